@@ -1,0 +1,6 @@
+// Program entry.
+#include <windows.h>
+
+#include "app/AppState.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunProgram(); }

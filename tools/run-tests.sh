@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite under Wine, inside Xvfb, with the
+# zh_CN locale (code page 936). As root the suite runs in a private mount namespace in
+# which test host names point at 127.0.0.1 and a test CA is trusted; nothing on the
+# machine itself changes.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [ "${QUENLO_INSIDE:-}" != 1 ]; then
+  bash "$here/setup.sh"
+  source "$here/wine-env.sh"
+  quenlo_build
+  bash "$here/make-test-ca.sh" "$QUENLO_BUILD/testca"
+  if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
+    exec env QUENLO_INSIDE=1 unshare --mount --fork -- bash "$0" "$@"
+  fi
+  export QUENLO_INSIDE=1 QUENLO_NO_NAMESPACE=1
+fi
+
+source "$here/wine-env.sh"
+if [ -z "${QUENLO_NO_NAMESPACE:-}" ]; then
+  mount --make-rprivate / 2>/dev/null || true
+  cat /etc/hosts "$here/../tests/harness/hosts" > "$QUENLO_BUILD/testca/hosts"
+  cat /etc/ssl/certs/ca-certificates.crt "$QUENLO_BUILD/testca/ca.crt" > "$QUENLO_BUILD/testca/bundle.crt"
+  mount --bind "$QUENLO_BUILD/testca/hosts" /etc/hosts
+  mount --bind "$QUENLO_BUILD/testca/bundle.crt" /etc/ssl/certs/ca-certificates.crt
+fi
+export QUENLO_TESTCA="$QUENLO_BUILD/testca"
+
+quenlo_start_xvfb
+trap 'quenlo_stop_wine; kill "$XVFB_PID" 2>/dev/null || true' EXIT
+quenlo_start_wine
+
+cd "$QUENLO_BUILD"
+ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"

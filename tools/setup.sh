@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# One-time machine set-up for building and testing Quenlo: cross compiler, Wine,
+# Xvfb, fonts, Boost and GoogleTest sources, the test servers' npm packages and
+# the zh_CN locale.  Idempotent and quiet when everything is already there.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+packages=(
+  g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
+  cmake ninja-build make
+  wine wine32:i386 xvfb xauth x11-utils x11-apps imagemagick
+  fonts-wqy-microhei locales
+  libboost1.81-dev googletest libz-mingw-w64-dev
+  openssl curl python3 util-linux
+)
+
+sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    sudo_ dpkg --add-architecture i386
+  fi
+  echo "setup: installing ${missing[*]}"
+  sudo_ apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Wine needs the Linux locale itself, or non-ASCII arguments and file names are garbled.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+  sudo_ localedef -i zh_CN -f UTF-8 zh_CN.UTF-8 || true
+fi
+if ! locale -a 2>/dev/null | grep -qix 'en_US.utf8'; then
+  sudo_ localedef -i en_US -f UTF-8 en_US.UTF-8 || true
+fi
+
+# Node (from the machine, or Debian if absent) serves the test peers, pinned by the lockfile.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive sudo_ apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
+fi
+if [ -f "$here/tests/peers/package.json" ] && [ ! -d "$here/tests/peers/node_modules" ]; then
+  (cd "$here/tests/peers" && npm ci --silent --no-audit --no-fund >/dev/null)
+fi

@@ -1,0 +1,42 @@
+# Sourced by the run and test scripts: the build folder, the private Wine prefix and
+# a display. Callers set QUENLO_BUILD before sourcing when they want another folder.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export QUENLO_BUILD="${QUENLO_BUILD:-$root/build}"
+export WINEPREFIX="$QUENLO_BUILD/wineprefix"
+export WINEARCH=win32
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Mono or Gecko installer dialogs on a new prefix.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export LC_ALL="${QUENLO_LOCALE:-zh_CN.UTF-8}"
+
+quenlo_build() {
+  cmake -S "$root" -B "$QUENLO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+  cmake --build "$QUENLO_BUILD" -- -j"$(nproc)" | grep -v '^\[' || true
+  test "${PIPESTATUS[0]}" -eq 0
+}
+
+# Starts an Xvfb on a free display unless one is given; sets DISPLAY and XVFB_PID.
+quenlo_start_xvfb() {
+  local n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
+  echo "Xvfb did not start" >&2
+  return 1
+}
+
+# Creates the prefix on first use and keeps a wineserver running for this prefix.
+quenlo_start_wine() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+  (wineserver -p >/dev/null 2>&1 &)
+  wineboot -i >/dev/null 2>&1 || true
+}
+
+quenlo_stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
