@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite under Wine, inside Xvfb, with the
-# zh_CN locale (code page 936). As root the suite runs in a private mount namespace in
-# which test host names point at 127.0.0.1 and a test CA is trusted; nothing on the
-# machine itself changes.
+# zh_CN locale (code page 936). As root the suite runs in private mount and network
+# namespaces: test host names point at 127.0.0.1, a test CA is trusted and the test
+# servers' ports are the suite's own; nothing on the machine itself changes.
+# Arguments go to ctest (for example -R http to run only some tests).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -12,7 +13,7 @@ if [ "${QUENLO_INSIDE:-}" != 1 ]; then
   quenlo_build
   bash "$here/make-test-ca.sh" "$QUENLO_BUILD/testca"
   if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
-    exec env QUENLO_INSIDE=1 unshare --mount --fork -- bash "$0" "$@"
+    exec env QUENLO_INSIDE=1 unshare --mount --net --fork -- bash "$0" "$@"
   fi
   export QUENLO_INSIDE=1 QUENLO_NO_NAMESPACE=1
 fi
@@ -20,6 +21,7 @@ fi
 source "$here/wine-env.sh"
 if [ -z "${QUENLO_NO_NAMESPACE:-}" ]; then
   mount --make-rprivate / 2>/dev/null || true
+  ip link set lo up
   cat /etc/hosts "$here/../tests/harness/hosts" > "$QUENLO_BUILD/testca/hosts"
   cat /etc/ssl/certs/ca-certificates.crt "$QUENLO_BUILD/testca/ca.crt" > "$QUENLO_BUILD/testca/bundle.crt"
   mount --bind "$QUENLO_BUILD/testca/hosts" /etc/hosts

@@ -11,7 +11,7 @@ packages=(
   wine wine32:i386 xvfb xauth x11-utils x11-apps imagemagick
   fonts-wqy-microhei locales
   libboost1.81-dev googletest libz-mingw-w64-dev
-  openssl curl python3 util-linux
+  openssl curl python3 util-linux iproute2
 )
 
 sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
