@@ -8,6 +8,7 @@
 #include "submit/SuccessLog.h"
 #include "ui/FileDropTarget_win.h"
 #include "ui/MainWindow_win.h"
+#include "ui/UiThread_win.h"
 
 namespace {
 AppState* g_app = nullptr;
@@ -33,6 +34,8 @@ void OnMainWindowCreated() {
 void OnMainWindowDestroying() {
   CloseSuccessLog();
   FileDropTarget::Revoke();
+  // Workers asking for cells from now on get an answer at once.
+  StopUiDispatcher();
 }
 
 void ExitCleanup() {
@@ -47,6 +50,7 @@ int RunProgram() {
   (void)RunDirectory();
   (void)App();
   LoadSkinKit();
+  StartUiDispatcher();
   int exitCode = 1;
   {
     MainWindow window;

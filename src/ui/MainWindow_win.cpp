@@ -3,6 +3,7 @@
 
 #include "app/AppState.h"
 #include "app/Wide_win.h"
+#include "ui/UiThread_win.h"
 
 namespace {
 
@@ -27,6 +28,14 @@ Text WindowText(HWND hwnd) {
 }  // namespace
 
 MainWindow* MainWindow::Current() { return g_current; }
+
+Text MainWindow::ReadEndpointFromAnyThread() {
+  Text text;
+  RunOnUiThread([&] {
+    if (g_current) text = g_current->EndpointText();
+  });
+  return text;
+}
 
 bool MainWindow::Create() {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);

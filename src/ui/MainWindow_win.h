@@ -23,6 +23,9 @@ class MainWindow {
 
   // The window that exists now, or null.
   static MainWindow* Current();
+  // The push-endpoint box's text, from any thread (carried to the UI thread); empty
+  // once the window is gone.
+  [[nodiscard]] static Text ReadEndpointFromAnyThread();
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

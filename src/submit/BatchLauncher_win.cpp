@@ -1,0 +1,4 @@
+// Batch launcher placeholder.
+#include "submit/BatchLauncher.h"
+
+void BatchLauncher() {}

@@ -1,0 +1,4 @@
+// Sitemap fetch placeholder.
+#include "ui/Intake.h"
+
+void FetchSitemap() {}

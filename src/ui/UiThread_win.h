@@ -1,0 +1,16 @@
+// Running closures on the UI (main) thread for other threads, through a message-only
+// window made at start-up. Only the UI thread touches windows.
+#pragma once
+
+#include <functional>
+
+// Made on the main thread before the main window; from then on that is the UI thread.
+bool StartUiDispatcher();
+// Closes the dispatcher: later calls from other threads fail at once instead of waiting.
+void StopUiDispatcher();
+[[nodiscard]] bool IsUiThread();
+// Runs fn on the UI thread and waits for it (fn may live on the caller's stack); on the
+// UI thread itself fn runs at once. False, without running fn, when the dispatcher is gone.
+bool RunOnUiThread(const std::function<void()>& fn);
+// Queues fn for the UI thread and returns at once; false when it could not be queued.
+bool PostToUiThread(std::function<void()> fn);

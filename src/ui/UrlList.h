@@ -1,0 +1,30 @@
+// The URL list of the main window: rows addressed by a 0-based index, three cells a
+// row (0 the URL, 1 the validation result, 2 what the push service returned).
+// GetCell and SetCell may be called from any thread: from another thread the call is
+// carried out by the UI thread while the caller waits, and once the window is gone it
+// returns at once (empty text, no change). The other operations are for the UI thread.
+#pragma once
+
+#include <string_view>
+
+#include "app/Text.h"
+
+class UrlList {
+ public:
+  static void Clear();
+  static int InsertRow(int position, std::string_view text);
+  [[nodiscard]] static Text GetCell(int row, int column);
+  static void SetCell(int row, int column, std::string_view text);
+  [[nodiscard]] static int RowCount();
+
+  // The view that shows the rows is told of every change (UI thread only).
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void OnRowCountChanged(int count) = 0;
+    virtual void OnRowChanged(int row) = 0;
+  };
+  static void SetObserver(Observer* observer);
+  // Pre-sizes the store for a fill of many rows.
+  static void Reserve(int rows);
+};

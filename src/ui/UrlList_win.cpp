@@ -1,0 +1,48 @@
+// The URL list's rows, changed only on the UI thread; other threads' cell calls are
+// carried there and waited for.
+#include "ui/UrlList.h"
+
+#include "ui/RowStore.h"
+#include "ui/UiThread_win.h"
+
+namespace {
+
+RowStore& Store() {
+  static RowStore* store = new RowStore;  // outlives every thread that may still ask
+  return *store;
+}
+
+UrlList::Observer* g_observer = nullptr;
+
+}  // namespace
+
+void UrlList::SetObserver(Observer* observer) { g_observer = observer; }
+
+void UrlList::Reserve(int rows) {
+  if (rows > 0) Store().Reserve(static_cast<std::size_t>(rows));
+}
+
+void UrlList::Clear() {
+  Store().Clear();
+  if (g_observer) g_observer->OnRowCountChanged(0);
+}
+
+int UrlList::InsertRow(int position, std::string_view text) {
+  const int index = Store().Insert(position, text);
+  if (g_observer) g_observer->OnRowCountChanged(Store().Count());
+  return index;
+}
+
+int UrlList::RowCount() { return Store().Count(); }
+
+Text UrlList::GetCell(int row, int column) {
+  Text cell;
+  RunOnUiThread([&] { cell = Store().Get(row, column); });
+  return cell;
+}
+
+void UrlList::SetCell(int row, int column, std::string_view text) {
+  RunOnUiThread([&] {
+    if (Store().Set(row, column, text) && g_observer) g_observer->OnRowChanged(row);
+  });
+}
