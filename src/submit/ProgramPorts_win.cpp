@@ -1,0 +1,48 @@
+// The program's own ports of the submission worker.
+#include "submit/ProgramPorts.h"
+
+#include "submit/SuccessLog.h"
+#include "ui/MainWindow_win.h"
+#include "ui/UrlList.h"
+
+#if __has_include("http/HttpRequest.h")
+#include "http/Encoding.h"
+#include "http/HttpRequest.h"
+#define QUENLO_HAVE_HTTP 1
+#endif
+
+namespace {
+
+class Ports final : public SubmissionPorts {
+ public:
+  Text ReadCell(int row, int column) override { return UrlList::GetCell(row, column); }
+  void WriteCell(int row, int column, std::string_view text) override { UrlList::SetCell(row, column, text); }
+  Text ReadEndpoint() override { return MainWindow::ReadEndpointFromAnyThread(); }
+#ifdef QUENLO_HAVE_HTTP
+  Text Post(std::string_view url, std::string_view body, Text& statusText) override {
+    http::RequestOptions options;
+    options.statusText = &statusText;
+    return http::HttpRequest(url, 1, body, options);
+  }
+  Text ToUtf8(std::string_view text) override {
+    return BytesToText(http::ConvertCharset(TextToBytes(text), "GB2312", "UTF-8"));
+  }
+  Text FromUtf8(std::string_view bytes) override { return http::Utf8ToAnsi(TextToBytes(bytes)); }
+#else
+  Text Post(std::string_view, std::string_view, Text& statusText) override {
+    statusText = "700 当前系统不支持WinHttp服务!";
+    return {};
+  }
+  Text ToUtf8(std::string_view text) override { return Text(text); }
+  Text FromUtf8(std::string_view bytes) override { return Text(bytes); }
+#endif
+  bool IsLogged(std::string_view url) override { return ::IsLogged(url); }
+  void AppendToLog(std::string_view url) override { (void)::AppendToLog(url); }
+};
+
+}  // namespace
+
+SubmissionPorts& ProgramPorts() {
+  static auto* ports = new Ports;
+  return *ports;
+}

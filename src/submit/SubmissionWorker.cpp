@@ -1,0 +1,49 @@
+// The row's steps: read, convert, duplicate test, validate, push, record.
+#include "submit/SubmissionWorker.h"
+
+#include "submit/FormValue.h"
+
+namespace {
+
+// A failed exchange leaves the answer empty; the cell then says why instead.
+Text AnswerOrStatus(Text answer, Text status) { return answer.empty() ? status : answer; }
+
+}  // namespace
+
+void SubmitRow(int row, SubmissionPorts& ports, std::string_view validatorUrl) {
+  const Text shown = ports.ReadCell(row, kColumnUrl);
+  const Text url = ports.ToUtf8(shown);
+  if (url.empty() && !shown.empty()) {
+    // Nothing is sent for an address that cannot be put into UTF-8.
+    ports.WriteCell(row, kColumnReturned, kTextNotConvertible);
+    return;
+  }
+  if (ports.IsLogged(url)) {
+    ports.WriteCell(row, kColumnReturned, kTextRepeated);
+    return;
+  }
+
+  Text validatorStatus;
+  const Text validatorBody = ConcatText("url=", EncodeFormValue(url));
+  const Text verdict = ports.FromUtf8(ports.Post(validatorUrl, validatorBody, validatorStatus));
+  if (!TextEqual(verdict, kNoErrors)) {
+    ports.WriteCell(row, kColumnValidation, AnswerOrStatus(verdict, validatorStatus));
+    ports.WriteCell(row, kColumnReturned, kTextInvalid);
+    return;
+  }
+  ports.WriteCell(row, kColumnValidation, kTextValid);
+
+  // The endpoint is read now, so an edit of the box during a batch applies to later rows.
+  const Text endpoint = ports.ReadEndpoint();
+  Text pushStatus;
+  const Text answer = ports.FromUtf8(ports.Post(endpoint, url, pushStatus));
+  if (FindText(answer, kSuccessMarker) != -1) {
+    // On the disk before the row says so: a push shown as accepted is never missing from the log.
+    ports.AppendToLog(url);
+    ports.WriteCell(row, kColumnReturned, kTextPushed);
+  } else if (FindText(answer, kQuotaMarker) != -1) {
+    ports.WriteCell(row, kColumnReturned, kTextQuotaUsedUp);
+  } else {
+    ports.WriteCell(row, kColumnReturned, AnswerOrStatus(answer, pushStatus));
+  }
+}
