@@ -21,6 +21,10 @@ LoggedLines& Snapshot() {
   return *lines;
 }
 
+// A log whose last line has no line end (edited by hand, or by another tool) would have
+// the next URL glued to it; the first append then ends that line first.
+bool g_lastLineOpen = false;
+
 }  // namespace
 
 void OpenSuccessLogIn(const std::wstring& folder) {
@@ -34,6 +38,8 @@ void OpenSuccessLogIn(const std::wstring& folder) {
   // After the read the position stands at the end, so every line written is appended.
   app.successSnapshot = ReadWholeText(file);
   Snapshot().Assign(app.successSnapshot);
+  std::lock_guard<std::mutex> lock(LogFileMutex());
+  g_lastLineOpen = !app.successSnapshot.empty() && app.successSnapshot.back() != '\n';
 }
 
 void OpenSuccessLog() { OpenSuccessLogIn(RunDirectory()); }
@@ -44,7 +50,13 @@ bool AppendToLog(std::string_view url) {
   std::lock_guard<std::mutex> lock(LogFileMutex());
   const FileHandle file = App().successLog;
   if (file == 0) return false;
-  if (!WriteLine(file, url)) return false;
+  if (g_lastLineOpen) {
+    // Still one write: the line end of the old line and the new line go out together.
+    if (!WriteLine(file, ConcatText("\r\n", url))) return false;
+    g_lastLineOpen = false;
+  } else if (!WriteLine(file, url)) {
+    return false;
+  }
   return FlushFile(file);
 }
 

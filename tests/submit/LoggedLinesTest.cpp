@@ -1,0 +1,67 @@
+// The duplicate test: whole lines only, either line end, empty never logged.
+#include <gtest/gtest.h>
+
+#include "submit/LoggedLines.h"
+
+namespace {
+
+struct LookupCase {
+  const char* name;
+  std::string log;
+  std::string url;
+  bool logged;
+  friend void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LoggedLinesLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(LoggedLinesLookup, MatchesWholeLinesOnly) {
+  const LookupCase& c = GetParam();
+  LoggedLines lines;
+  lines.Assign(c.log);
+  EXPECT_EQ(lines.Contains(c.url), c.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoggedLinesLookup,
+    testing::Values(
+        LookupCase{"CrLfLine", "http://a/1\r\nhttp://a/2\r\n", "http://a/2", true},
+        LookupCase{"LfOnlyLog", "http://a/1\nhttp://a/2\n", "http://a/1", true},
+        LookupCase{"MixedLineEnds", "http://a/1\nhttp://a/2\r\nhttp://a/3", "http://a/3", true},
+        LookupCase{"LastLineWithoutEnd", "http://a/1\r\nhttp://a/2", "http://a/2", true},
+        LookupCase{"PrefixOfLongerLine", "http://a/page-2\r\n", "http://a/page", false},
+        LookupCase{"PartBeforeQuery", "http://a/p?x=1\r\n", "http://a/p", false},
+        LookupCase{"InnerPart", "http://a/b/c\r\n", "a/b", false},
+        LookupCase{"LongerThanLine", "http://a/p\r\n", "http://a/p2", false},
+        LookupCase{"CaseMatters", "http://a/P\r\n", "http://a/p", false},
+        LookupCase{"EmptyUrlWithLog", "http://a/1\r\n\r\n", "", false},
+        LookupCase{"EmptyUrlEmptyLog", "", "", false},
+        LookupCase{"UrlWithLineEndIsNotALine", "http://a/1\r\n", "http://a/1\r\n", false},
+        LookupCase{"Utf8Line", "http://a/\xE4\xB8\xAD\r\n", "http://a/\xE4\xB8\xAD", true},
+        LookupCase{"DuplicateLines", "http://a/1\r\nhttp://a/1\r\nhttp://a/2\r\n", "http://a/2", true},
+        LookupCase{"LoneCrIsPartOfTheLine", "http://a/1\rx\r\n", "http://a/1", false}));
+
+TEST(LoggedLines, ManyLinesAllFoundAndNeighboursNot) {
+  std::string log;
+  for (int i = 0; i < 50000; ++i) log += "https://site.example/p/" + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+  LoggedLines lines;
+  lines.Assign(log);
+  EXPECT_EQ(lines.LineCount(), 50000u);
+  for (int i = 0; i < 50000; i += 7) {
+    ASSERT_TRUE(lines.Contains("https://site.example/p/" + std::to_string(i))) << i;
+    ASSERT_FALSE(lines.Contains("https://site.example/p/" + std::to_string(i) + "x")) << i;
+  }
+  EXPECT_FALSE(lines.Contains("https://site.example/p/50000"));
+}
+
+TEST(LoggedLines, AssignReplacesTheOldLines) {
+  const std::string first = "http://a/1\r\n";
+  const std::string second = "http://b/1\r\n";
+  LoggedLines lines;
+  lines.Assign(first);
+  lines.Assign(second);
+  EXPECT_FALSE(lines.Contains("http://a/1"));
+  EXPECT_TRUE(lines.Contains("http://b/1"));
+}
+
+}  // namespace
