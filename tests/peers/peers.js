@@ -1,0 +1,306 @@
+// The services the submission pipeline talks to, on 127.0.0.1: the MIP validator at
+// its real host name (port 443, the test certificate), a test site with valid and
+// invalid MIP pages and sitemaps, and a push endpoint that checks site and token,
+// keeps a daily quota and records every URL it accepted. A control port lets tests
+// set how each service behaves and read what it saw. Stops by itself after a while.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const https = require('https');
+const path = require('path');
+const Validator = require('mip-validator');
+
+const kControlPort = 18200;
+const kSitePort = 18201;
+const kPushPort = 18202;
+const kValidatorPort = 443;
+const kHost = '127.0.0.1';
+const kSiteName = 'site.quenlo.test';
+const kLifetimeMs = Number(process.env.PEERS_LIFETIME_MS || 45 * 60 * 1000);
+const kMaxRecords = 250000;
+const testca = process.env.QUENLO_TESTCA;
+
+const validator = Validator();
+
+function defaultConfig() {
+  return {
+    validator: {
+      mode: 'normal', // normal | instant ("[]" at once) | garbage | down
+      delayMs: 0, // before answering, for requests whose url contains delayWhen ('' = all)
+      delayWhen: '',
+    },
+    push: {
+      mode: 'normal', // normal | garbage | down
+      delayMs: 0,
+      delayWhen: '',
+      site: `http://${kSiteName}:${kSitePort}`,
+      token: 'quenlo-token',
+      quota: 1000000,
+    },
+  };
+}
+
+let config = defaultConfig();
+let record = { accepted: [], validator: [], push: [] };
+const sitemaps = new Map();
+
+function remember(list, entry) {
+  if (list.length < kMaxRecords) list.push(entry);
+}
+
+function readBody(req) {
+  return new Promise((resolve) => {
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => resolve(Buffer.concat(chunks)));
+    req.on('error', () => resolve(Buffer.concat(chunks)));
+  });
+}
+
+function requestEntry(req, body) {
+  return {
+    method: req.method,
+    url: req.url,
+    rawHeaders: req.rawHeaders,
+    body: body.toString('base64'),
+    at: Date.now(),
+  };
+}
+
+function delayFor(settings, subject) {
+  if (!settings.delayMs) return Promise.resolve();
+  if (settings.delayWhen && !subject.includes(settings.delayWhen)) return Promise.resolve();
+  return new Promise((resolve) => setTimeout(resolve, settings.delayMs));
+}
+
+function send(res, status, body, type) {
+  const bytes = Buffer.isBuffer(body) ? body : Buffer.from(body, 'utf8');
+  res.writeHead(status, { 'Content-Type': type || 'application/json', 'Content-Length': bytes.length });
+  res.end(bytes);
+}
+
+// Bytes that are no JSON and no page: what a broken proxy or a crashed service sends.
+const kGarbage = Buffer.from([0x3c, 0x68, 0x31, 0x3e, 0xff, 0xfe, 0x35, 0x30, 0x32, 0x20, 0xc3, 0x28, 0x7b, 0x7b]);
+
+// --- test site -----------------------------------------------------------------------
+
+const kValidPage = fs.readFileSync(path.join(__dirname, 'pages', 'valid.html'), 'utf8');
+const kInvalidPage = fs.readFileSync(path.join(__dirname, 'pages', 'invalid.html'), 'utf8');
+
+function servePage(req, res) {
+  const url = new URL(req.url, `http://${kSiteName}`);
+  const name = decodeURIComponent(url.pathname);
+  if (name.startsWith('/sitemap/')) {
+    const doc = sitemaps.get(name.slice('/sitemap/'.length));
+    if (!doc) return send(res, 404, '<html><body>no such sitemap</body></html>', 'text/html');
+    return send(res, 200, doc, 'application/xml');
+  }
+  if (name.startsWith('/missing')) return send(res, 404, '<html><body>404</body></html>', 'text/html');
+  // The page's own address goes into its canonical link, as a real MIP page has it.
+  const canonical = `http://${kSiteName}:${kSitePort}${url.pathname}${url.search}`;
+  const page = (name.includes('invalid') ? kInvalidPage : kValidPage).replace('{{canonical}}', canonical);
+  send(res, 200, page, 'text/html; charset=utf-8');
+}
+
+// --- validator -----------------------------------------------------------------------
+
+function fetchPage(address) {
+  return new Promise((resolve, reject) => {
+    let target;
+    try {
+      target = new URL(address);
+    } catch (e) {
+      return reject(new Error('invalid url'));
+    }
+    // The validator only reads the test site: nothing else is reachable here.
+    if (target.protocol !== 'http:' || target.hostname !== kSiteName) return reject(new Error('not the test site'));
+    const req = http.get(
+      { host: kHost, port: Number(target.port || 80), path: target.pathname + target.search,
+        headers: { Host: target.host }, timeout: 5000 },
+      (res) => {
+        const chunks = [];
+        res.on('data', (c) => chunks.push(c));
+        res.on('end', () => {
+          if (res.statusCode !== 200) return reject(new Error(`page answered ${res.statusCode}`));
+          resolve(Buffer.concat(chunks).toString('utf8'));
+        });
+      });
+    req.on('timeout', () => req.destroy(new Error('page timed out')));
+    req.on('error', reject);
+  });
+}
+
+async function serveValidator(req, res) {
+  const body = await readBody(req);
+  const entry = requestEntry(req, body);
+  const started = process.hrtime.bigint();
+  remember(record.validator, entry);
+  const settings = config.validator;
+  if (req.method !== 'POST' || !req.url.startsWith('/validator/validate')) {
+    return send(res, 404, '{"status":404}');
+  }
+  const pageUrl = new URLSearchParams(body.toString('latin1')).get('url') || '';
+  // URLSearchParams decoded the percent escapes as Latin-1; the bytes are UTF-8.
+  const address = Buffer.from(pageUrl, 'latin1').toString('utf8');
+  entry.pageUrl = address;
+  await delayFor(settings, address);
+  if (settings.mode === 'garbage') return send(res, 200, kGarbage, 'text/html');
+  if (settings.mode === 'instant') {
+    entry.serviceNs = Number(process.hrtime.bigint() - started);
+    return send(res, 200, '[]');
+  }
+  let answer;
+  try {
+    answer = JSON.stringify(validator.validate(await fetchPage(address)));
+  } catch (e) {
+    answer = JSON.stringify([{ code: '000', message: `页面获取失败: ${e.message}`, url: address }]);
+  }
+  entry.serviceNs = Number(process.hrtime.bigint() - started);
+  send(res, 200, answer);
+}
+
+// --- push endpoint -------------------------------------------------------------------
+
+async function servePush(req, res) {
+  const body = await readBody(req);
+  const entry = requestEntry(req, body);
+  const started = process.hrtime.bigint();
+  remember(record.push, entry);
+  const settings = config.push;
+  const url = new URL(req.url, 'http://push.quenlo.test');
+  const text = body.toString('utf8');
+  await delayFor(settings, text);
+  if (settings.mode === 'garbage') return send(res, 200, kGarbage, 'text/html');
+  if (req.method !== 'POST' || url.pathname !== '/urls') return send(res, 404, '{"error":404,"message":"not found"}');
+  if (url.searchParams.get('site') !== settings.site) {
+    return send(res, 401, '{"error":401,"message":"site init fail"}');
+  }
+  if (url.searchParams.get('token') !== settings.token) {
+    return send(res, 401, '{"error":401,"message":"token is not valid"}');
+  }
+  const lines = text.split(/\r?\n/).filter((l) => l.length > 0);
+  if (lines.length === 0) return send(res, 400, '{"error":400,"message":"empty content"}');
+  if (settings.quota <= 0) {
+    return send(res, 400, '{"error":400,"message":"over mip quota, current mip remain is 0"}');
+  }
+  // Lines of another site are named after the success count; they are not accepted.
+  const notSameSite = lines.filter((l) => !l.startsWith(settings.site + '/'));
+  const accepted = lines.filter((l) => l.startsWith(settings.site + '/')).slice(0, settings.quota);
+  settings.quota -= accepted.length;
+  for (const line of accepted) remember(record.accepted, line);
+  entry.serviceNs = Number(process.hrtime.bigint() - started);
+  if (notSameSite.length > 0) {
+    return send(res, 200, JSON.stringify({ success: accepted.length, remain: settings.quota,
+                                           not_same_site: notSameSite }));
+  }
+  send(res, 200, JSON.stringify({ remain: settings.quota, success: accepted.length }));
+}
+
+// --- listeners -----------------------------------------------------------------------
+
+function handler(fn) {
+  return (req, res) => {
+    Promise.resolve(fn(req, res)).catch((e) => {
+      if (!res.headersSent) send(res, 500, JSON.stringify({ error: String(e) }));
+    });
+  };
+}
+
+const services = {
+  validator: { server: null, port: kValidatorPort, listening: false,
+               make: () => https.createServer({ key: fs.readFileSync(path.join(testca, 'server.key')),
+                                                cert: fs.readFileSync(path.join(testca, 'server.crt')) },
+                                              handler(serveValidator)) },
+  push: { server: null, port: kPushPort, listening: false, make: () => http.createServer(handler(servePush)) },
+};
+
+const sockets = { validator: new Set(), push: new Set() };
+
+function listen(name) {
+  const s = services[name];
+  if (s.listening) return Promise.resolve();
+  s.server = s.make();
+  s.server.on('connection', (socket) => {
+    sockets[name].add(socket);
+    socket.on('close', () => sockets[name].delete(socket));
+  });
+  return new Promise((resolve, reject) => {
+    s.server.once('error', reject);
+    s.server.listen(s.port, kHost, () => {
+      s.listening = true;
+      resolve();
+    });
+  });
+}
+
+// A service that is down refuses connections: its port is closed, open ones are cut.
+function close(name) {
+  const s = services[name];
+  if (!s.listening) return Promise.resolve();
+  s.listening = false;
+  for (const socket of sockets[name]) socket.destroy();
+  return new Promise((resolve) => s.server.close(() => resolve()));
+}
+
+async function applyListening() {
+  for (const name of Object.keys(services)) {
+    if (config[name].mode === 'down') await close(name);
+    else await listen(name);
+  }
+}
+
+function merge(target, source) {
+  for (const [k, v] of Object.entries(source || {})) {
+    if (v && typeof v === 'object' && !Array.isArray(v)) merge(target[k], v);
+    else target[k] = v;
+  }
+}
+
+async function serveControl(req, res) {
+  const body = await readBody(req);
+  const url = new URL(req.url, 'http://control');
+  if (req.method === 'POST' && url.pathname === '/reset') {
+    config = defaultConfig();
+    record = { accepted: [], validator: [], push: [] };
+    merge(config, body.length ? JSON.parse(body.toString('utf8')) : {});
+    await applyListening();
+    return send(res, 200, JSON.stringify(config));
+  }
+  if (req.method === 'POST' && url.pathname === '/config') {
+    merge(config, JSON.parse(body.toString('utf8')));
+    await applyListening();
+    return send(res, 200, JSON.stringify(config));
+  }
+  if (req.method === 'GET' && url.pathname === '/record') return send(res, 200, JSON.stringify(record));
+  // The accepted URLs alone, each followed by CR LF: comparable byte for byte with success.txt.
+  if (req.method === 'GET' && url.pathname === '/accepted') {
+    return send(res, 200, Buffer.from(record.accepted.map((u) => u + '\r\n').join(''), 'utf8'), 'text/plain');
+  }
+  if (req.method === 'GET' && url.pathname === '/counts') {
+    return send(res, 200, JSON.stringify({ validator: record.validator.length, push: record.push.length,
+                                           accepted: record.accepted.length }));
+  }
+  if (req.method === 'PUT' && url.pathname.startsWith('/sitemap/')) {
+    sitemaps.set(url.pathname.slice('/sitemap/'.length), body);
+    return send(res, 200, '{}');
+  }
+  if (req.method === 'POST' && url.pathname === '/stop') {
+    send(res, 200, '{}');
+    return setTimeout(() => process.exit(0), 50);
+  }
+  send(res, 404, '{}');
+}
+
+async function main() {
+  http.createServer(handler(serveControl)).listen(kControlPort, kHost);
+  http.createServer(handler(servePage)).listen(kSitePort, kHost);
+  await applyListening();
+  setTimeout(() => process.exit(0), kLifetimeMs).unref();
+  if (process.env.PEERS_READY_FILE) fs.writeFileSync(process.env.PEERS_READY_FILE, String(process.pid));
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
