@@ -1,0 +1,103 @@
+// The control-port client over plain sockets, so the tests do not depend on the client
+// under test.
+#include "PeersClient.h"
+
+#include <winsock2.h>
+
+#include <cstdlib>
+
+namespace e2e {
+namespace {
+
+class Socket {
+ public:
+  Socket() {
+    static const bool started = [] {
+      WSADATA data;
+      return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (started) s_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  }
+  ~Socket() {
+    if (s_ != INVALID_SOCKET) ::closesocket(s_);
+  }
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  [[nodiscard]] SOCKET get() const { return s_; }
+
+ private:
+  SOCKET s_ = INVALID_SOCKET;
+};
+
+int FindNumber(const std::string& json, const std::string& key) {
+  const std::size_t at = json.find("\"" + key + "\":");
+  if (at == std::string::npos) return -1;
+  return std::atoi(json.c_str() + at + key.size() + 3);
+}
+
+}  // namespace
+
+std::string PeersClient::Exchange(const std::string& method, const std::string& path, const std::string& body,
+                                  bool* ok) {
+  if (ok) *ok = false;
+  Socket s;
+  if (s.get() == INVALID_SOCKET) return {};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(18200);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
+  const std::string request = method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+  for (std::size_t sent = 0; sent < request.size();) {
+    const int n = ::send(s.get(), request.data() + sent, static_cast<int>(request.size() - sent), 0);
+    if (n <= 0) return {};
+    sent += static_cast<std::size_t>(n);
+  }
+  std::string answer;
+  char buffer[65536];
+  for (;;) {
+    const int n = ::recv(s.get(), buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  const std::size_t headerEnd = answer.find("\r\n\r\n");
+  if (headerEnd == std::string::npos || answer.compare(0, 12, "HTTP/1.1 200") != 0) return {};
+  if (ok) *ok = true;
+  return answer.substr(headerEnd + 4);
+}
+
+bool PeersClient::Reset(const std::string& json) {
+  bool ok = false;
+  (void)Exchange("POST", "/reset", json, &ok);
+  return ok;
+}
+
+bool PeersClient::Configure(const std::string& json) {
+  bool ok = false;
+  (void)Exchange("POST", "/config", json, &ok);
+  return ok;
+}
+
+bool PeersClient::PutSitemap(const std::string& name, const std::string& bytes) {
+  bool ok = false;
+  (void)Exchange("PUT", "/sitemap/" + name, bytes, &ok);
+  return ok;
+}
+
+std::string PeersClient::Accepted() { return Exchange("GET", "/accepted", ""); }
+
+std::string PeersClient::Record() { return Exchange("GET", "/record", ""); }
+
+PeerCounts PeersClient::Counts() {
+  const std::string json = Exchange("GET", "/counts", "");
+  return {FindNumber(json, "validator"), FindNumber(json, "push"), FindNumber(json, "accepted")};
+}
+
+std::string SitemapOf(const std::vector<std::string>& addresses) {
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<urlset>\n";
+  for (const std::string& a : addresses) doc += "  <url><loc>" + a + "</loc></url>\n";
+  return doc + "</urlset>\n";
+}
+
+}  // namespace e2e

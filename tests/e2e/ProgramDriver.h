@@ -1,0 +1,78 @@
+// Drives a running quenlo.exe from outside, as a user would: types into its boxes,
+// presses its buttons, reads its list and answers its message boxes.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness/MessageBoxWatcher.h"
+#include "harness/ProgramRun.h"
+
+namespace e2e {
+
+class ProgramDriver {
+ public:
+  // Copies quenlo.exe into folder, starts it there and finds its window and controls.
+  explicit ProgramDriver(const std::wstring& folder);
+  ~ProgramDriver();
+  ProgramDriver(const ProgramDriver&) = delete;
+  ProgramDriver& operator=(const ProgramDriver&) = delete;
+
+  [[nodiscard]] bool ready() const { return list_ != nullptr && start_ != nullptr; }
+  [[nodiscard]] HWND window() const { return window_; }
+  [[nodiscard]] DWORD processId() const { return program_.processId(); }
+
+  void SetEndpoint(const std::wstring& text);
+  void SetSitemapAddress(const std::wstring& text);
+  [[nodiscard]] std::wstring Endpoint() const;
+  // Presses a button the way a click does; returns at once, the program handles it.
+  void PressStart();
+  void PressFetch();
+  // Fills the list from a sitemap: types the address, presses "获取数据" and answers
+  // the count message. The row count afterwards, or -1 when no message came.
+  int FetchSitemap(const std::wstring& address);
+
+  [[nodiscard]] int RowCount() const;
+  // A cell of the list, read through memory in the program's own process.
+  [[nodiscard]] std::wstring Cell(int row, int column) const;
+  // Polls until done() holds; false on time-out.
+  bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) const;
+  // Waits until every row's column 2 holds something.
+  bool WaitForAllResults(DWORD timeoutMs) const;
+
+  // Asks the window to close and waits for the process to end.
+  bool Close(DWORD timeoutMs = 30000);
+  void PostClose();
+  bool WaitForExit(DWORD timeoutMs);
+  [[nodiscard]] bool Exited() const;
+  [[nodiscard]] DWORD ExitCode() const;
+  // Ends the process at once, as a crash or the task manager would.
+  void Kill();
+
+  [[nodiscard]] std::vector<testsupport::SeenMessageBox> MessagesSeen() const { return watcher_->Seen(); }
+
+ private:
+  HWND ButtonWithCaption(const std::wstring& caption) const;
+  void Press(HWND button);
+
+  testsupport::RunningProgram program_;
+  HANDLE process_ = nullptr;  // our own handle, for waiting, killing and remote memory
+  HWND window_ = nullptr;
+  HWND endpoint_ = nullptr;
+  HWND sitemap_ = nullptr;
+  HWND start_ = nullptr;
+  HWND fetch_ = nullptr;
+  HWND list_ = nullptr;
+  std::unique_ptr<testsupport::MessageBoxWatcher> watcher_;
+};
+
+// Threads of a process right now, and the CPU time (user + kernel, in 100 ns units) of
+// its first thread, the one that runs the window.
+[[nodiscard]] int ThreadCount(DWORD processId);
+[[nodiscard]] unsigned long long MainThreadCpu(DWORD processId);
+
+}  // namespace e2e

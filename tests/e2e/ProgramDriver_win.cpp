@@ -1,0 +1,228 @@
+// Cross-process control of the program's window: WM_SETTEXT into the boxes, clicks
+// posted to the buttons, LVM_GETITEMTEXTW through memory allocated in the program.
+#include "ProgramDriver.h"
+
+#include <commctrl.h>
+#include <tlhelp32.h>
+
+#include "harness/TestSupport.h"
+
+namespace e2e {
+
+using testsupport::ChildrenOfClass;
+using testsupport::WindowTextOf;
+
+namespace {
+
+constexpr std::size_t kCellChars = 8192;
+
+// Memory in another process, freed with the object.
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HANDLE process, std::size_t size)
+      : process_(process),
+        address_(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+  ~RemoteBuffer() {
+    if (address_) ::VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+  }
+  RemoteBuffer(const RemoteBuffer&) = delete;
+  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+  [[nodiscard]] char* get() const { return static_cast<char*>(address_); }
+
+ private:
+  HANDLE process_;
+  void* address_;
+};
+
+}  // namespace
+
+ProgramDriver::ProgramDriver(const std::wstring& folder) : program_(folder) {
+  if (!program_.started()) return;
+  process_ = ::OpenProcess(PROCESS_ALL_ACCESS, FALSE, program_.processId());
+  watcher_ = std::make_unique<testsupport::MessageBoxWatcher>(program_.processId());
+  window_ = program_.WaitForWindow();
+  if (!window_) return;
+  const auto edits = ChildrenOfClass(window_, L"Edit");
+  if (edits.size() >= 2) {
+    endpoint_ = edits[0];
+    sitemap_ = edits[1];
+  }
+  start_ = ButtonWithCaption(L"启动");
+  fetch_ = ButtonWithCaption(L"获取数据");
+  const auto lists = ChildrenOfClass(window_, L"SysListView32");
+  if (!lists.empty()) list_ = lists[0];
+}
+
+ProgramDriver::~ProgramDriver() {
+  watcher_.reset();
+  if (process_) ::CloseHandle(process_);
+}
+
+HWND ProgramDriver::ButtonWithCaption(const std::wstring& caption) const {
+  for (HWND button : ChildrenOfClass(window_, L"Button")) {
+    if (WindowTextOf(button) == caption) return button;
+  }
+  return nullptr;
+}
+
+void ProgramDriver::SetEndpoint(const std::wstring& text) {
+  ::SendMessageW(endpoint_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void ProgramDriver::SetSitemapAddress(const std::wstring& text) {
+  ::SendMessageW(sitemap_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring ProgramDriver::Endpoint() const { return WindowTextOf(endpoint_); }
+
+void ProgramDriver::Press(HWND button) {
+  // What a click sends the parent; posted, so a handler that shows a box does not block us.
+  ::PostMessageW(window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+}
+
+void ProgramDriver::PressStart() { Press(start_); }
+void ProgramDriver::PressFetch() { Press(fetch_); }
+
+int ProgramDriver::FetchSitemap(const std::wstring& address) {
+  const std::size_t before = watcher_->Seen().size();
+  SetSitemapAddress(address);
+  PressFetch();
+  if (!watcher_->WaitFor(before + 1, 30000)) return -1;
+  // The box is answered; the handler still stores the address, then returns.
+  WaitUntil([&] { return ::SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_BLOCK, 200, nullptr) != 0; }, 5000);
+  return RowCount();
+}
+
+int ProgramDriver::RowCount() const {
+  DWORD_PTR count = 0;
+  if (!::SendMessageTimeoutW(list_, LVM_GETITEMCOUNT, 0, 0, SMTO_BLOCK, 10000, &count)) return -1;
+  return static_cast<int>(count);
+}
+
+std::wstring ProgramDriver::Cell(int row, int column) const {
+  if (!process_ || !list_) return L"<no list>";
+  RemoteBuffer remote(process_, sizeof(LVITEMW) + kCellChars * sizeof(wchar_t));
+  if (!remote.get()) return L"<no memory>";
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.cchTextMax = static_cast<int>(kCellChars);
+  item.pszText = reinterpret_cast<LPWSTR>(remote.get() + sizeof(LVITEMW));
+  SIZE_T done = 0;
+  if (!::WriteProcessMemory(process_, remote.get(), &item, sizeof item, &done)) return L"<write failed>";
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                             reinterpret_cast<LPARAM>(remote.get()), SMTO_BLOCK, 10000, &length)) {
+    return L"<no answer>";
+  }
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  if (length > 0 && !::ReadProcessMemory(process_, remote.get() + sizeof(LVITEMW), text.data(),
+                                         length * sizeof(wchar_t), &done)) {
+    return L"<read failed>";
+  }
+  return text;
+}
+
+bool ProgramDriver::WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) const {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (::GetTickCount() - start > timeoutMs) return false;
+    ::Sleep(50);
+  }
+}
+
+bool ProgramDriver::WaitForAllResults(DWORD timeoutMs) const {
+  return WaitUntil(
+      [&] {
+        const int n = RowCount();
+        for (int row = 0; row < n; ++row) {
+          if (Cell(row, 2).empty()) return false;
+        }
+        return n > 0;
+      },
+      timeoutMs);
+}
+
+bool ProgramDriver::Close(DWORD timeoutMs) {
+  PostClose();
+  return WaitForExit(timeoutMs);
+}
+
+void ProgramDriver::PostClose() { ::PostMessageW(window_, WM_CLOSE, 0, 0); }
+
+bool ProgramDriver::WaitForExit(DWORD timeoutMs) {
+  return process_ && ::WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
+}
+
+bool ProgramDriver::Exited() const { return process_ && ::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }
+
+DWORD ProgramDriver::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  if (process_) ::GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+void ProgramDriver::Kill() {
+  if (!process_) return;
+  ::TerminateProcess(process_, 9);
+  ::WaitForSingleObject(process_, 10000);
+}
+
+namespace {
+
+template <typename Visit>
+void ForEachThread(DWORD processId, Visit visit) {
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL ok = ::Thread32First(snapshot, &entry); ok; ok = ::Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == processId && !visit(entry.th32ThreadID)) break;
+  }
+  ::CloseHandle(snapshot);
+}
+
+}  // namespace
+
+int ThreadCount(DWORD processId) {
+  int count = 0;
+  ForEachThread(processId, [&](DWORD) {
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+unsigned long long MainThreadCpu(DWORD processId) {
+  // The thread with the window is the process's first; the window tells us which it is.
+  unsigned long long cpu = 0;
+  struct Find {
+    DWORD pid;
+    DWORD thread;
+  } find{processId, 0};
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        DWORD pid = 0;
+        const DWORD thread = ::GetWindowThreadProcessId(hwnd, &pid);
+        if (pid == f->pid && testsupport::WindowTextOf(hwnd) == L"Quenlo") {
+          f->thread = thread;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  if (!find.thread) return 0;
+  HANDLE thread = ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, find.thread);
+  if (!thread) return 0;
+  FILETIME created, exited, kernel, user;
+  if (::GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
+    cpu = (static_cast<unsigned long long>(kernel.dwHighDateTime) << 32 | kernel.dwLowDateTime) +
+          (static_cast<unsigned long long>(user.dwHighDateTime) << 32 | user.dwLowDateTime);
+  }
+  ::CloseHandle(thread);
+  return cpu;
+}
+
+}  // namespace e2e
