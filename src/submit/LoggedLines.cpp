@@ -1,6 +1,7 @@
 // Splitting the log's text into lines and the open-addressing set over them.
 #include "submit/LoggedLines.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -32,6 +33,7 @@ void LoggedLines::Assign(std::string_view text) {
   lineCount_ = 0;
   // A log past 4 GiB cannot be held by a 32-bit program anyway; offsets stay 32-bit.
   const std::string_view all = text_;
+  lines_.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
   std::size_t start = 0;
   while (start < all.size()) {
     std::size_t end = all.find('\n', start);

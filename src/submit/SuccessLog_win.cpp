@@ -16,9 +16,18 @@ std::mutex& LogFileMutex() {
   return *mutex;
 }
 
-LoggedLines& Snapshot() {
-  static auto* lines = new LoggedLines;
-  return *lines;
+// The snapshot's line set is made on first use, on the submission thread, so a long log
+// does not hold up the window's opening.
+struct SnapshotIndex {
+  std::mutex mutex;
+  std::string_view text;
+  bool built = false;
+  LoggedLines lines;
+};
+
+SnapshotIndex& Snapshot() {
+  static auto* index = new SnapshotIndex;
+  return *index;
 }
 
 // A log whose last line has no line end (edited by hand, or by another tool) would have
@@ -37,14 +46,27 @@ void OpenSuccessLogIn(const std::wstring& folder) {
   }
   // After the read the position stands at the end, so every line written is appended.
   app.successSnapshot = ReadWholeText(file);
-  Snapshot().Assign(app.successSnapshot);
+  {
+    SnapshotIndex& index = Snapshot();
+    std::lock_guard<std::mutex> lock(index.mutex);
+    index.text = app.successSnapshot;
+    index.built = false;
+  }
   std::lock_guard<std::mutex> lock(LogFileMutex());
   g_lastLineOpen = !app.successSnapshot.empty() && app.successSnapshot.back() != '\n';
 }
 
 void OpenSuccessLog() { OpenSuccessLogIn(RunDirectory()); }
 
-bool IsLogged(std::string_view url) { return Snapshot().Contains(url); }
+bool IsLogged(std::string_view url) {
+  SnapshotIndex& index = Snapshot();
+  std::lock_guard<std::mutex> lock(index.mutex);
+  if (!index.built) {
+    index.lines.Assign(index.text);
+    index.built = true;
+  }
+  return index.lines.Contains(url);
+}
 
 bool AppendToLog(std::string_view url) {
   std::lock_guard<std::mutex> lock(LogFileMutex());

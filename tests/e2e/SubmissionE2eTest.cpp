@@ -91,8 +91,8 @@ class SubmissionE2e : public testing::Test {
 
 TEST_F(SubmissionE2e, MixedListGetsEachItsOwnResult) {
   const std::string logged = Site("/old/3.html");
-  Start(logged + "\r\n");
-  LoadList("mixed", {
+  ASSERT_NO_FATAL_FAILURE(Start(logged + "\r\n"));
+  ASSERT_NO_FATAL_FAILURE(LoadList("mixed", {
                         Site("/news/1.html"),
                         Site("/invalid/2.html"),
                         logged,
@@ -100,8 +100,8 @@ TEST_F(SubmissionE2e, MixedListGetsEachItsOwnResult) {
                         Site("/search.html?q=a+b&page=2"),
                         "http://SITE.quenlo.test:18201/case.html",
                         Gbk(u8"http://site.quenlo.test:18201/朱镕基.html"),
-                    });
-  RunBatch();
+                    }));
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
 
   EXPECT_EQ(Cell(0, 1), L"校验通过");
   EXPECT_EQ(Cell(0, 2), L"提交成功");
@@ -131,9 +131,9 @@ TEST_F(SubmissionE2e, MixedListGetsEachItsOwnResult) {
 
 TEST_F(SubmissionE2e, QuotaRunningOutMidList) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"quota\":2}}"));
-  Start();
-  LoadList("quota", {Site("/q/1.html"), Site("/q/2.html"), Site("/q/3.html"), Site("/q/4.html")});
-  RunBatch();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LoadList("quota", {Site("/q/1.html"), Site("/q/2.html"), Site("/q/3.html"), Site("/q/4.html")}));
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
   EXPECT_EQ(Cell(0, 2), L"提交成功");
   EXPECT_EQ(Cell(1, 2), L"提交成功");
   EXPECT_EQ(Cell(2, 2), L"今日提交额度干净了");
@@ -143,9 +143,9 @@ TEST_F(SubmissionE2e, QuotaRunningOutMidList) {
 }
 
 TEST_F(SubmissionE2e, WrongTokenShowsTheServiceAnswer) {
-  Start("", L"http://push.quenlo.test:18202/urls?site=http://site.quenlo.test:18201&token=wrong");
-  LoadList("token", {Site("/t/1.html")});
-  RunBatch();
+  ASSERT_NO_FATAL_FAILURE(Start("", L"http://push.quenlo.test:18202/urls?site=http://site.quenlo.test:18201&token=wrong"));
+  ASSERT_NO_FATAL_FAILURE(LoadList("token", {Site("/t/1.html")}));
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
   EXPECT_EQ(Cell(0, 1), L"校验通过");
   EXPECT_EQ(Cell(0, 2), L"{\"error\":401,\"message\":\"token is not valid\"}");
   EXPECT_EQ(peers_.Counts().accepted, 0);
@@ -166,9 +166,9 @@ class SubmissionFailures : public SubmissionE2e, public testing::WithParamInterf
 TEST_P(SubmissionFailures, RowShowsWhyAndNothingIsLoggedForIt) {
   const FailureCase& c = GetParam();
   ASSERT_TRUE(peers_.Configure(c.config));
-  Start();
-  LoadList("failure", {Site("/broken/1.html"), Site("/fine/2.html")});
-  RunBatch(120000);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LoadList("failure", {Site("/broken/1.html"), Site("/fine/2.html")}));
+  ASSERT_NO_FATAL_FAILURE(RunBatch(120000));
   const std::wstring cell = c.validatorFails ? Cell(0, 1) : Cell(0, 2);
   EXPECT_FALSE(cell.empty());
   EXPECT_NE(cell, L"[]");
@@ -196,17 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SubmissionE2e, SlowRowDoesNotHoldBackTheNextOnceItTimesOut) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":33000,\"delayWhen\":\"/slow/\"}}"));
-  Start();
-  LoadList("slow", {Site("/slow/1.html"), Site("/fine/2.html")});
-  RunBatch(120000);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LoadList("slow", {Site("/slow/1.html"), Site("/fine/2.html")}));
+  ASSERT_NO_FATAL_FAILURE(RunBatch(120000));
   EXPECT_EQ(Cell(1, 2), L"提交成功");
   CloseAndCheck();
 }
 
 TEST_F(SubmissionE2e, SecondPressDuringABatchQueuesEveryRowAgain) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":400}}"));
-  Start();
-  LoadList("twice", {Site("/p/1.html"), Site("/p/2.html"), Site("/p/3.html")});
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LoadList("twice", {Site("/p/1.html"), Site("/p/2.html"), Site("/p/3.html")}));
   program_->PressStart();
   ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().push >= 1; }, 20000));
   // The window answers while the batch runs: the press did not keep the main thread.
@@ -225,13 +225,13 @@ TEST_F(SubmissionE2e, SecondPressDuringABatchQueuesEveryRowAgain) {
 
 TEST_F(SubmissionE2e, ListReplacedDuringABatch) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":1500,\"delayWhen\":\"/a/0\"}}"));
-  Start();
-  LoadList("first", {Site("/a/0.html"), Site("/a/1.html"), Site("/a/2.html"), Site("/a/3.html"),
-                     Site("/a/4.html")});
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LoadList("first", {Site("/a/0.html"), Site("/a/1.html"), Site("/a/2.html"), Site("/a/3.html"),
+                     Site("/a/4.html")}));
   program_->PressStart();
   ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().push >= 1; }, 20000));
   // Row 0 is being pushed; the list is replaced by a shorter one under it.
-  LoadList("second", {Site("/b/0.html"), Site("/b/1.html"), Site("/b/2.html")});
+  ASSERT_NO_FATAL_FAILURE(LoadList("second", {Site("/b/0.html"), Site("/b/1.html"), Site("/b/2.html")}));
   ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().validator >= 5; }, 30000));
   ASSERT_TRUE(program_->WaitForAllResults(30000));
   // Later rows are taken by index from the list as it is when their turn comes.
@@ -245,8 +245,8 @@ TEST_F(SubmissionE2e, ListReplacedDuringABatch) {
 
 TEST_F(SubmissionE2e, ClosingTheWindowMidBatchKeepsTheAcceptedPush) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":2500}}"));
-  Start();
-  LoadList("close", {Site("/c/1.html"), Site("/c/2.html"), Site("/c/3.html"), Site("/c/4.html")});
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LoadList("close", {Site("/c/1.html"), Site("/c/2.html"), Site("/c/3.html"), Site("/c/4.html")}));
   program_->PressStart();
   ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().push >= 1; }, 20000));
   program_->PostClose();
@@ -262,8 +262,8 @@ TEST_F(SubmissionE2e, ClosingTheWindowMidBatchKeepsTheAcceptedPush) {
 
 TEST_F(SubmissionE2e, KillingTheProcessMidBatchLeavesOnlyWholeLines) {
   ASSERT_TRUE(peers_.Configure("{\"validator\":{\"delayMs\":20000,\"delayWhen\":\"/k/3\"}}"));
-  Start(Site("/k/old.html") + "\r\n");
-  LoadList("kill", {Site("/k/1.html"), Site("/k/2.html"), Site("/k/3.html"), Site("/k/4.html")});
+  ASSERT_NO_FATAL_FAILURE(Start(Site("/k/old.html") + "\r\n"));
+  ASSERT_NO_FATAL_FAILURE(LoadList("kill", {Site("/k/1.html"), Site("/k/2.html"), Site("/k/3.html"), Site("/k/4.html")}));
   program_->PressStart();
   ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().validator >= 3; }, 20000));
   program_->Kill();
