@@ -20,9 +20,11 @@ class Ports final : public SubmissionPorts {
   Text ReadEndpoint() override { return MainWindow::ReadEndpointFromAnyThread(); }
 #ifdef QUENLO_HAVE_HTTP
   Text Post(std::string_view url, std::string_view body, Text& statusText) override {
-    http::RequestOptions options;
-    options.statusText = &statusText;
-    return http::HttpRequest(url, 1, body, options);
+    // Only the status text is asked for beyond the body: it says why a request failed.
+    http::HttpOptions options;
+    const Text answer = http::HttpRequest(url, http::kMethodPost, body, options);
+    statusText = options.statusText;
+    return answer;
   }
   Text ToUtf8(std::string_view text) override {
     return BytesToText(http::ConvertCharset(TextToBytes(text), "GB2312", "UTF-8"));
