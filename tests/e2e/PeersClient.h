@@ -36,7 +36,7 @@ class PeersClient {
                                             const std::string& body, bool* ok = nullptr);
 };
 
-// A sitemap document with one <loc> for each address (bytes as given).
+// A UTF-8 sitemap document with one <loc> for each address (UTF-8 bytes; & is escaped).
 [[nodiscard]] std::string SitemapOf(const std::vector<std::string>& addresses);
 
 }  // namespace e2e

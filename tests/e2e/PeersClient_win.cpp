@@ -96,7 +96,11 @@ PeerCounts PeersClient::Counts() {
 
 std::string SitemapOf(const std::vector<std::string>& addresses) {
   std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<urlset>\n";
-  for (const std::string& a : addresses) doc += "  <url><loc>" + a + "</loc></url>\n";
+  for (const std::string& a : addresses) {
+    std::string escaped;
+    for (const char c : a) escaped += c == '&' ? std::string("&amp;") : std::string(1, c);
+    doc += "  <url><loc>" + escaped + "</loc></url>\n";
+  }
   return doc + "</urlset>\n";
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/WinHandles_win.h"
 #include "harness/MessageBoxWatcher.h"
 #include "harness/ProgramRun.h"
 
@@ -60,7 +61,7 @@ class ProgramDriver {
   void Press(HWND button);
 
   testsupport::RunningProgram program_;
-  HANDLE process_ = nullptr;  // our own handle, for waiting, killing and remote memory
+  UniqueHandleW32 process_;  // our own handle, for waiting, killing and remote memory
   HWND window_ = nullptr;
   HWND endpoint_ = nullptr;
   HWND sitemap_ = nullptr;

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <tlhelp32.h>
 
+#include "app/WinHandles_win.h"
 #include "harness/TestSupport.h"
 
 namespace e2e {
@@ -38,7 +39,7 @@ class RemoteBuffer {
 
 ProgramDriver::ProgramDriver(const std::wstring& folder) : program_(folder) {
   if (!program_.started()) return;
-  process_ = ::OpenProcess(PROCESS_ALL_ACCESS, FALSE, program_.processId());
+  process_.reset(::OpenProcess(PROCESS_ALL_ACCESS, FALSE, program_.processId()));
   watcher_ = std::make_unique<testsupport::MessageBoxWatcher>(program_.processId());
   window_ = program_.WaitForWindow();
   if (!window_) return;
@@ -53,10 +54,7 @@ ProgramDriver::ProgramDriver(const std::wstring& folder) : program_(folder) {
   if (!lists.empty()) list_ = lists[0];
 }
 
-ProgramDriver::~ProgramDriver() {
-  watcher_.reset();
-  if (process_) ::CloseHandle(process_);
-}
+ProgramDriver::~ProgramDriver() { watcher_.reset(); }
 
 HWND ProgramDriver::ButtonWithCaption(const std::wstring& caption) const {
   for (HWND button : ChildrenOfClass(window_, L"Button")) {
@@ -102,21 +100,21 @@ int ProgramDriver::RowCount() const {
 
 std::wstring ProgramDriver::Cell(int row, int column) const {
   if (!process_ || !list_) return L"<no list>";
-  RemoteBuffer remote(process_, sizeof(LVITEMW) + kCellChars * sizeof(wchar_t));
+  RemoteBuffer remote(process_.get(), sizeof(LVITEMW) + kCellChars * sizeof(wchar_t));
   if (!remote.get()) return L"<no memory>";
   LVITEMW item{};
   item.iSubItem = column;
   item.cchTextMax = static_cast<int>(kCellChars);
   item.pszText = reinterpret_cast<LPWSTR>(remote.get() + sizeof(LVITEMW));
   SIZE_T done = 0;
-  if (!::WriteProcessMemory(process_, remote.get(), &item, sizeof item, &done)) return L"<write failed>";
+  if (!::WriteProcessMemory(process_.get(), remote.get(), &item, sizeof item, &done)) return L"<write failed>";
   DWORD_PTR length = 0;
   if (!::SendMessageTimeoutW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
                              reinterpret_cast<LPARAM>(remote.get()), SMTO_BLOCK, 10000, &length)) {
     return L"<no answer>";
   }
   std::wstring text(static_cast<std::size_t>(length), L'\0');
-  if (length > 0 && !::ReadProcessMemory(process_, remote.get() + sizeof(LVITEMW), text.data(),
+  if (length > 0 && !::ReadProcessMemory(process_.get(), remote.get() + sizeof(LVITEMW), text.data(),
                                          length * sizeof(wchar_t), &done)) {
     return L"<read failed>";
   }
@@ -152,35 +150,34 @@ bool ProgramDriver::Close(DWORD timeoutMs) {
 void ProgramDriver::PostClose() { ::PostMessageW(window_, WM_CLOSE, 0, 0); }
 
 bool ProgramDriver::WaitForExit(DWORD timeoutMs) {
-  return process_ && ::WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
+  return process_ && ::WaitForSingleObject(process_.get(), timeoutMs) == WAIT_OBJECT_0;
 }
 
-bool ProgramDriver::Exited() const { return process_ && ::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }
+bool ProgramDriver::Exited() const { return process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0; }
 
 DWORD ProgramDriver::ExitCode() const {
   DWORD code = STILL_ACTIVE;
-  if (process_) ::GetExitCodeProcess(process_, &code);
+  if (process_) ::GetExitCodeProcess(process_.get(), &code);
   return code;
 }
 
 void ProgramDriver::Kill() {
   if (!process_) return;
-  ::TerminateProcess(process_, 9);
-  ::WaitForSingleObject(process_, 10000);
+  ::TerminateProcess(process_.get(), 9);
+  ::WaitForSingleObject(process_.get(), 10000);
 }
 
 namespace {
 
 template <typename Visit>
 void ForEachThread(DWORD processId, Visit visit) {
-  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
+  const UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));  // INVALID_HANDLE_VALUE on failure
+  if (!snapshot) return;
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL ok = ::Thread32First(snapshot, &entry); ok; ok = ::Thread32Next(snapshot, &entry)) {
+  for (BOOL ok = ::Thread32First(snapshot.get(), &entry); ok; ok = ::Thread32Next(snapshot.get(), &entry)) {
     if (entry.th32OwnerProcessID == processId && !visit(entry.th32ThreadID)) break;
   }
-  ::CloseHandle(snapshot);
 }
 
 }  // namespace
@@ -214,14 +211,13 @@ unsigned long long MainThreadCpu(DWORD processId) {
       },
       reinterpret_cast<LPARAM>(&find));
   if (!find.thread) return 0;
-  HANDLE thread = ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, find.thread);
+  const UniqueHandleW32 thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, find.thread));
   if (!thread) return 0;
   FILETIME created, exited, kernel, user;
-  if (::GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
+  if (::GetThreadTimes(thread.get(), &created, &exited, &kernel, &user)) {
     cpu = (static_cast<unsigned long long>(kernel.dwHighDateTime) << 32 | kernel.dwLowDateTime) +
           (static_cast<unsigned long long>(user.dwHighDateTime) << 32 | user.dwLowDateTime);
   }
-  ::CloseHandle(thread);
   return cpu;
 }
 

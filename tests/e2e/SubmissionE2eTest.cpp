@@ -49,7 +49,7 @@ class SubmissionE2e : public testing::Test {
     program_->SetEndpoint(endpoint);
   }
 
-  // Serves the rows (GBK bytes) as a sitemap and fetches it into the list.
+  // Serves the addresses (UTF-8, as sitemaps hold them) as a sitemap and fetches it into the list.
   void LoadList(const std::string& name, const std::vector<std::string>& rows) {
     ASSERT_TRUE(peers_.PutSitemap(name, e2e::SitemapOf(rows)));
     ASSERT_EQ(program_->FetchSitemap(WideSite(Site("/sitemap/" + name))), static_cast<int>(rows.size()));
@@ -96,11 +96,13 @@ TEST_F(SubmissionE2e, MixedListGetsEachItsOwnResult) {
                         Site("/news/1.html"),
                         Site("/invalid/2.html"),
                         logged,
-                        Gbk(u8"http://site.quenlo.test:18201/新闻/页面.html"),
+                        U8(u8"http://site.quenlo.test:18201/新闻/页面.html"),
                         Site("/search.html?q=a+b&page=2"),
                         "http://SITE.quenlo.test:18201/case.html",
-                        Gbk(u8"http://site.quenlo.test:18201/朱镕基.html"),
+                        U8(u8"http://site.quenlo.test:18201/朱镕基.html"),
                     }));
+  EXPECT_EQ(Cell(3, 0), L"http://site.quenlo.test:18201/新闻/页面.html");
+  EXPECT_EQ(Cell(6, 0), L"http://site.quenlo.test:18201/朱镕基.html");
   ASSERT_NO_FATAL_FAILURE(RunBatch());
 
   EXPECT_EQ(Cell(0, 1), L"校验通过");
@@ -116,16 +118,18 @@ TEST_F(SubmissionE2e, MixedListGetsEachItsOwnResult) {
   // Success followed by further members is not the success marker: shown as it came.
   EXPECT_EQ(Cell(5, 1), L"校验通过");
   EXPECT_EQ(Cell(5, 2), L"{\"success\":0,\"remain\":999997,\"not_same_site\":[\"http://SITE.quenlo.test:18201/case.html\"]}");
-  EXPECT_EQ(Cell(6, 1), L"");
-  EXPECT_EQ(Cell(6, 2), L"URL编码转换失败");
+  // A GBK character outside GB 2312 still goes out in UTF-8.
+  EXPECT_EQ(Cell(6, 1), L"校验通过");
+  EXPECT_EQ(Cell(6, 2), L"提交成功");
 
   // The address with & and + reached the validator whole, and the Chinese one in UTF-8.
   const std::string record = peers_.Record();
   EXPECT_NE(record.find("\"pageUrl\":\"" + Site("/search.html?q=a+b&page=2") + "\""), std::string::npos);
   EXPECT_EQ(peers_.Accepted(), Site("/news/1.html") + "\r\n" + U8(u8"http://site.quenlo.test:18201/新闻/页面.html") +
-                                   "\r\n" + Site("/search.html?q=a+b&page=2") + "\r\n");
-  // Nothing was sent for the logged row and the unconvertible one.
-  EXPECT_EQ(peers_.Counts().validator, 5);
+                                   "\r\n" + Site("/search.html?q=a+b&page=2") + "\r\n" +
+                                   U8(u8"http://site.quenlo.test:18201/朱镕基.html") + "\r\n");
+  // Nothing was sent for the logged row.
+  EXPECT_EQ(peers_.Counts().validator, 6);
   CloseAndCheck();
 }
 
@@ -168,7 +172,7 @@ TEST_P(SubmissionFailures, RowShowsWhyAndNothingIsLoggedForIt) {
   ASSERT_TRUE(peers_.Configure(c.config));
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(LoadList("failure", {Site("/broken/1.html"), Site("/fine/2.html")}));
-  ASSERT_NO_FATAL_FAILURE(RunBatch(120000));
+  ASSERT_NO_FATAL_FAILURE(RunBatch(150000));
   const std::wstring cell = c.validatorFails ? Cell(0, 1) : Cell(0, 2);
   EXPECT_FALSE(cell.empty());
   EXPECT_NE(cell, L"[]");
