@@ -42,6 +42,8 @@ function defaultConfig() {
 }
 
 let config = defaultConfig();
+// Bumped by every reset, so a request still delayed from an earlier test is dropped.
+let generation = 0;
 let record = { accepted: [], validator: [], push: [] };
 const sitemaps = new Map();
 
@@ -66,6 +68,13 @@ function requestEntry(req, body) {
     body: body.toString('base64'),
     at: Date.now(),
   };
+}
+
+// True when the request should still be answered after its delay: the client has not
+// given up (a service that answers after the client's time-out has not accepted
+// anything), and no reset came in between.
+function stillWanted(res, startedIn) {
+  return startedIn === generation && !res.destroyed && res.socket && !res.socket.destroyed;
 }
 
 function delayFor(settings, subject) {
@@ -137,6 +146,7 @@ async function serveValidator(req, res) {
   const started = process.hrtime.bigint();
   remember(record.validator, entry);
   const settings = config.validator;
+  const startedIn = generation;
   if (req.method !== 'POST' || !req.url.startsWith('/validator/validate')) {
     return send(res, 404, '{"status":404}');
   }
@@ -145,6 +155,7 @@ async function serveValidator(req, res) {
   const address = Buffer.from(pageUrl, 'latin1').toString('utf8');
   entry.pageUrl = address;
   await delayFor(settings, address);
+  if (!stillWanted(res, startedIn)) return res.destroy();
   if (settings.mode === 'garbage') return send(res, 200, kGarbage, 'text/html');
   if (settings.mode === 'instant') {
     entry.serviceNs = Number(process.hrtime.bigint() - started);
@@ -170,7 +181,9 @@ async function servePush(req, res) {
   const settings = config.push;
   const url = new URL(req.url, 'http://push.quenlo.test');
   const text = body.toString('utf8');
+  const startedIn = generation;
   await delayFor(settings, text);
+  if (!stillWanted(res, startedIn)) return res.destroy();
   if (settings.mode === 'garbage') return send(res, 200, kGarbage, 'text/html');
   if (req.method !== 'POST' || url.pathname !== '/urls') return send(res, 404, '{"error":404,"message":"not found"}');
   if (url.searchParams.get('site') !== settings.site) {
@@ -263,6 +276,7 @@ async function serveControl(req, res) {
   if (req.method === 'POST' && url.pathname === '/reset') {
     config = defaultConfig();
     record = { accepted: [], validator: [], push: [] };
+    generation += 1;
     merge(config, body.length ? JSON.parse(body.toString('utf8')) : {});
     await applyListening();
     return send(res, 200, JSON.stringify(config));
