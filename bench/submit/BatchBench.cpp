@@ -63,11 +63,12 @@ int main(int argc, char** argv) {
   program.PressStart();
   const DWORD limit = ::GetTickCount() + static_cast<DWORD>(rows) * 50 + 60000;
   int accepted = 0;
-  while (::GetTickCount() < limit) {
-    peakThreads = std::max(peakThreads, e2e::ThreadCount(pid));
+  // Thread snapshots are costly under Wine, so they are taken every 200 ms only.
+  for (int tick = 0; ::GetTickCount() < limit; ++tick) {
+    if (tick % 4 == 0) peakThreads = std::max(peakThreads, e2e::ThreadCount(pid));
     accepted = peers.Counts().accepted;
     if (accepted >= rows) break;
-    ::Sleep(20);
+    ::Sleep(50);
   }
   ::QueryPerformanceCounter(&t1);
   const unsigned long long cpuAfter = e2e::MainThreadCpu(pid);

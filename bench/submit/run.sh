@@ -26,4 +26,13 @@ done
 curl_ms=$(awk -v n="$pairs" '{ t += $1 + $2 } END { printf "%.3f", t * 1000 / n }' "$times")
 printf 'curl: %d validator + push pairs, %.2f ms a pair (its own time_total, process start not counted)\n' \
   "$pairs" "$curl_ms"
+# WinHTTP under Wine sends a POST's headers and body in two writes; with Nagle on its
+# side and the delayed ACK of Linux's loopback on the peers' side, each request then
+# waits about 40 ms for the ACK of the headers. A short batch shows that stall as it
+# is; the long one runs with quick ACKs on the test namespace's loopback route (only
+# inside this namespace), so it measures the program rather than the ACK timer.
+echo "-- 500 rows, loopback with Linux's default delayed ACK"
+wine "$bench/bench_batch.exe" "$curl_ms" 500
+ip route replace local 127.0.0.0/8 dev lo table local proto kernel scope host src 127.0.0.1 quickack 1
+echo "-- 10000 rows, loopback with quick ACKs"
 wine "$bench/bench_batch.exe" "$curl_ms" 10000
