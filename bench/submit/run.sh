@@ -33,6 +33,8 @@ printf 'curl: %d validator + push pairs, %.2f ms a pair (its own time_total, pro
 # inside this namespace), so it measures the program rather than the ACK timer.
 echo "-- 500 rows, loopback with Linux's default delayed ACK"
 wine "$bench/bench_batch.exe" "$curl_ms" 500
-ip route replace local 127.0.0.0/8 dev lo table local proto kernel scope host src 127.0.0.1 quickack 1
+for net in 127.0.0.0/8 127.0.0.1; do
+  ip route replace local "$net" dev lo table local proto kernel scope host src 127.0.0.1 quickack 1
+done
 echo "-- 10000 rows, loopback with quick ACKs"
 wine "$bench/bench_batch.exe" "$curl_ms" 10000
