@@ -36,5 +36,5 @@ wine "$bench/bench_batch.exe" "$curl_ms" 500
 for net in 127.0.0.0/8 127.0.0.1; do
   ip route replace local "$net" dev lo table local proto kernel scope host src 127.0.0.1 quickack 1
 done
-echo "-- 10000 rows, loopback with quick ACKs"
-wine "$bench/bench_batch.exe" "$curl_ms" 10000
+echo "-- ${QUENLO_BENCH_ROWS:-10000} rows, loopback with quick ACKs"
+wine "$bench/bench_batch.exe" "$curl_ms" "${QUENLO_BENCH_ROWS:-10000}"

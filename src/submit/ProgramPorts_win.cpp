@@ -3,6 +3,7 @@
 
 #include "submit/SuccessLog.h"
 #include "ui/MainWindow_win.h"
+#include "ui/UiThread_win.h"
 #include "ui/UrlList.h"
 
 #if __has_include("http/HttpRequest.h")
@@ -15,9 +16,22 @@ namespace {
 
 class Ports final : public SubmissionPorts {
  public:
-  Text ReadCell(int row, int column) override { return UrlList::GetCell(row, column); }
+  RowInput ReadRow(int row) override {
+    RowInput input;
+    // On the UI thread the list and box calls below run directly: one visit for both.
+    RunOnUiThread([&] {
+      input.url = UrlList::GetCell(row, kColumnUrl);
+      input.endpoint = MainWindow::ReadEndpointFromAnyThread();
+    });
+    return input;
+  }
   void WriteCell(int row, int column, std::string_view text) override { UrlList::SetCell(row, column, text); }
-  Text ReadEndpoint() override { return MainWindow::ReadEndpointFromAnyThread(); }
+  void WriteResultCells(int row, std::string_view validation, std::string_view returned) override {
+    RunOnUiThread([&] {
+      UrlList::SetCell(row, kColumnValidation, validation);
+      UrlList::SetCell(row, kColumnReturned, returned);
+    });
+  }
 #ifdef QUENLO_HAVE_HTTP
   Text Post(std::string_view url, std::string_view body, Text& statusText) override {
     // Only the status text is asked for beyond the body: it says why a request failed.

@@ -11,7 +11,10 @@ Text AnswerOrStatus(Text answer, Text status) { return answer.empty() ? status :
 }  // namespace
 
 void SubmitRow(int row, SubmissionPorts& ports, std::string_view validatorUrl) {
-  const Text shown = ports.ReadCell(row, kColumnUrl);
+  // The endpoint is read with the URL, so an edit of the box during a batch applies from
+  // the next row on.
+  const RowInput input = ports.ReadRow(row);
+  const Text& shown = input.url;
   const Text url = ports.ToUtf8(shown);
   if (url.empty() && !shown.empty()) {
     // Nothing is sent for an address that cannot be put into UTF-8.
@@ -27,16 +30,13 @@ void SubmitRow(int row, SubmissionPorts& ports, std::string_view validatorUrl) {
   const Text validatorBody = ConcatText("url=", EncodeFormValue(url));
   const Text verdict = ports.FromUtf8(ports.Post(validatorUrl, validatorBody, validatorStatus));
   if (!TextEqual(verdict, kNoErrors)) {
-    ports.WriteCell(row, kColumnValidation, AnswerOrStatus(verdict, validatorStatus));
-    ports.WriteCell(row, kColumnReturned, kTextInvalid);
+    ports.WriteResultCells(row, AnswerOrStatus(verdict, validatorStatus), kTextInvalid);
     return;
   }
   ports.WriteCell(row, kColumnValidation, kTextValid);
 
-  // The endpoint is read now, so an edit of the box during a batch applies to later rows.
-  const Text endpoint = ports.ReadEndpoint();
   Text pushStatus;
-  const Text answer = ports.FromUtf8(ports.Post(endpoint, url, pushStatus));
+  const Text answer = ports.FromUtf8(ports.Post(input.endpoint, url, pushStatus));
   if (FindText(answer, kSuccessMarker) != -1) {
     // On the disk before the row says so: a push shown as accepted is never missing from the log.
     ports.AppendToLog(url);

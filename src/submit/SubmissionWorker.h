@@ -27,14 +27,23 @@ inline constexpr int kColumnUrl = 0;
 inline constexpr int kColumnValidation = 1;
 inline constexpr int kColumnReturned = 2;
 
+// What a row starts from: its URL (column 0) and the push endpoint box, both read when
+// the row's turn comes.
+struct RowInput {
+  Text url;
+  Text endpoint;
+};
+
 // What the worker needs from the rest of the program. The program's own set talks to
 // the list, the endpoint box, the HTTP client and the success log; tests give their own.
+// Each list call is a visit to the UI thread, so the reads of a row come in one call and
+// two cells written together go in one call.
 class SubmissionPorts {
  public:
   virtual ~SubmissionPorts() = default;
-  [[nodiscard]] virtual Text ReadCell(int row, int column) = 0;
+  [[nodiscard]] virtual RowInput ReadRow(int row) = 0;
   virtual void WriteCell(int row, int column, std::string_view text) = 0;
-  [[nodiscard]] virtual Text ReadEndpoint() = 0;
+  virtual void WriteResultCells(int row, std::string_view validation, std::string_view returned) = 0;
   // A POST of body to url. The answer's body, empty when the exchange failed; then
   // statusText says why (or gives the status line of an empty answer).
   [[nodiscard]] virtual Text Post(std::string_view url, std::string_view body, Text& statusText) = 0;

@@ -45,14 +45,17 @@ class RowPorts final : public SubmissionPorts {
   std::vector<Text> logLines;
   std::vector<std::string> events;
 
-  Text ReadCell(int, int column) override { return column == 0 ? shown : Text(); }
+  RowInput ReadRow(int) override {
+    events.push_back("read");
+    return {shown, Text(kEndpoint)};
+  }
   void WriteCell(int, int column, std::string_view text) override {
     cells[column] = Text(text);
     events.push_back("cell" + std::to_string(column) + ":" + Text(text));
   }
-  Text ReadEndpoint() override {
-    events.push_back("endpoint");
-    return Text(kEndpoint);
+  void WriteResultCells(int row, std::string_view validation, std::string_view returned) override {
+    WriteCell(row, 1, validation);
+    WriteCell(row, 2, returned);
   }
   Text Post(std::string_view url, std::string_view body, Text& statusText) override {
     sent.push_back({Text(url), Text(body)});
@@ -202,10 +205,10 @@ TEST(SubmitRow, EmptyUrlIsNotLoggedEvenWithALog) {
   EXPECT_EQ(ports.cells[2], Gbk(u8"校验不通过"));
 }
 
-TEST(SubmitRow, LogLineIsWrittenBeforeTheRowShowsSuccessAndEndpointReadAfterValidation) {
+TEST(SubmitRow, LogLineIsWrittenBeforeTheRowShowsSuccess) {
   RowPorts ports = AsciiRow("http://site.test/a");
   SubmitRow(0, ports, kValidator);
-  const std::vector<std::string> expected = {"cell1:" + Gbk(u8"校验通过"), "endpoint", "log:http://site.test/a",
+  const std::vector<std::string> expected = {"read", "cell1:" + Gbk(u8"校验通过"), "log:http://site.test/a",
                                              "cell2:" + Gbk(u8"提交成功")};
   EXPECT_EQ(ports.events, expected);
 }
