@@ -1,6 +1,7 @@
 // The program's own ports of the submission worker.
 #include "submit/ProgramPorts.h"
 
+#include "submit/Submissions.h"
 #include "submit/SuccessLog.h"
 #include "ui/MainWindow_win.h"
 #include "ui/UiThread_win.h"
@@ -18,19 +19,20 @@ class Ports final : public SubmissionPorts {
  public:
   RowInput ReadRow(int row) override {
     RowInput input;
-    // On the UI thread the list and box calls below run directly: one visit for both.
+    // One visit to the UI thread for the row: the earlier rows' results go into the list
+    // first, then the URL and the box are read (on the UI thread these calls run directly).
     RunOnUiThread([&] {
+      ApplyCellWrites();
       input.url = UrlList::GetCell(row, kColumnUrl);
       input.endpoint = MainWindow::ReadEndpointFromAnyThread();
     });
     return input;
   }
-  void WriteCell(int row, int column, std::string_view text) override { UrlList::SetCell(row, column, text); }
+  // Writes wait for the UI thread's next batch (at most a timer tick away); see Submissions.
+  void WriteCell(int row, int column, std::string_view text) override { QueueCellWrite(row, column, text); }
   void WriteResultCells(int row, std::string_view validation, std::string_view returned) override {
-    RunOnUiThread([&] {
-      UrlList::SetCell(row, kColumnValidation, validation);
-      UrlList::SetCell(row, kColumnReturned, returned);
-    });
+    QueueCellWrite(row, kColumnValidation, validation);
+    QueueCellWrite(row, kColumnReturned, returned);
   }
 #ifdef QUENLO_HAVE_HTTP
   Text Post(std::string_view url, std::string_view body, Text& statusText) override {
