@@ -63,9 +63,17 @@ int main(int argc, char** argv) {
   program.PressStart();
   const DWORD limit = ::GetTickCount() + static_cast<DWORD>(rows) * 50 + 60000;
   int accepted = 0;
+  std::vector<std::wstring> peakOrigins = e2e::ThreadOrigins(pid);
+  const std::vector<std::wstring> originsBefore = peakOrigins;
   // Thread snapshots are costly under Wine, so they are taken every 200 ms only.
   for (int tick = 0; ::GetTickCount() < limit; ++tick) {
-    if (tick % 4 == 0) peakThreads = std::max(peakThreads, e2e::ThreadCount(pid));
+    if (tick % 4 == 0) {
+      const int now = e2e::ThreadCount(pid);
+      if (now > peakThreads) {
+        peakThreads = now;
+        peakOrigins = e2e::ThreadOrigins(pid);
+      }
+    }
     accepted = peers.Counts().accepted;
     if (accepted >= rows) break;
     ::Sleep(50);
@@ -92,6 +100,16 @@ int main(int argc, char** argv) {
   }
   std::printf("threads: %d before the press, peak %d during the batch (goal: at most 3)\n", threadsBefore,
               peakThreads);
+  auto describe = [](const std::vector<std::wstring>& origins) {
+    std::string text;
+    for (const std::wstring& o : origins) {
+      if (!text.empty()) text += ", ";
+      for (const wchar_t c : o) text += c < 128 ? static_cast<char>(c) : '?';
+    }
+    return text;
+  };
+  std::printf("threads by where they start, before: %s\n", describe(originsBefore).c_str());
+  std::printf("threads by where they start, at the peak: %s\n", describe(peakOrigins).c_str());
   std::printf("main thread CPU during the batch: %.0f ms = %.2f %% of the wall time (goal: under 2 %%)\n", mainCpuMs,
               100.0 * mainCpuMs / wallMs);
   program.Close(60000);

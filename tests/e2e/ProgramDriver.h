@@ -74,6 +74,9 @@ class ProgramDriver {
 // Threads of a process right now, and the CPU time (user + kernel, in 100 ns units) of
 // its first thread, the one that runs the window.
 [[nodiscard]] int ThreadCount(DWORD processId);
+// For each thread of a process, the module its start routine lies in ("quenlo.exe" for
+// the program's own threads, a system DLL for the platform's), sorted.
+[[nodiscard]] std::vector<std::wstring> ThreadOrigins(DWORD processId);
 [[nodiscard]] unsigned long long MainThreadCpu(DWORD processId);
 
 }  // namespace e2e

@@ -3,7 +3,11 @@
 #include "ProgramDriver.h"
 
 #include <commctrl.h>
+#include <psapi.h>
 #include <tlhelp32.h>
+#include <winternl.h>
+
+#include <algorithm>
 
 #include "app/WinHandles_win.h"
 #include "harness/TestSupport.h"
@@ -189,6 +193,42 @@ int ThreadCount(DWORD processId) {
     return true;
   });
   return count;
+}
+
+std::vector<std::wstring> ThreadOrigins(DWORD processId) {
+  std::vector<std::wstring> origins;
+  const UniqueHandleW32 process(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+  if (!process) return origins;
+  HMODULE modules[512];
+  DWORD needed = 0;
+  if (!::EnumProcessModules(process.get(), modules, sizeof modules, &needed)) return origins;
+  const std::size_t count = std::min<std::size_t>(needed / sizeof(HMODULE), 512);
+  ForEachThread(processId, [&](DWORD threadId) {
+    const UniqueHandleW32 thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId));
+    void* start = nullptr;
+    // Class 9: the start routine given to CreateThread.
+    if (!thread || ::NtQueryInformationThread(thread.get(), static_cast<THREADINFOCLASS>(9), &start, sizeof start,
+                                              nullptr) != 0) {
+      origins.push_back(L"?");
+      return true;
+    }
+    std::wstring name = L"?";
+    for (std::size_t i = 0; i < count; ++i) {
+      MODULEINFO info{};
+      if (!::GetModuleInformation(process.get(), modules[i], &info, sizeof info)) continue;
+      const auto* base = static_cast<const char*>(info.lpBaseOfDll);
+      if (start >= base && start < base + info.SizeOfImage) {
+        wchar_t buffer[MAX_PATH] = {};
+        ::GetModuleBaseNameW(process.get(), modules[i], buffer, MAX_PATH);
+        name = buffer;
+        break;
+      }
+    }
+    origins.push_back(name);
+    return true;
+  });
+  std::sort(origins.begin(), origins.end());
+  return origins;
 }
 
 unsigned long long MainThreadCpu(DWORD processId) {
