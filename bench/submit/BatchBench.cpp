@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   const DWORD pid = program.processId();
   int peakThreads = e2e::ThreadCount(pid);
   const int threadsBefore = peakThreads;
+  const std::vector<std::wstring> originsBefore = e2e::ThreadOrigins(pid);
   const unsigned long long cpuBefore = e2e::MainThreadCpu(pid);
   LARGE_INTEGER frequency, t0, t1;
   ::QueryPerformanceFrequency(&frequency);
@@ -63,8 +64,7 @@ int main(int argc, char** argv) {
   program.PressStart();
   const DWORD limit = ::GetTickCount() + static_cast<DWORD>(rows) * 50 + 60000;
   int accepted = 0;
-  std::vector<std::wstring> peakOrigins = e2e::ThreadOrigins(pid);
-  const std::vector<std::wstring> originsBefore = peakOrigins;
+  std::vector<std::wstring> peakOrigins = originsBefore;
   // Thread snapshots are costly under Wine, so they are taken every 200 ms only.
   for (int tick = 0; ::GetTickCount() < limit; ++tick) {
     if (tick % 4 == 0) {
@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   const double perRowMs = wallMs / rows;
   const double peersMs = SumServiceMs(peers.Record()) / rows;
   const double mainCpuMs = static_cast<double>(cpuAfter - cpuBefore) / 10000.0;
-  const bool lastRowDone = program.Cell(rows - 1, 2) == L"提交成功";
+  // Results reach the list on the UI thread's next update, a moment after the push.
+  const bool lastRowDone = program.WaitUntil([&] { return program.Cell(rows - 1, 2) == L"提交成功"; }, 5000);
 
   std::printf("rows: %d, accepted by the push endpoint: %d, last row shows success: %s\n", rows, accepted,
               lastRowDone ? "yes" : "no");
