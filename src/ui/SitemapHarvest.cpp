@@ -1,0 +1,108 @@
+// Fetching a sitemap (and an index's children) and turning its locations into rows.
+#include "ui/SitemapHarvest.h"
+
+#include "ui/ImportText.h"
+#include "ui/SitemapExtract.h"
+#include "ui/SitemapGunzip.h"
+#include "ui/XmlText.h"
+
+namespace {
+
+bool NeedsDecoding(std::string_view raw) {
+  return raw.find_first_of("&<") != std::string_view::npos || !IsPlainAscii(raw);
+}
+
+Text DecodeLocation(std::string_view raw, const DocumentEncoding& encoding, const LocationCodec& codec) {
+  const std::string_view trimmed = TrimXmlSpace(raw);
+  // Plain ASCII reads the same in every charset a sitemap may declare, and in GBK.
+  if (!NeedsDecoding(trimmed)) return Text(trimmed);
+  std::string utf8;
+  if (encoding.kind == DocumentEncoding::Kind::kCodePage) {
+    utf8 = codec.utf8FromCodePage(trimmed, encoding.codePage);
+  } else {
+    utf8.assign(trimmed);
+  }
+  const std::string decoded = DecodeXmlContent(utf8);
+  return IsPlainAscii(decoded) ? Text(decoded) : codec.gbkFromUtf8(decoded);
+}
+
+// Inflates a gzip body in place; false when it carries the signature but cannot be read.
+bool Inflate(ByteBlock& body) {
+  const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
+  if (!LooksGzipped(bytes)) return true;
+  GunzipResult inflated = Gunzip(bytes);
+  if (!inflated.ok) return false;
+  body = std::move(inflated.bytes);
+  return true;
+}
+
+// Fetches and inflates one document; the cause of a failure, or empty.
+Text FetchInflated(std::string_view address, const DocumentFetcher& fetch, ByteBlock& body) {
+  FetchedDocument doc = fetch(address);
+  if (!doc.failure.empty()) return doc.failure;
+  body = std::move(doc.body);
+  if (!Inflate(body)) return "gzip 数据无法解压";
+  return {};
+}
+
+}  // namespace
+
+DocumentLocations ExtractLocations(const ByteBlock& document, const LocationCodec& codec) {
+  DocumentLocations result;
+  const std::string_view bytes(reinterpret_cast<const char*>(document.data()), document.size());
+  const DocumentEncoding encoding = DetectDocumentEncoding(bytes);
+  std::string converted;
+  std::string_view text = bytes.substr(encoding.bomLength);
+  if (encoding.kind == DocumentEncoding::Kind::kUtf16Le || encoding.kind == DocumentEncoding::Kind::kUtf16Be) {
+    converted = Utf8FromUtf16(text, encoding.kind == DocumentEncoding::Kind::kUtf16Be);
+    text = converted;
+  } else if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
+    text = text.substr(0, zero);  // the document is a text, and a text ends at a zero byte
+  }
+  if (FindLocations(text, result.matches) == LocationSearch::kPatternRejected) {
+    result.patternRejected = true;
+    return result;
+  }
+  result.isIndex = IsSitemapIndex(text);
+  result.locations.reserve(result.matches.size());
+  for (const SitemapMatch& match : result.matches) {
+    Text location = DecodeLocation(LocationBytes(text, match), encoding, codec);
+    if (!location.empty()) result.locations.push_back(std::move(location));
+  }
+  return result;
+}
+
+SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& fetch, const LocationCodec& codec) {
+  SitemapHarvest harvest;
+  DocumentLocations top;
+  {
+    ByteBlock body;
+    harvest.fetchFailure = FetchInflated(address, fetch, body);
+    if (!harvest.fetchFailure.empty()) return harvest;
+    top = ExtractLocations(body, codec);
+  }
+  harvest.patternRejected = top.patternRejected;
+  if (!top.isIndex || top.patternRejected) {
+    harvest.matches = std::move(top.matches);
+    harvest.rows = std::move(top.locations);
+    return harvest;
+  }
+  // A sitemap index: its locations name sitemaps, whose own locations are the rows.
+  for (const Text& child : top.locations) {
+    ByteBlock body;
+    Text cause = FetchInflated(child, fetch, body);
+    DocumentLocations found;
+    if (cause.empty()) {
+      found = ExtractLocations(body, codec);
+      if (found.isIndex) cause = "又是一个sitemap索引，不再继续获取";
+    }
+    body = ByteBlock();
+    if (!cause.empty()) {
+      harvest.skippedChildren.push_back({child, std::move(cause)});
+      continue;
+    }
+    harvest.matches.insert(harvest.matches.end(), found.matches.begin(), found.matches.end());
+    for (Text& row : found.locations) harvest.rows.push_back(std::move(row));
+  }
+  return harvest;
+}
