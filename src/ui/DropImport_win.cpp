@@ -1,4 +1,5 @@
 // The file-dropped handler: every line of every dropped text file becomes a row.
+#include <algorithm>
 #include <string>
 
 #include "app/Files.h"
@@ -26,6 +27,9 @@ void ImportOneFile(std::string_view path, int& position) {
     const std::string_view line = TrimImportLine(gbk);
     if (!line.empty()) UrlList::InsertRow(position++, line);
   };
+  if (layout.encoding == ImportEncoding::kGbk || layout.encoding == ImportEncoding::kUtf8) {
+    UrlList::Reserve(UrlList::RowCount() + static_cast<int>(std::min<std::size_t>(EstimateLineCount(body), 1u << 26)));
+  }
   switch (layout.encoding) {
     case ImportEncoding::kGbk:
       ForEachLine(body, insert);

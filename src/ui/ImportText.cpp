@@ -81,3 +81,16 @@ bool IsPlainAscii(std::string_view bytes) {
   }
   return true;
 }
+
+std::size_t EstimateLineCount(std::string_view text) {
+  auto count = [&](char end) {
+    std::size_t n = 0;
+    for (const char* p = text.data(), *stop = p + text.size();
+         (p = static_cast<const char*>(std::memchr(p, end, static_cast<std::size_t>(stop - p)))) != nullptr; ++p) {
+      ++n;
+    }
+    return n;
+  };
+  const std::size_t lf = count('\n');
+  return (lf ? lf : count('\r')) + 1;
+}

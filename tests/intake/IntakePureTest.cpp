@@ -135,7 +135,7 @@ TEST(SitemapExtract, SearchesFromTheEndOfTheLastMatch) {
   EXPECT_EQ(Found("<loc>a</loc><loc>b"), (V{"a"}));
   EXPECT_EQ(Found(""), V{});
   EXPECT_EQ(Found("<loc"), V{});
-  EXPECT_EQ(Found(std::string("<loc>\xD6\xD0\0x</loc>", 12)), (V{std::string("\xD6\xD0\0x", 4)}));
+  EXPECT_EQ(Found(std::string("<loc>\xD6\xD0\0x</loc>", 15)), (V{std::string("\xD6\xD0\0x", 4)}));
 }
 
 TEST(SitemapExtract, GroupOffsetsAndLengths) {

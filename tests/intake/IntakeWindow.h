@@ -9,7 +9,7 @@
 
 #include "app/Text.h"
 #include "app/WinHandles_win.h"
-#include "harness/MessageBoxWatcher.h"
+#include "intake/BoxWatcher.h"
 #include "ui/MainWindow_win.h"
 
 namespace intaketest {
@@ -35,7 +35,7 @@ class IntakeWindow {
 
 struct FetchOutcome {
   bool finished = false;
-  std::vector<testsupport::SeenMessageBox> boxes;
+  std::vector<SeenBox> boxes;
 };
 
 // Types the address into the sitemap box, runs FetchSitemap and handles messages until

@@ -36,7 +36,7 @@ void PumpFor(DWORD ms) {
 
 FetchOutcome RunFetch(IntakeWindow& w, const std::string& address, DWORD timeoutMs) {
   FetchOutcome outcome;
-  testsupport::MessageBoxWatcher watcher;
+  BoxWatcher watcher;
   w.window().SetSitemapAddressText(address);
   FetchSitemap();
   const DWORD start = ::GetTickCount();

@@ -203,7 +203,7 @@ TEST_F(SitemapFetch, RequestIsAPlainGetWithoutTheFragment) {
 TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
   UrlList::Clear();
   UrlList::InsertRow(1, "old row");
-  testsupport::MessageBoxWatcher watcher;
+  intaketest::BoxWatcher watcher;
   window.window().SetSitemapAddressText(kHttp + "/slow.xml");
   const HWND button = ::FindWindowExW(window.window().hwnd(), nullptr, L"Button", L"获取数据");
   FetchSitemap();

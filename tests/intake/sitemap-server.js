@@ -46,8 +46,8 @@ function big() {
   if (!bigCache) {
     const parts = ['<?xml version="1.0" encoding="UTF-8"?>\n<urlset xmlns="http://www.sitemaps.org/schemas/sitemap/0.9">\n'];
     for (let i = 0; i < 100000; i++) {
-      parts.push(`<url><loc>${SITE}/articles/2026/12/page-${String(i).padStart(6, '0')}.html</loc>` +
-        `<lastmod>2026-12-20T04:00:00+08:00</lastmod><changefreq>daily</changefreq><priority>0.8</priority></url>\n`);
+      parts.push(`<url><loc>${SITE}/articles/page-${String(i).padStart(6, '0')}.html</loc>` +
+        `<lastmod>2026-12-20T04:00:00+08:00</lastmod></url>\n`);
     }
     parts.push('</urlset>\n');
     bigCache = Buffer.from(parts.join(''));
@@ -105,7 +105,7 @@ function route(path, secure) {
     case '/self-index.xml': return [200, xml, index([`${self}/self-index.xml`])];
     case '/html': return [200, { 'Content-Type': 'text/html' }, '<html><body>Not found</body></html>'];
     case '/empty': return [200, xml, ''];
-    case '/big.xml': return [200, xml, big()];
+    case '/big.xml': return [200, xml, big()];  // 100,000 locations, about 12 MB
     default: return [404, { 'Content-Type': 'text/plain' }, 'no such document'];
   }
 }
