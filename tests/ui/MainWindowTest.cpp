@@ -16,6 +16,7 @@ using testsupport::WindowTextOf;
 using uitest::ClassOf;
 using uitest::ClientRectInParent;
 using uitest::MainWindowTest;
+using uitest::Numbered;
 
 TEST_F(MainWindowTest, FrameIsFixedCentredAndCaptioned) {
   RECT r{};
@@ -165,7 +166,7 @@ TEST_F(MainWindowTest, ListHasItsColumnsStylesAndTheSampleRow) {
 TEST_F(MainWindowTest, ListViewFollowsTheRows) {
   const HWND list = Control(MainWindow::kId超级列表框1);
   UrlList::Clear();
-  for (int i = 1; i <= 3; ++i) UrlList::InsertRow(i, "http://site.quenlo.test/" + std::to_string(i));
+  for (int i = 1; i <= 3; ++i) UrlList::InsertRow(i, Numbered("http://site.quenlo.test/", i));
   uitest::Pump();
   EXPECT_EQ(ListView_GetItemCount(list), 3);
   EXPECT_EQ(uitest::ListCellText(list, 2, 0), L"http://site.quenlo.test/3");

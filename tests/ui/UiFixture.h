@@ -15,6 +15,13 @@
 
 namespace uitest {
 
+// A numbered text (gcc 12 warns falsely about a literal plus to_string).
+inline Text Numbered(const char* prefix, int n) {
+  Text text(prefix);
+  text += std::to_string(n);
+  return text;
+}
+
 // Handles this thread's messages until the queue is empty.
 inline void Pump() {
   MSG msg;
@@ -39,14 +46,13 @@ inline bool PumpUntilDone(HANDLE thread, DWORD timeoutMs = 20000) {
 
 // Runs fn on a new thread; the handle is signalled when fn has returned.
 template <typename Fn>
+DWORD WINAPI RunThreadBody(void* p) {
+  (*static_cast<Fn*>(p))();
+  return 0;
+}
+template <typename Fn>
 UniqueHandleW32 StartThread(Fn* fn) {
-  return UniqueHandleW32(::CreateThread(
-      nullptr, 0,
-      [](void* p) -> DWORD {
-        (*static_cast<Fn*>(p))();
-        return 0;
-      },
-      fn, 0, nullptr));
+  return UniqueHandleW32(::CreateThread(nullptr, 0, &RunThreadBody<Fn>, fn, 0, nullptr));
 }
 
 class MainWindowTest : public ::testing::Test {
