@@ -159,9 +159,10 @@ bool MainWindow::CreateControls() {
   };
   constexpr DWORD kEdit = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
   constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
-  透明标签1 = make(L"STATIC", "接口地址：", SS_LEFT, WS_EX_TRANSPARENT, 20, 20, 60, 20, kId透明标签1);
+  // Labels stay on one line: "XML 地址：" would otherwise break at its space.
+  透明标签1 = make(L"STATIC", "接口地址：", SS_LEFTNOWORDWRAP, WS_EX_TRANSPARENT, 20, 20, 60, 20, kId透明标签1);
   编辑框_接口地址 = make(L"EDIT", "", kEdit, WS_EX_CLIENTEDGE, 80, 20, 400, 20, kId编辑框_接口地址);
-  透明标签2 = make(L"STATIC", "XML 地址：", SS_LEFT, WS_EX_TRANSPARENT, 20, 44, 60, 20, kId透明标签2);
+  透明标签2 = make(L"STATIC", "XML 地址：", SS_LEFTNOWORDWRAP, WS_EX_TRANSPARENT, 20, 44, 60, 20, kId透明标签2);
   编辑框_XML地址 = make(L"EDIT", "", kEdit, WS_EX_CLIENTEDGE, 80, 44, 300, 20, kId编辑框_XML地址);
   按钮2 = make(L"BUTTON", "获取数据", kButton, 0, 380, 44, 100, 20, kId按钮2);
   if (!超级列表框1.Create(hwnd_, kId超级列表框1, 12, 70, 470, 200, font)) return false;
