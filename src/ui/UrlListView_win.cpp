@@ -62,10 +62,9 @@ bool UrlListView::Create(HWND parent, int id, int x, int y, int width, int heigh
 
 void UrlListView::ShowRowCount(int count, bool fresh) {
   if (!hwnd_) return;
-  if (fresh) {
-    // An empty list forgets the old selection, focus and scroll position.
-    ListView_SetItemCountEx(hwnd_, 0, 0);
-  }
+  // Replaced rows start unselected, scrolled to the top: passing through an empty list
+  // does that in one step (deselecting every row one by one would visit them all).
+  if (fresh) ListView_SetItemCountEx(hwnd_, 0, 0);
   ListView_SetItemCountEx(hwnd_, count, LVSICF_NOSCROLL);
   ::InvalidateRect(hwnd_, nullptr, FALSE);
 }

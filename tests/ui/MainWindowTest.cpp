@@ -184,6 +184,22 @@ TEST_F(MainWindowTest, ListViewFollowsTheRows) {
   UrlList::Clear();
   uitest::Pump();
   EXPECT_EQ(ListView_GetItemCount(list), 0);
+
+  // Rows that replace others start unselected and scrolled to the top.
+  for (int i = 1; i <= 200; ++i) UrlList::InsertRow(i, Numbered("http://site.quenlo.test/", i));
+  uitest::Pump();
+  ListView_SetItemState(list, 150, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(list, 150, FALSE);
+  uitest::Pump();
+  ASSERT_EQ(ListView_GetSelectedCount(list), 1u);
+  ASSERT_GT(ListView_GetTopIndex(list), 0);
+  UrlList::Clear();
+  for (int i = 1; i <= 200; ++i) UrlList::InsertRow(i, Numbered("http://site.quenlo.test/new/", i));
+  uitest::Pump();
+  EXPECT_EQ(ListView_GetItemCount(list), 200);
+  EXPECT_EQ(ListView_GetSelectedCount(list), 0u);
+  EXPECT_EQ(ListView_GetTopIndex(list), 0);
+  EXPECT_EQ(uitest::ListCellText(list, 150, 0), L"http://site.quenlo.test/new/151");
 }
 
 TEST_F(MainWindowTest, EndpointBoxReadsBackItsText) {
