@@ -10,6 +10,7 @@
 #include "harness/ProgramRun.h"
 #include "ui/Instructions.h"
 #include "ui/UiFixture.h"
+#include "ui/UrlList.h"
 
 namespace {
 
@@ -33,6 +34,28 @@ struct SeenBox {
   std::vector<BoxChild> children;
 };
 
+// This process's visible dialog box with the caption, or null.
+HWND FindBox(const std::wstring& caption) {
+  struct Search {
+    const std::wstring* caption;
+    HWND found = nullptr;
+  } search{&caption};
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(hwnd, &pid);
+        if (pid == ::GetCurrentProcessId() && uitest::ClassOf(hwnd) == L"#32770" && ::IsWindowVisible(hwnd) &&
+            WindowTextOf(hwnd) == *s->caption) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // Waits on its own thread for this process's dialog box with the caption, reads it,
 // then presses OK.
 class BoxReader {
@@ -46,26 +69,6 @@ class BoxReader {
   SeenBox seen;
 
  private:
-  static HWND FindBox(const std::wstring& caption) {
-    struct Search {
-      const std::wstring* caption;
-      HWND found = nullptr;
-    } search{&caption};
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
-          auto* s = reinterpret_cast<Search*>(p);
-          DWORD pid = 0;
-          ::GetWindowThreadProcessId(hwnd, &pid);
-          if (pid == ::GetCurrentProcessId() && uitest::ClassOf(hwnd) == L"#32770" && ::IsWindowVisible(hwnd) &&
-              WindowTextOf(hwnd) == *s->caption) {
-            s->found = hwnd;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
   void Run() {
     HWND box = nullptr;
     for (int i = 0; i < 1000 && !box; ++i) {
@@ -135,6 +138,29 @@ TEST(Instructions, ShowInstructionsWithoutAWindow) {
   ShowInstructions();
   ASSERT_TRUE(reader.Wait());
   ExpectInstructionsBox(reader.seen);
+}
+
+TEST_F(MainWindowTest, CellCallsGoThroughWhileTheBoxIsUp) {
+  Text read;
+  bool boxSeen = false;
+  auto worker = [&] {
+    HWND box = nullptr;
+    for (int i = 0; i < 1000 && !box; ++i) {
+      box = FindBox(kCaption);
+      if (!box) ::Sleep(10);
+    }
+    boxSeen = box != nullptr;
+    UrlList::SetCell(0, 2, "提交成功");
+    read = UrlList::GetCell(0, 0);
+    if (box) ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  auto thread = uitest::StartThread(&worker);
+  ASSERT_TRUE(thread);
+  ShowInstructions();  // the box's own loop carries the worker's calls out
+  ASSERT_EQ(::WaitForSingleObject(thread.get(), 20000), WAIT_OBJECT_0);
+  EXPECT_TRUE(boxSeen);
+  EXPECT_EQ(read, "https://www.mipengine.org/");
+  EXPECT_EQ(UrlList::GetCell(0, 2), "提交成功");
 }
 
 }  // namespace
