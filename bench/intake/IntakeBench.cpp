@@ -10,6 +10,7 @@
 #include "ui/ImportText.h"
 #include "ui/ImportTextCodec.h"
 #include "ui/Intake.h"
+#include "ui/SitemapExtract.h"
 #include "ui/SitemapFetchDocument.h"
 #include "ui/SitemapHarvest.h"
 #include "ui/UiThread_win.h"
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
   std::size_t found = 0;
   const double search = Best(runs, [&] { found = ExtractLocations(body, codec).matches.size(); });
   std::printf("quenlo search and decode (%zu locations): %.1f ms\n", found, search);
+  std::vector<SitemapMatch> matches;
+  const std::string_view doc(reinterpret_cast<const char*>(body.data()), body.size());
+  const double regexOnly = Best(runs, [&] { (void)FindLocations(doc, matches); });
+  std::printf("  of which the Boost.Regex search alone: %.1f ms\n", regexOnly);
   const double searchAndFill = Best(runs, [&] { FillList(ExtractLocations(body, codec).locations); });
   std::printf("quenlo search, decode and %d rows into the list: %.1f ms\n", UrlList::RowCount(), searchAndFill);
   return 0;

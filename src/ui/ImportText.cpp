@@ -1,9 +1,39 @@
 // Byte-order marks, end marks and line trimming of dropped text files.
 #include "ui/ImportText.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "app/Text.h"
+
+namespace {
+
+// Word-at-a-time byte search: a word holds one of the bytes when some byte of
+// (word ^ byte-pattern) is zero.
+constexpr std::uint32_t kOnes = 0x01010101u, kHighs = 0x80808080u;
+constexpr std::uint32_t Spread(unsigned char b) { return kOnes * b; }
+inline bool HasZeroByte(std::uint32_t v) { return ((v - kOnes) & ~v & kHighs) != 0; }
+inline std::uint32_t LoadWord(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The first byte equal to a or b in [p, end), or end.
+const char* FindEither(const char* p, const char* end, unsigned char a, unsigned char b) {
+  const std::uint32_t pa = Spread(a), pb = Spread(b);
+  while (end - p >= 4) {
+    const std::uint32_t v = LoadWord(p);
+    if (HasZeroByte(v ^ pa) || HasZeroByte(v ^ pb)) break;
+    p += 4;
+  }
+  while (p < end && static_cast<unsigned char>(*p) != a && static_cast<unsigned char>(*p) != b) ++p;
+  return p;
+}
+
+}  // namespace
+
+const char* FindLineEnd(const char* p, const char* end) { return FindEither(p, end, '\n', '\r'); }
 
 ImportLayout DetectImportLayout(std::string_view bytes) {
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return {ImportEncoding::kUtf8, 3};
@@ -15,12 +45,17 @@ ImportLayout DetectImportLayout(std::string_view bytes) {
 std::string_view ImportBody(std::string_view bytes, const ImportLayout& layout) {
   std::string_view body = bytes.substr(std::min(layout.bomLength, bytes.size()));
   switch (layout.encoding) {
-    case ImportEncoding::kGbk:
+    case ImportEncoding::kGbk: {
+      // Most files hold neither mark: look for one quickly, and only then let the GBK
+      // pairing decide whether it is a mark or the second byte of a character.
+      const char* mark = FindEither(body.data(), body.data() + body.size(), 0x00, 0x1A);
+      if (mark == body.data() + body.size()) return body;
       return body.substr(0, TextEndMark(body));
+    }
     case ImportEncoding::kUtf8: {
       // In UTF-8 both marks are whole characters wherever they stand.
-      const std::size_t cut = body.find_first_of(std::string_view("\0\x1A", 2));
-      return cut == std::string_view::npos ? body : body.substr(0, cut);
+      const char* mark = FindEither(body.data(), body.data() + body.size(), 0x00, 0x1A);
+      return body.substr(0, static_cast<std::size_t>(mark - body.data()));
     }
     case ImportEncoding::kUtf16Le:
     case ImportEncoding::kUtf16Be: {
@@ -83,14 +118,8 @@ bool IsPlainAscii(std::string_view bytes) {
 }
 
 std::size_t EstimateLineCount(std::string_view text) {
-  auto count = [&](char end) {
-    std::size_t n = 0;
-    for (const char* p = text.data(), *stop = p + text.size();
-         (p = static_cast<const char*>(std::memchr(p, end, static_cast<std::size_t>(stop - p)))) != nullptr; ++p) {
-      ++n;
-    }
-    return n;
-  };
-  const std::size_t lf = count('\n');
-  return (lf ? lf : count('\r')) + 1;
+  std::size_t lf = 0, cr = 0;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); (p = FindLineEnd(p, end)) != end; ++p) (*p == '\n' ? lf : cr)++;
+  return (lf ? lf : cr) + 1;
 }

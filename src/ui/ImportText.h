@@ -30,6 +30,9 @@ struct ImportLayout {
 // True when every byte is below 0x80: the text reads the same in GBK and UTF-8.
 [[nodiscard]] bool IsPlainAscii(std::string_view bytes);
 
+// The first CR or LF in [p, end), or end; a word at a time, as files run to millions of lines.
+[[nodiscard]] const char* FindLineEnd(const char* p, const char* end);
+
 // Calls emit(line) for each line of an 8-bit text (GBK or UTF-8, where CR and LF never
 // stand inside a character); a line ends at CR LF, LF alone or CR alone, and a line
 // end at the very end gives no empty last line.
@@ -38,8 +41,7 @@ void ForEachLine(std::string_view text, Emit&& emit) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    const char* q = p;
-    while (q < end && *q != '\n' && *q != '\r') ++q;
+    const char* q = FindLineEnd(p, end);
     emit(std::string_view(p, static_cast<std::size_t>(q - p)));
     if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n') ++q;
     p = q + 1;

@@ -8,8 +8,12 @@
 
 namespace {
 
+// Markup, a reference or a non-ASCII byte: the location needs more than a copy.
 bool NeedsDecoding(std::string_view raw) {
-  return raw.find_first_of("&<") != std::string_view::npos || !IsPlainAscii(raw);
+  for (const char c : raw) {
+    if (c == '&' || c == '<' || static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
 }
 
 Text DecodeLocation(std::string_view raw, const DocumentEncoding& encoding, const LocationCodec& codec) {

@@ -206,9 +206,11 @@ TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
   intaketest::BoxWatcher watcher;
   window.window().SetSitemapAddressText(kHttp + "/slow.xml");
   const HWND button = ::FindWindowExW(window.window().hwnd(), nullptr, L"Button", L"获取数据");
-  FetchSitemap();
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(::IsWindowEnabled(button));
+  ::SendMessageW(button, BM_CLICK, 0, 0);  // the press itself, as the user makes it
   ASSERT_TRUE(SitemapFetchInProgress());
-  if (button) EXPECT_FALSE(::IsWindowEnabled(button));
+  EXPECT_FALSE(::IsWindowEnabled(button));
   FetchSitemap();  // a second press meanwhile starts nothing
 
   std::atomic<int> answered{0}, asked{0};
@@ -236,7 +238,7 @@ TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
   EXPECT_EQ(Rows(), expected);
   ASSERT_EQ(watcher.Seen().size(), 1u);
   EXPECT_EQ(watcher.Seen()[0].text, L"成功匹配:10条");
-  if (button) EXPECT_TRUE(::IsWindowEnabled(button));
+  EXPECT_TRUE(::IsWindowEnabled(button));
 }
 
 }  // namespace
