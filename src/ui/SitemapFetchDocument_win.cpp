@@ -107,6 +107,11 @@ DWORD QueryNumber(HINTERNET request, DWORD info) {
 // never holds more than twice its bytes.
 class BodyPieces {
  public:
+  // A known length is taken at its word, up to a limit, so the body lands in one block.
+  void Expect(std::size_t length) {
+    pieces_.emplace_back();
+    pieces_.back().reserve(std::min<std::size_t>(length, kMaxExpected));
+  }
   void Append(const std::uint8_t* data, std::size_t n) {
     if (pieces_.empty() || pieces_.back().size() + n > pieces_.back().capacity()) {
       pieces_.emplace_back();
@@ -128,6 +133,7 @@ class BodyPieces {
 
  private:
   static constexpr std::size_t kPiece = 1 << 20;
+  static constexpr std::size_t kMaxExpected = std::size_t{256} << 20;
   std::vector<ByteBlock> pieces_;
   std::size_t total_ = 0;
 };
@@ -184,6 +190,7 @@ ByteBlock Fetch(std::string_view address, Text& failure) {
   const DWORD readSize = contentLength > 0 ? std::min<DWORD>(contentLength + 1, kMaxRead) : kDefaultRead;
   std::vector<std::uint8_t> chunk(readSize);
   BodyPieces body;
+  if (contentLength > 0) body.Expect(contentLength);
   for (;;) {
     DWORD got = 0;
     // A failed read ends the download; the bytes read so far stand.

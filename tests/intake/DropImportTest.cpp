@@ -1,6 +1,7 @@
 // Dropped text files, real files on disk: one row per line, in file order, from files
 // of any editor and encoding.
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,41 @@ TEST_F(DropImport, LargeFileKeepsEveryLineInOrder) {
   EXPECT_EQ(rows.front(), "http://site.quenlo.test/page-0");
   EXPECT_EQ(rows[123456], "http://site.quenlo.test/page-123456");
   EXPECT_EQ(rows.back(), "http://site.quenlo.test/page-199999");
+}
+
+// The peak of committed memory (under Wine it counts what the calling thread commits).
+std::size_t PeakCommitted() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  return ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PeakPagefileUsage
+                                                                                          : 0;
+}
+
+// 200 MB without a single line end: one row, and memory within twice the file.
+TEST_F(DropImport, HugeFileWithoutLineEndsIsOneRow) {
+  constexpr std::size_t kSize = std::size_t{200} << 20;
+  const std::wstring path = dir.File(L"huge.txt");
+  {
+    // Written a megabyte at a time, so the test itself never holds the whole file.
+    const HANDLE out = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    std::string chunk(1 << 20, 'a');
+    chunk.replace(0, 7, "http://");
+    for (std::size_t done = 0; done < kSize; done += chunk.size()) {
+      DWORD written = 0;
+      ::WriteFile(out, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr);
+      chunk.assign(chunk.size(), 'a');
+    }
+    ::CloseHandle(out);
+  }
+  const std::size_t before = PeakCommitted();
+  ASSERT_GT(before, 0u);
+  ImportDroppedFile(TextFromWide(path));
+  const std::size_t grown = PeakCommitted() - before;
+  EXPECT_GE(grown, kSize);  // the file was held
+  EXPECT_LE(grown, 2 * kSize + (16u << 20)) << grown;  // the file and its one row, and a little
+  ASSERT_EQ(UrlList::RowCount(), 1);
+  EXPECT_EQ(UrlList::GetCell(0, 0).size(), kSize);
 }
 
 }  // namespace

@@ -241,4 +241,14 @@ TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
   EXPECT_TRUE(::IsWindowEnabled(button));
 }
 
+// 200 MB with an opening tag that never closes: no hang, and the plain no-match result.
+TEST_F(SitemapFetch, HugeDocumentWithoutACloseEndsCleanly) {
+  const FetchOutcome outcome = RunFetch(window, kHttp + "/huge-unclosed.xml", 120000);
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(UrlList::RowCount(), 0);
+  ASSERT_EQ(outcome.boxes.size(), 2u);
+  EXPECT_EQ(outcome.boxes[0].text, L"匹配失败，请检检查正则语句是否有误，数量：0");
+  EXPECT_EQ(outcome.boxes[1].text, L"成功匹配:0条");
+}
+
 }  // namespace

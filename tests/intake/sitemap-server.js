@@ -134,6 +134,23 @@ function handler(secure) {
         }, 300);
         return;
       }
+      if (path === '/huge-unclosed.xml') {
+        // 200 MB: an opening tag that never closes, sent a megabyte at a time.
+        const chunk = Buffer.alloc(1 << 20, 'a');
+        const head = Buffer.from('<urlset><url><loc>http://site.quenlo.test/');
+        res.writeHead(200, { 'Content-Type': 'application/xml', 'Content-Length': head.length + 200 * chunk.length });
+        res.write(head);
+        let left = 200;
+        const more = () => {
+          while (left > 0) {
+            left--;
+            if (!res.write(chunk)) { res.once('drain', more); return; }
+          }
+          res.end();
+        };
+        more();
+        return;
+      }
       const [status, headers, body] = route(path, secure);
       const bytes = Buffer.isBuffer(body) ? body : Buffer.from(body);
       res.writeHead(status, Object.assign({ 'Content-Length': bytes.length }, headers));
