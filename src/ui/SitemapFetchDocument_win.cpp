@@ -168,7 +168,8 @@ ByteBlock Fetch(std::string_view address, Text& failure) {
     return {};
   }
   const wchar_t* acceptTypes[] = {L"Accept: */* \r\n", nullptr};
-  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+  // A site moved from http to https redirects its sitemap there; the way back stays refused.
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
   if (parts.scheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
   UniqueWinInet request(::HttpOpenRequestW(connection.get(), L"GET", parts.pathWithQuery.c_str(), L"HTTP/1.0",
                                            nullptr, acceptTypes, flags, 0));

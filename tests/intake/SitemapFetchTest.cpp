@@ -1,6 +1,7 @@
 // The fetch button against real local servers (HTTP on 18100, HTTPS on 18101): the rows
 // it makes, the boxes it shows, the setting it writes, and what it sends.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include "app/AppState.h"
 #include "app/Settings.h"
 #include "app/Wide_win.h"
+#include "harness/MessageBoxWatcher.h"
+#include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
 #include "intake/IntakeWindow.h"
 #include "ui/Intake.h"
@@ -65,6 +68,7 @@ TEST_F(SitemapFetch, DocumentsGiveTheirLocations) {
       {"zero byte ends the document", kHttp + "/zero.xml", {kSite + "/before.html"}},
       {"fragment cut off", kHttp + "/three.xml#part", {kSite + "/1.html", kSite + "/2.html", kSite + "/3.html"}},
       {"redirect", kHttp + "/redirect.xml", {kSite + "/1.html", kSite + "/2.html", kSite + "/3.html"}},
+      {"redirect to HTTPS", kHttp + "/redirect-https.xml", {kSite + "/1.html", kSite + "/2.html", kSite + "/3.html"}},
       {"UTF-8 with mark and Chinese", kHttp + "/utf8bom.xml",
        GbkRows({u8"http://site.quenlo.test/中文/页面.html", u8"http://site.quenlo.test/smile-%F0%9F%98%80"})},
       {"UTF-8 declared", kHttp + "/utf8.xml", GbkRows({u8"http://site.quenlo.test/中文.html"})},
@@ -249,6 +253,35 @@ TEST_F(SitemapFetch, HugeDocumentWithoutACloseEndsCleanly) {
   ASSERT_EQ(outcome.boxes.size(), 2u);
   EXPECT_EQ(outcome.boxes[0].text, L"匹配失败，请检检查正则语句是否有误，数量：0");
   EXPECT_EQ(outcome.boxes[1].text, L"成功匹配:0条");
+}
+
+// The real program: the address typed into its box, its fetch button pressed, the
+// count box answered, the rows in its list view, the address in its settings file.
+TEST(SitemapFetchProgram, ButtonFillsTheListAndStoresTheAddress) {
+  testsupport::TempDir dir(L"程序获取");
+  testsupport::RunningProgram program(dir.path());
+  ASSERT_TRUE(program.started());
+  const HWND main = program.WaitForWindow();
+  ASSERT_NE(main, nullptr);
+  const auto edits = testsupport::ChildrenOfClass(main, L"Edit");
+  ASSERT_GE(edits.size(), 2u);
+  const std::wstring address = L"https://sitemap.quenlo.test:18101/three.xml";
+  ::SendMessageW(edits[1], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
+  const HWND button = ::FindWindowExW(main, nullptr, L"Button", L"获取数据");
+  ASSERT_NE(button, nullptr);
+  testsupport::MessageBoxWatcher watcher(program.processId());
+  ::PostMessageW(button, BM_CLICK, 0, 0);
+  ASSERT_TRUE(watcher.WaitFor(1, 30000));
+  EXPECT_EQ(watcher.Seen()[0].caption, L"信息：");
+  EXPECT_EQ(watcher.Seen()[0].text, L"成功匹配:3条");
+  // The setting is written right after the box; wait until the button is back.
+  for (int i = 0; i < 500 && !::IsWindowEnabled(button); ++i) ::Sleep(10);
+  EXPECT_TRUE(::IsWindowEnabled(button));
+  const HWND list = ::FindWindowExW(main, nullptr, L"SysListView32", nullptr);
+  EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+  ASSERT_TRUE(program.CloseAndWait());
+  const std::string ini = testsupport::ReadBytes(dir.File(L"mip_push.ini"));
+  EXPECT_NE(ini.find("xmlurl=https://sitemap.quenlo.test:18101/three.xml"), std::string::npos) << ini;
 }
 
 }  // namespace
