@@ -126,6 +126,7 @@ TEST_F(SitemapFetch, FailuresSayWhatHappened) {
       {"not found", kHttp + "/missing.xml", L"获取sitemap失败：HTTP 404", false},
       {"server error over HTTPS", kHttps + "/server-error.xml", L"获取sitemap失败：HTTP 500", false},
       {"refused connection", "http://127.0.0.1:18199/sitemap.xml", L"获取sitemap失败：", true},
+      {"untrusted certificate", "https://sitemap.quenlo.test:18102/three.xml", L"获取sitemap失败：", true},
       {"broken gzip", kHttp + "/broken.xml.gz", L"获取sitemap失败：gzip 数据无法解压", false},
       {"HTML page without locations", kHttp + "/html", L"匹配失败，请检检查正则语句是否有误，数量：0", false},
       {"empty document", kHttp + "/empty", L"匹配失败，请检检查正则语句是否有误，数量：0", false},

@@ -1,4 +1,5 @@
-// Sitemap documents for the intake tests, over HTTP (18100) and HTTPS (18101), on
+// Sitemap documents for the intake tests, over HTTP (18100) and HTTPS (18101; 18102
+// with a self-signed certificate), on
 // 127.0.0.1 only. Every request is recorded; GET /requests lists them as JSON.
 // The server ends by itself after a bounded time.
 'use strict';
@@ -163,4 +164,7 @@ const ca = process.env.QUENLO_TESTCA;
 http.createServer(handler(false)).listen(HTTP_PORT, '127.0.0.1');
 https.createServer({ key: fs.readFileSync(`${ca}/server.key`), cert: fs.readFileSync(`${ca}/server.crt`) },
   handler(true)).listen(HTTPS_PORT, '127.0.0.1');
+const untrusted = process.env.QUENLO_UNTRUSTED;
+https.createServer({ key: fs.readFileSync(`${untrusted}.key`), cert: fs.readFileSync(`${untrusted}.crt`) },
+  handler(true)).listen(18102, '127.0.0.1');
 setTimeout(() => process.exit(0), LIFETIME_MS).unref();
