@@ -36,11 +36,11 @@ double Best(int runs, F&& f) {
   return best;
 }
 
-void FillList(const TextArray& rows) {
+void FillList(const PackedTexts& rows) {
   UrlList::Clear();
   UrlList::Reserve(static_cast<int>(rows.size()));
   int position = 1;
-  for (const Text& row : rows) UrlList::InsertRow(position++, row);
+  for (std::size_t i = 0; i < rows.size(); ++i) UrlList::InsertRow(position++, rows[i]);
 }
 
 }  // namespace

@@ -96,8 +96,8 @@ int ApplyLocations(SitemapHarvest& harvest) {
   }
   UrlList::Reserve(static_cast<int>(harvest.rows.size()));
   int position = 1;
-  for (const Text& row : harvest.rows) UrlList::InsertRow(position++, row);
-  harvest.rows = TextArray();
+  for (std::size_t i = 0; i < harvest.rows.size(); ++i) UrlList::InsertRow(position++, harvest.rows[i]);
+  harvest.rows = PackedTexts();
   return position - 1;
 }
 

@@ -16,10 +16,8 @@ bool NeedsDecoding(std::string_view raw) {
   return false;
 }
 
-Text DecodeLocation(std::string_view raw, const DocumentEncoding& encoding, const LocationCodec& codec) {
-  const std::string_view trimmed = TrimXmlSpace(raw);
-  // Plain ASCII reads the same in every charset a sitemap may declare, and in GBK.
-  if (!NeedsDecoding(trimmed)) return Text(trimmed);
+// A location that carries markup, references or other characters, on its way to GBK.
+Text DecodeLocation(std::string_view trimmed, const DocumentEncoding& encoding, const LocationCodec& codec) {
   std::string utf8;
   if (encoding.kind == DocumentEncoding::Kind::kCodePage) {
     utf8 = codec.utf8FromCodePage(trimmed, encoding.codePage);
@@ -28,6 +26,19 @@ Text DecodeLocation(std::string_view raw, const DocumentEncoding& encoding, cons
   }
   const std::string decoded = DecodeXmlContent(utf8);
   return IsPlainAscii(decoded) ? Text(decoded) : codec.gbkFromUtf8(decoded);
+}
+
+void AddLocation(PackedTexts& out, std::string_view raw, const DocumentEncoding& encoding,
+                 const LocationCodec& codec) {
+  const std::string_view trimmed = TrimXmlSpace(raw);
+  if (trimmed.empty()) return;
+  // Plain ASCII reads the same in every charset a sitemap may declare, and in GBK.
+  if (!NeedsDecoding(trimmed)) {
+    out.Add(trimmed);
+    return;
+  }
+  const Text location = DecodeLocation(trimmed, encoding, codec);
+  if (!location.empty()) out.Add(location);
 }
 
 // Inflates a gzip body in place; false when it carries the signature but cannot be read.
@@ -68,10 +79,11 @@ DocumentLocations ExtractLocations(const ByteBlock& document, const LocationCode
     return result;
   }
   result.isIndex = IsSitemapIndex(text);
-  result.locations.reserve(result.matches.size());
+  std::size_t total = 0;
+  for (const SitemapMatch& match : result.matches) total += static_cast<std::size_t>(match.location.length);
+  result.locations.Reserve(result.matches.size(), total);
   for (const SitemapMatch& match : result.matches) {
-    Text location = DecodeLocation(LocationBytes(text, match), encoding, codec);
-    if (!location.empty()) result.locations.push_back(std::move(location));
+    AddLocation(result.locations, LocationBytes(text, match), encoding, codec);
   }
   return result;
 }
@@ -92,7 +104,8 @@ SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& f
     return harvest;
   }
   // A sitemap index: its locations name sitemaps, whose own locations are the rows.
-  for (const Text& child : top.locations) {
+  for (std::size_t i = 0; i < top.locations.size(); ++i) {
+    const std::string_view child = top.locations[i];
     ByteBlock body;
     Text cause = FetchInflated(child, fetch, body);
     DocumentLocations found;
@@ -102,11 +115,11 @@ SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& f
     }
     body = ByteBlock();
     if (!cause.empty()) {
-      harvest.skippedChildren.push_back({child, std::move(cause)});
+      harvest.skippedChildren.push_back({Text(child), std::move(cause)});
       continue;
     }
     harvest.matches.insert(harvest.matches.end(), found.matches.begin(), found.matches.end());
-    for (Text& row : found.locations) harvest.rows.push_back(std::move(row));
+    harvest.rows.Append(found.locations);
   }
   return harvest;
 }

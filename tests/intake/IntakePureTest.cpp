@@ -222,7 +222,7 @@ TEST(SitemapHarvest, IndexChildrenInOrderAndFailuresRecorded) {
                             [](std::string_view u) { return Text(u); }};
   const SitemapHarvest h = HarvestSitemap("top", fetch, codec);
   EXPECT_EQ(h.fetchFailure, "");
-  EXPECT_EQ(h.rows, (TextArray{"u1", "u2", "u3"}));
+  EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"u1", "u2", "u3"}));
   EXPECT_EQ(h.matches.size(), 3u);
   ASSERT_EQ(h.skippedChildren.size(), 2u);
   EXPECT_EQ(h.skippedChildren[0].address, "bad");
