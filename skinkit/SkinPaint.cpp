@@ -1,0 +1,124 @@
+// What the kit draws itself: flat push buttons, the list header, the list rows'
+// colours and the colours of edit boxes and labels.
+#include "SkinKit.h"
+
+#include <commctrl.h>
+
+namespace kit {
+
+namespace {
+
+// Halfway between two colours, for disabled text.
+COLORREF Mix(COLORREF a, COLORREF b) {
+  return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+void DrawLabel(HWND hwnd, HDC dc, const wchar_t* text, int length, RECT box, UINT format, COLORREF colour) {
+  const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0));
+  const HGDIOBJ oldFont = font ? ::SelectObject(dc, font) : nullptr;
+  const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour = ::SetTextColor(dc, colour);
+  ::DrawTextW(dc, text, length, &box, format);
+  ::SetTextColor(dc, oldColour);
+  ::SetBkMode(dc, oldMode);
+  if (oldFont) ::SelectObject(dc, oldFont);
+}
+
+}  // namespace
+
+void PaintButton(HWND button, HDC dc) {
+  RECT box;
+  ::GetClientRect(button, &box);
+  const LRESULT state = ::SendMessageW(button, BM_GETSTATE, 0, 0);
+  const bool pressed = (state & BST_PUSHED) != 0;
+  const bool hot = ::GetPropW(button, L"QuenloSkin.Hot") != nullptr;
+  const bool enabled = ::IsWindowEnabled(button) != FALSE;
+  const skin::Slot face = pressed ? skin::kButtonPressed : (hot && enabled) ? skin::kButtonHot : skin::kButtonFace;
+  ::FillRect(dc, &box, Brush(face));
+  ::FrameRect(dc, &box, Brush(skin::kButtonBorder));
+
+  wchar_t text[256];
+  const int length = ::GetWindowTextW(button, text, 256);
+  RECT label = box;
+  if (pressed) ::OffsetRect(&label, 1, 1);
+  const COLORREF colour = enabled ? Colour(skin::kButtonText) : Mix(Colour(skin::kButtonText), Colour(face));
+  const bool hidePrefix = (::SendMessageW(button, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0;
+  DrawLabel(button, dc, text, length, label,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | (hidePrefix ? DT_HIDEPREFIX : 0), colour);
+  if (::GetFocus() == button && !(::SendMessageW(button, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+    RECT focus = box;
+    ::InflateRect(&focus, -3, -3);
+    ::DrawFocusRect(dc, &focus);
+  }
+}
+
+void PaintHeader(HWND header, HDC dc) {
+  RECT client;
+  ::GetClientRect(header, &client);
+  ::FillRect(dc, &client, Brush(skin::kHeaderBack));
+  const int count = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    RECT item;
+    if (!::SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
+    wchar_t text[128];
+    text[0] = 0;
+    HDITEMW info = {};
+    info.mask = HDI_TEXT | HDI_FORMAT;
+    info.pszText = text;
+    info.cchTextMax = 128;
+    ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info));
+    RECT divider = {item.right - 1, item.top + 3, item.right, item.bottom - 3};
+    ::FillRect(dc, &divider, Brush(skin::kButtonBorder));
+    RECT label = item;
+    ::InflateRect(&label, -6, 0);
+    const UINT align = (info.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
+                       : (info.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT
+                                                                    : DT_LEFT;
+    DrawLabel(header, dc, text, -1, label, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS,
+              Colour(skin::kHeaderText));
+  }
+  RECT line = {client.left, client.bottom - 1, client.right, client.bottom};
+  ::FillRect(dc, &line, Brush(skin::kButtonBorder));
+}
+
+LRESULT ControlColour(UINT message, HDC dc, HWND control, Kind parentKind) {
+  skin::Slot back = parentKind == kDialog ? skin::kDialogBack : skin::kWindowBack;
+  skin::Slot text = parentKind == kDialog ? skin::kDialogText : skin::kWindowText;
+  wchar_t className[32];
+  const bool isEdit = ::GetClassNameW(control, className, 32) > 0 && ::lstrcmpiW(className, L"Edit") == 0;
+  if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX || isEdit) {
+    back = skin::kEditBack;
+    text = skin::kEditText;
+  }
+  ::SetTextColor(dc, Colour(text));
+  ::SetBkColor(dc, Colour(back));
+  return reinterpret_cast<LRESULT>(Brush(back));
+}
+
+LRESULT ListCustomDraw(LPARAM lParam) {
+  auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+      const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+      const bool selected =
+          (::SendMessageW(draw->nmcd.hdr.hwndFrom, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) &
+           LVIS_SELECTED) != 0;
+      if (selected) {
+        // The control would paint the system's highlight over the skin's.
+        draw->nmcd.uItemState &= ~(CDIS_SELECTED | CDIS_FOCUS);
+        draw->clrText = Colour(skin::kSelectionText);
+        draw->clrTextBk = Colour(skin::kSelectionBack);
+      } else {
+        draw->clrText = Colour(skin::kListText);
+        draw->clrTextBk = Colour((row & 1) ? skin::kListAltRow : skin::kListBack);
+      }
+      return CDRF_NEWFONT;
+    }
+    default:
+      return CDRF_DODEFAULT;
+  }
+}
+
+}  // namespace kit
