@@ -15,7 +15,6 @@ target_compile_options(skinkit PRIVATE -Os -ffreestanding -fno-exceptions -fno-r
   -fno-stack-protector -fno-tree-loop-distribute-patterns -fno-threadsafe-statics)
 target_link_options(skinkit PRIVATE -nostdlib -Wl,--entry,_SkinKitEntry@12 -Wl,--kill-at -s)
 target_link_libraries(skinkit PRIVATE comctl32 user32 gdi32 kernel32 gcc)
-set_property(TARGET skinkit PROPERTY CXX_STANDARD_LIBRARIES "")
 
 set(QUENLO_SKINKIT_DLL "${CMAKE_BINARY_DIR}/skinkit/skinkit.dll")
 set(QUENLO_SKIN_FILE "${CMAKE_SOURCE_DIR}/skinkit/default.qskin")
