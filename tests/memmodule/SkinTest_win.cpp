@@ -204,6 +204,9 @@ void ExpectSkinColours(const TestWindows& w, const skin::Colours& skin) {
   ::SendMessageW(w.button, BM_SETSTATE, TRUE, 0);
   EXPECT_EQ(Inside(w.button), skin.value[skin::kButtonPressed]);
   ::SendMessageW(w.button, BM_SETSTATE, FALSE, 0);
+  // Away again: a window made later at this spot must not start out hot.
+  ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+  Pump();
 }
 
 TEST(Skin, WithoutTheKitWindowsDrawInTheSystemsColours) {
