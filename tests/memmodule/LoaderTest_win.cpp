@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/WinHandles_win.h"
 #include "harness/TestSupport.h"
 #include "memmodule/CallByAddress.h"
 #include "memmodule/MemoryModule.h"
@@ -218,8 +219,9 @@ TEST_F(Loader, ToolchainDllMatchesTheSystemLoaderExportForExport) {
   ASSERT_FALSE(raw.empty());
   MemoryModule m;
   ASSERT_TRUE(m.Load(Bytes(raw.begin(), raw.end())));
-  const HMODULE system = ::LoadLibraryW(path.c_str());
-  ASSERT_NE(system, nullptr);
+  const UniqueModule loaded(::LoadLibraryW(path.c_str()));
+  ASSERT_TRUE(loaded);
+  const HMODULE system = loaded.get();
   const auto exports = pe::ListExports(SystemModuleHost().Find(m.GetHandle()));
   ASSERT_GE(exports.size(), 10u);
   for (const pe::ExportEntry& e : exports) {
@@ -234,7 +236,6 @@ TEST_F(Loader, ToolchainDllMatchesTheSystemLoaderExportForExport) {
   EXPECT_EQ(CallByAddress(m.GetProc("__strcpy_chk"), Address(buffer), Address(source), sizeof(buffer)),
             Address(buffer));
   EXPECT_STREQ(buffer, "quenlo");
-  ::FreeLibrary(system);
 }
 
 // Routines of both conventions, with more or fewer arguments than are passed.

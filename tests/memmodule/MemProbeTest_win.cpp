@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "app/WinHandles_win.h"
 #include "harness/TestSupport.h"
 
 namespace {
@@ -13,32 +14,33 @@ namespace {
 // Runs memprobe with arguments and gives back what it printed and its exit status.
 std::pair<std::string, DWORD> Probe(const std::wstring& arguments) {
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {"", 999};
-  ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  UniqueHandleW32 readEnd, writeEnd;
+  HANDLE r = nullptr, w = nullptr;
+  if (!::CreatePipe(&r, &w, &inherit, 0)) return {"", 999};
+  readEnd.reset(r);
+  writeEnd.reset(w);
+  ::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = writeEnd;
+  startup.hStdOutput = writeEnd.get();
+  startup.hStdError = writeEnd.get();
   PROCESS_INFORMATION info{};
   const std::wstring exe = testsupport::BuildPath(L"memprobe.exe");
   std::wstring command = L"\"" + exe + L"\" " + arguments;
   const BOOL started = ::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                                         nullptr, nullptr, &startup, &info);
-  ::CloseHandle(writeEnd);
+  writeEnd.reset();  // the child holds the only write end now, so reads end with it
   std::string out;
   DWORD code = 999;
   if (started) {
+    const UniqueHandleW32 process(info.hProcess), thread(info.hThread);
     char buffer[4096];
     DWORD got = 0;
-    while (::ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0) out.append(buffer, got);
-    ::WaitForSingleObject(info.hProcess, 10000);
-    ::GetExitCodeProcess(info.hProcess, &code);
-    ::CloseHandle(info.hThread);
-    ::CloseHandle(info.hProcess);
+    while (::ReadFile(readEnd.get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) out.append(buffer, got);
+    ::WaitForSingleObject(process.get(), 10000);
+    ::GetExitCodeProcess(process.get(), &code);
   }
-  ::CloseHandle(readEnd);
   std::string clean;  // CR LF from the console runtime, LF here
   for (char c : out) {
     if (c != '\r') clean.push_back(c);
@@ -49,8 +51,9 @@ std::pair<std::string, DWORD> Probe(const std::wstring& arguments) {
 // The listing with every RVA, after its format is checked, replaced by the system
 // loader's offset for the same export of the same file.
 std::string WithSystemOffsets(const std::string& listing, const wchar_t* dll) {
-  const HMODULE module = ::LoadLibraryW(testsupport::BuildPath(std::wstring(L"tests\\memmodule\\") + dll).c_str());
-  EXPECT_NE(module, nullptr);
+  const UniqueModule loaded(::LoadLibraryW(testsupport::BuildPath(std::wstring(L"tests\\memmodule\\") + dll).c_str()));
+  EXPECT_TRUE(loaded);
+  const HMODULE module = loaded.get();
   std::string out;
   const std::regex line("^([0-9]+) (\\S+) 0x([0-9A-F]{8})$");
   std::size_t start = 0;
@@ -68,7 +71,6 @@ std::string WithSystemOffsets(const std::string& listing, const wchar_t* dll) {
     const bool same = std::stoul(m[3], nullptr, 16) == offset;
     out += m[1].str() + " " + m[2].str() + (same ? " same" : " differs") + "\n";
   }
-  ::FreeLibrary(module);
   return out;
 }
 

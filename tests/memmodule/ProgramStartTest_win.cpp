@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/WinHandles_win.h"
 #include "harness/TestSupport.h"
 
 namespace {
@@ -69,6 +70,7 @@ Observed RunProgramCopy(const wchar_t* program) {
     ADD_FAILURE() << "could not start " << ::GetLastError();
     return seen;
   }
+  const UniqueHandleW32 process(info.hProcess), thread(info.hThread);
   Found found{info.dwProcessId};
   for (int i = 0; i < 300 && !found.main; ++i) {
     ::Sleep(50);
@@ -86,10 +88,8 @@ Observed RunProgramCopy(const wchar_t* program) {
     seen.logCreated = testsupport::FileExists(dir.File(L"success.txt"));
     ::PostMessageW(found.main, WM_CLOSE, 0, 0);
   }
-  seen.exitedOnClose = ::WaitForSingleObject(info.hProcess, 15000) == WAIT_OBJECT_0;
-  if (!seen.exitedOnClose) ::TerminateProcess(info.hProcess, 1);
-  ::CloseHandle(info.hThread);
-  ::CloseHandle(info.hProcess);
+  seen.exitedOnClose = ::WaitForSingleObject(process.get(), 15000) == WAIT_OBJECT_0;
+  if (!seen.exitedOnClose) ::TerminateProcess(process.get(), 1);
   return seen;
 }
 
