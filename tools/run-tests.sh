@@ -3,7 +3,9 @@
 # zh_CN locale (code page 936). As root the suite runs in private mount and network
 # namespaces: test host names point at 127.0.0.1, a test CA is trusted and the test
 # servers' ports are the suite's own; nothing on the machine itself changes.
-# Arguments go to ctest (for example -R http to run only some tests).
+# Arguments go to ctest (for example -R http to run only some tests). With --bench
+# first, the benchmarks run instead, in the same surroundings (bench/*/run.sh where a
+# benchmark has one, else its programs under Wine), and print their figures.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -32,6 +34,21 @@ export QUENLO_TESTCA="$QUENLO_BUILD/testca"
 quenlo_start_xvfb
 trap 'quenlo_stop_wine; kill "$XVFB_PID" 2>/dev/null || true' EXIT
 quenlo_start_wine
+
+if [ "${1:-}" = --bench ]; then
+  shift
+  for dir in "$here"/../bench/*/; do
+    name="$(basename "$dir")"
+    [ $# -gt 0 ] && [[ " $* " != *" $name "* ]] && continue
+    echo "== bench/$name"
+    if [ -f "$dir/run.sh" ]; then
+      bash "$dir/run.sh"
+    else
+      for exe in "$QUENLO_BUILD/bench/$name"/*.exe; do wine "$exe"; done
+    fi
+  done
+  exit 0
+fi
 
 cd "$QUENLO_BUILD"
 ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"

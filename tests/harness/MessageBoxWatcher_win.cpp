@@ -1,0 +1,74 @@
+// Finding a process's message boxes, reading them and pressing their first button.
+#include "harness/MessageBoxWatcher.h"
+
+#include <algorithm>
+
+#include "harness/ProgramRun.h"
+
+namespace testsupport {
+
+MessageBoxWatcher::MessageBoxWatcher(DWORD processId)
+    : processId_(processId ? processId : ::GetCurrentProcessId()), thread_([this] { Run(); }) {}
+
+MessageBoxWatcher::~MessageBoxWatcher() {
+  stop_ = true;
+  thread_.join();
+}
+
+std::vector<SeenMessageBox> MessageBoxWatcher::Seen() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return seen_;
+}
+
+bool MessageBoxWatcher::WaitFor(std::size_t count, DWORD timeoutMs) const {
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < timeoutMs) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (seen_.size() >= count) return true;
+    }
+    ::Sleep(20);
+  }
+  return false;
+}
+
+void MessageBoxWatcher::Run() {
+  std::vector<HWND> answered;
+  while (!stop_) {
+    struct Search {
+      DWORD pid;
+      std::vector<HWND> boxes;
+    } search{processId_, {}};
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
+          auto* s = reinterpret_cast<Search*>(p);
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(hwnd, &pid);
+          wchar_t cls[16] = {};
+          ::GetClassNameW(hwnd, cls, 16);
+          if (pid == s->pid && ::lstrcmpW(cls, L"#32770") == 0 && ::IsWindowVisible(hwnd)) s->boxes.push_back(hwnd);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    for (HWND box : search.boxes) {
+      if (std::find(answered.begin(), answered.end(), box) != answered.end()) continue;
+      SeenMessageBox seen;
+      seen.caption = WindowTextOf(box);
+      // The message text is the static control with id 0xFFFF; the icon is a static with id 0x14.
+      if (HWND text = ::GetDlgItem(box, 0xFFFF)) seen.text = WindowTextOf(text);
+      if (HWND icon = ::GetDlgItem(box, 0x14)) {
+        seen.hasErrorIcon = ::SendMessageW(icon, STM_GETICON, 0, 0) ==
+                            reinterpret_cast<LRESULT>(::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_HAND)));
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.push_back(seen);
+      }
+      answered.push_back(box);
+      ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+    ::Sleep(20);
+  }
+}
+
+}  // namespace testsupport

@@ -1,0 +1,39 @@
+// Runs a copy of quenlo.exe in a folder of its own and finds its window, for tests
+// that drive the real program from outside.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class RunningProgram {
+ public:
+  // Copies the built quenlo.exe into folder and starts it there.
+  explicit RunningProgram(const std::wstring& folder);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  [[nodiscard]] bool started() const { return process_ != nullptr; }
+  // The program's top-level window with the given caption, waited for up to timeoutMs.
+  HWND WaitForWindow(const std::wstring& caption = L"Quenlo", DWORD timeoutMs = 20000);
+  // Asks the window to close and waits for the process; false when it does not end in time.
+  bool CloseAndWait(DWORD timeoutMs = 20000);
+  [[nodiscard]] DWORD exitCode() const { return exitCode_; }
+  [[nodiscard]] DWORD processId() const { return processId_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD processId_ = 0;
+  DWORD exitCode_ = STILL_ACTIVE;
+  HWND window_ = nullptr;
+};
+
+// The child windows of a class, in reading order (top to bottom, then left to right).
+[[nodiscard]] std::vector<HWND> ChildrenOfClass(HWND parent, const std::wstring& className);
+[[nodiscard]] std::wstring WindowTextOf(HWND hwnd);
+
+}  // namespace testsupport

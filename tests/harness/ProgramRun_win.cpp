@@ -1,0 +1,101 @@
+// Starting, finding and closing a real quenlo.exe for tests.
+#include "harness/ProgramRun.h"
+
+#include <algorithm>
+
+#include "harness/TestSupport.h"
+
+namespace testsupport {
+
+RunningProgram::RunningProgram(const std::wstring& folder) {
+  const std::wstring exe = folder + L"\\quenlo.exe";
+  if (!::CopyFileW(BuildPath(L"quenlo.exe").c_str(), exe.c_str(), FALSE)) return;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring command = L"\"" + exe + L"\"";
+  if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                        &pi)) {
+    return;
+  }
+  ::CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  processId_ = pi.dwProcessId;
+}
+
+RunningProgram::~RunningProgram() {
+  if (!process_) return;
+  if (::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+    ::TerminateProcess(process_, 99);
+    ::WaitForSingleObject(process_, 10000);
+  }
+  ::CloseHandle(process_);
+}
+
+HWND RunningProgram::WaitForWindow(const std::wstring& caption, DWORD timeoutMs) {
+  struct Search {
+    DWORD pid;
+    const std::wstring* caption;
+    HWND found;
+  } search{processId_, &caption, nullptr};
+  const DWORD start = ::GetTickCount();
+  while (process_ && ::GetTickCount() - start < timeoutMs) {
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
+          auto* s = reinterpret_cast<Search*>(p);
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(hwnd, &pid);
+          if (pid == s->pid && ::IsWindowVisible(hwnd) && WindowTextOf(hwnd) == *s->caption) {
+            s->found = hwnd;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found) return window_ = search.found;
+    if (::WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) break;
+  }
+  return nullptr;
+}
+
+bool RunningProgram::CloseAndWait(DWORD timeoutMs) {
+  if (!process_) return false;
+  if (window_) ::PostMessageW(window_, WM_CLOSE, 0, 0);
+  if (::WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+  ::GetExitCodeProcess(process_, &exitCode_);
+  return true;
+}
+
+std::wstring WindowTextOf(HWND hwnd) {
+  const int n = static_cast<int>(::SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  const int got = static_cast<int>(::SendMessageW(hwnd, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(text.data())));
+  text.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return text;
+}
+
+std::vector<HWND> ChildrenOfClass(HWND parent, const std::wstring& className) {
+  struct Collect {
+    const std::wstring* cls;
+    std::vector<HWND> found;
+  } collect{&className, {}};
+  ::EnumChildWindows(
+      parent,
+      [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
+        auto* c = reinterpret_cast<Collect*>(p);
+        wchar_t cls[64] = {};
+        ::GetClassNameW(hwnd, cls, 64);
+        if (::lstrcmpiW(cls, c->cls->c_str()) == 0) c->found.push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&collect));
+  std::sort(collect.found.begin(), collect.found.end(), [](HWND a, HWND b) {
+    RECT ra, rb;
+    ::GetWindowRect(a, &ra);
+    ::GetWindowRect(b, &rb);
+    return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+  });
+  return collect.found;
+}
+
+}  // namespace testsupport
