@@ -68,6 +68,16 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       }
       break;
     }
+    case WM_NCPAINT:
+    case WM_NCACTIVATE:
+    case WM_SETTEXT:
+    case WM_NCLBUTTONDOWN:  // returns when the system's button tracking is over
+    case WM_NCLBUTTONUP:
+    case WM_SYSCOMMAND: {
+      const LRESULT result = CallOriginal(hwnd, message, wParam, lParam);
+      if (::IsWindow(hwnd) && ::IsWindowVisible(hwnd)) PaintCaption(hwnd);
+      return result;
+    }
     case WM_NCDESTROY:
       return Unsubclass(hwnd, message, wParam, lParam);
     default:

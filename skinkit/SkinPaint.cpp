@@ -81,6 +81,84 @@ void PaintHeader(HWND header, HDC dc) {
   ::FillRect(dc, &line, Brush(skin::kButtonBorder));
 }
 
+void PaintCaption(HWND window) {
+  const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+  if ((style & WS_CAPTION) != WS_CAPTION || (style & WS_MINIMIZE)) return;
+  const LONG_PTR exStyle = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
+  if (exStyle & WS_EX_TOOLWINDOW) return;  // small captions stay the system's
+  RECT outer;
+  ::GetWindowRect(window, &outer);
+  const bool thick = (style & WS_THICKFRAME) != 0;
+  const int frameX = ::GetSystemMetrics(thick ? SM_CXSIZEFRAME : SM_CXFIXEDFRAME);
+  const int frameY = ::GetSystemMetrics(thick ? SM_CYSIZEFRAME : SM_CYFIXEDFRAME);
+  const int height = ::GetSystemMetrics(SM_CYCAPTION) - 1;
+  RECT bar = {frameX, frameY, (outer.right - outer.left) - frameX, frameY + height};
+  if (bar.right <= bar.left || height <= 0) return;
+
+  const HDC dc = ::GetWindowDC(window);
+  if (!dc) return;
+  const bool active = ::GetActiveWindow() == window || ::GetForegroundWindow() == window;
+  ::FillRect(dc, &bar, Brush(active ? skin::kButtonFace : skin::kButtonBorder));
+
+  // The glyphs sit in the system's button boxes, so the system's hit-testing matches them.
+  const int box = ::GetSystemMetrics(SM_CXSIZE);
+  int right = bar.right;
+  const COLORREF ink = Colour(skin::kButtonText);
+  const HPEN pen = ::CreatePen(PS_SOLID, 1, ink);
+  const HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  const int midY = (bar.top + bar.bottom) / 2;
+  auto glyphBox = [&] {
+    RECT r = {right - box, bar.top, right, bar.bottom};
+    right -= box;
+    return r;
+  };
+  if (style & WS_SYSMENU) {
+    const RECT r = glyphBox();
+    const int cx = (r.left + r.right) / 2;
+    for (int d = -4; d <= 4; ++d) {
+      ::SetPixel(dc, cx + d, midY + d, ink);
+      ::SetPixel(dc, cx + d, midY - d, ink);
+      ::SetPixel(dc, cx + d + 1, midY + d, ink);
+      ::SetPixel(dc, cx + d + 1, midY - d, ink);
+    }
+    if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) {
+      const RECT m = glyphBox();
+      const int mx = (m.left + m.right) / 2;
+      RECT frame = {mx - 4, midY - 4, mx + 5, midY + 5};
+      if (style & WS_MAXIMIZEBOX) {
+        ::FrameRect(dc, &frame, Brush(skin::kButtonText));
+        RECT top = {frame.left, frame.top, frame.right, frame.top + 2};
+        ::FillRect(dc, &top, Brush(skin::kButtonText));
+      }
+      const RECT n = glyphBox();
+      const int nx = (n.left + n.right) / 2;
+      RECT line = {nx - 4, midY + 3, nx + 5, midY + 5};
+      if (style & WS_MINIMIZEBOX) ::FillRect(dc, &line, Brush(skin::kButtonText));
+    }
+  }
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(pen);
+
+  wchar_t title[256];
+  const int length = ::GetWindowTextW(window, title, 256);
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof(metrics);
+  HFONT font = nullptr;
+  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+    font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+  }
+  const HGDIOBJ oldFont = font ? ::SelectObject(dc, font) : nullptr;
+  RECT text = {bar.left + 6, bar.top, right - 4, bar.bottom};
+  const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour = ::SetTextColor(dc, ink);
+  ::DrawTextW(dc, title, length, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+  ::SetTextColor(dc, oldColour);
+  ::SetBkMode(dc, oldMode);
+  if (oldFont) ::SelectObject(dc, oldFont);
+  if (font) ::DeleteObject(font);
+  ::ReleaseDC(window, dc);
+}
+
 LRESULT ControlColour(UINT message, HDC dc, HWND control, Kind parentKind) {
   skin::Slot back = parentKind == kDialog ? skin::kDialogBack : skin::kWindowBack;
   skin::Slot text = parentKind == kDialog ? skin::kDialogText : skin::kWindowText;
