@@ -204,6 +204,21 @@ TEST_F(Loader, AnExeIsMappedRelocatedAndBoundButItsEntryIsNotCalled) {
   EXPECT_TRUE(g_reasons.empty());
 }
 
+TEST_F(Loader, ForwardedExportsLeadWhereTheSystemLoaderTakesThem) {
+  MemoryModule m;
+  ASSERT_TRUE(m.Load(Fixture(L"fxforward.dll")));
+  const UniqueModule system(::LoadLibraryW(Beside(L"fxforward.dll").c_str()));
+  ASSERT_TRUE(system);
+  for (const char* name : {"Ticks", "Length"}) {
+    const auto expected = Address(reinterpret_cast<void*>(::GetProcAddress(system.get(), name)));
+    EXPECT_NE(expected, 0u) << name;
+    EXPECT_EQ(m.GetProc(name), expected) << name;
+  }
+  const char text[] = "quenlo";
+  EXPECT_EQ(CallByAddress(m.GetProc("Length"), Address(text)), 6u);
+  EXPECT_EQ(Call(m, "Own"), 3u);
+}
+
 TEST_F(Loader, EmptyObjectHasNothingToGive) {
   MemoryModule m;
   EXPECT_EQ(m.GetProc("Answer"), 0u);
