@@ -28,7 +28,11 @@ void ImportOneFile(std::string_view path, int& position) {
     if (!line.empty()) UrlList::InsertRow(position++, line);
   };
   if (layout.encoding == ImportEncoding::kGbk || layout.encoding == ImportEncoding::kUtf8) {
-    UrlList::Reserve(UrlList::RowCount() + static_cast<int>(std::min<std::size_t>(EstimateLineCount(body), 1u << 26)));
+    try {
+      UrlList::Reserve(UrlList::RowCount() + static_cast<int>(std::min<std::size_t>(EstimateLineCount(body), 1u << 26)));
+    } catch (...) {
+      // Too many lines to size for at once: the rows then grow as they come.
+    }
   }
   switch (layout.encoding) {
     case ImportEncoding::kGbk:
@@ -57,8 +61,13 @@ void ImportOneFile(std::string_view path, int& position) {
 void ImportDroppedFile(std::string_view droppedPaths) {
   UrlList::Clear();
   int position = 1;
-  // Several files arrive as paths each followed by CR LF; one file as its path alone.
-  for (const Text& path : SplitText(droppedPaths, "\r\n")) {
-    if (!path.empty()) ImportOneFile(path, position);
+  try {
+    // Several files arrive as paths each followed by CR LF; one file as its path alone.
+    for (const Text& path : SplitText(droppedPaths, "\r\n")) {
+      if (!path.empty()) ImportOneFile(path, position);
+    }
+  } catch (...) {
+    // Out of memory (a file of hundreds of millions of lines): the rows made so far stay,
+    // and nothing is thrown into the drop target's caller.
   }
 }

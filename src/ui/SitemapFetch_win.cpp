@@ -103,7 +103,12 @@ int ApplyLocations(SitemapHarvest& harvest) {
 
 // On the UI thread, in the order a fetch has always ended: rows, messages, setting.
 void ApplyHarvest(SitemapHarvest& harvest) {
-  const int count = ApplyLocations(harvest);
+  int count = 0;
+  try {
+    count = ApplyLocations(harvest);
+  } catch (...) {
+    count = UrlList::RowCount();  // out of memory while filling: the rows made so far stand
+  }
   ShowMessage(CountMessage(count, harvest));
   WriteSetting(kKeyXmlUrl, SitemapAddress());
   g_inProgress = false;
@@ -119,9 +124,17 @@ void FetchSitemap() {
   EnableFetchButton(false);
   const Text address = SitemapAddress();
   auto work = [address] {
-    auto harvest = std::make_shared<SitemapHarvest>(Harvest(address));
-    // Dropped when the window, and with it the dispatcher, is gone.
-    PostToUiThread([harvest] { ApplyHarvest(*harvest); });
+    try {
+      auto harvest = std::make_shared<SitemapHarvest>(Harvest(address));
+      // A full queue is waited out for a while; once the window, and with it the
+      // dispatcher, is gone the result is dropped.
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        if (PostToUiThread([harvest] { ApplyHarvest(*harvest); })) return;
+        ::Sleep(50);
+      }
+    } catch (...) {
+      // Out of memory on this thread: nothing may be thrown out of it.
+    }
   };
   try {
     std::thread(work).detach();
