@@ -118,8 +118,15 @@ bool IsPlainAscii(std::string_view bytes) {
 }
 
 std::size_t EstimateLineCount(std::string_view text) {
+  // Lines are counted in the first megabyte and the count scaled to the whole text,
+  // a little generously: exact enough to size the list, and no second pass over it.
+  constexpr std::size_t kSample = 1 << 20;
+  const std::string_view sample = text.substr(0, kSample);
   std::size_t lf = 0, cr = 0;
-  const char* const end = text.data() + text.size();
-  for (const char* p = text.data(); (p = FindLineEnd(p, end)) != end; ++p) (*p == '\n' ? lf : cr)++;
-  return (lf ? lf : cr) + 1;
+  const char* const end = sample.data() + sample.size();
+  for (const char* p = sample.data(); (p = FindLineEnd(p, end)) != end; ++p) (*p == '\n' ? lf : cr)++;
+  const std::size_t inSample = (lf ? lf : cr) + 1;
+  if (text.size() <= kSample) return inSample;
+  const double scale = static_cast<double>(text.size()) / static_cast<double>(sample.size());
+  return static_cast<std::size_t>(static_cast<double>(inSample) * scale * 1.05) + 1;
 }

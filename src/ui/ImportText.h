@@ -23,8 +23,8 @@ struct ImportLayout {
 // The line without the spaces, tabs and full-width spaces (GBK 0xA1 0xA1) around it.
 [[nodiscard]] std::string_view TrimImportLine(std::string_view gbk);
 
-// About how many lines an 8-bit text holds (its LF count, or its CR count when it has
-// no LF), for sizing the list before it is filled.
+// About how many lines an 8-bit text holds (LF ends, or CR ends when there is no LF),
+// for sizing the list before it is filled.
 [[nodiscard]] std::size_t EstimateLineCount(std::string_view text);
 
 // True when every byte is below 0x80: the text reads the same in GBK and UTF-8.
