@@ -13,6 +13,7 @@
 #include "http/Headers.h"
 #include "http/HttpRequest.h"
 #include "http/PageCharset.h"
+#include "http/ProxyName.h"
 #include "http/RegexObject_win.h"
 #include "http/RequestHeaders.h"
 
@@ -136,10 +137,8 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
   CrackedUrl target;
   if (!CrackUrl(url, &target)) return Fail(options, kFailCrackUrl, Exit::kAfterMessages);
 
-  // A plain-http URL names the proxy for http only, so WinHTTP never uses it otherwise.
   const bool viaProxy = !options.proxy.empty();
-  const std::wstring proxyName =
-      viaProxy ? WideOf(target.secure ? options.proxy : ConcatText("http=", options.proxy)) : std::wstring();
+  const std::wstring proxyName = WideOf(ProxyNameFor(options.proxy, target.secure));
   h.session.reset(::WinHttpOpen(nullptr, viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
                                 viaProxy ? proxyName.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!h.session) return Fail(options, kFailSession, Exit::kAfterMessages);
@@ -155,7 +154,10 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
 
   const DWORD timeout =
       options.timeoutSeconds > 0 ? static_cast<DWORD>(options.timeoutSeconds) * 1000 : kDefaultTimeoutMs;
-  if (!::WinHttpSetTimeouts(request, timeout, timeout, timeout, timeout)) {
+  // The wait for the response headers gets the same limit: left at its default, a
+  // server that accepts and never answers holds the call far beyond `timeout`.
+  if (!::WinHttpSetTimeouts(request, timeout, timeout, timeout, timeout) ||
+      !SetDwordOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, timeout)) {
     return Fail(options, kFailTimeouts, Exit::kAfterMessages);
   }
 

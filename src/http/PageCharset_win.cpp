@@ -14,6 +14,9 @@
 namespace http {
 namespace {
 
+// IMultiLanguage2's interface id; the import libraries here do not carry it.
+constexpr IID kIidMultiLanguage2 = {0xDCCFC164, 0x2B38, 0x11D2, {0xB7, 0xEC, 0x00, 0xC0, 0x4F, 0x8F, 0x5D, 0x9A}};
+
 constexpr long kAdTypeBinary = 1;
 constexpr long kAdTypeText = 2;
 constexpr long kAdModeReadWrite = 3;
@@ -65,7 +68,7 @@ bool DecodeWithAdoStream(const ByteBlock& body, const Text& charset, Text* text)
 
 bool DecodeWithCodePage(const ByteBlock& body, const Text& charset, Text* text) {
   ComPtr<IMultiLanguage2> mlang;
-  if (FAILED(::CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_INPROC_SERVER, IID_IMultiLanguage2,
+  if (FAILED(::CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_INPROC_SERVER, kIidMultiLanguage2,
                                 reinterpret_cast<void**>(mlang.put())))) {
     return false;
   }

@@ -1,0 +1,159 @@
+// RegexObject over the platform's VBScript.RegExp service.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "harness/TestSupport.h"
+#include "http/RegexObject_win.h"
+
+namespace {
+
+using http::RegexObject;
+
+TEST(RegexObject, IgnoresCaseByDefault) {
+  RegexObject re;
+  ASSERT_TRUE(re.Execute("ab", "xAbyab"));
+  EXPECT_EQ(re.MatchCount(), 2);
+  EXPECT_EQ(re.MatchText(1), "Ab");
+  EXPECT_EQ(re.MatchText(2), "ab");
+  std::int32_t position = 0;
+  EXPECT_EQ(re.MatchText(2, &position), "ab");
+  EXPECT_EQ(position, 4);
+  EXPECT_EQ(re.MatchText(1, &position), "Ab");
+  EXPECT_EQ(position, 1);
+}
+
+TEST(RegexObject, CaseSensitiveFindsOne) {
+  RegexObject re;
+  ASSERT_TRUE(re.Execute("ab", "xAbyab", true));
+  EXPECT_EQ(re.MatchCount(), 1);
+  EXPECT_EQ(re.MatchText(1), "ab");
+}
+
+TEST(RegexObject, InvalidPatternGivesEmptyResults) {
+  RegexObject re;
+  EXPECT_FALSE(re.Execute("(ab", "ab"));
+  EXPECT_EQ(re.MatchCount(), 0);
+  EXPECT_EQ(re.MatchText(1), "");
+  EXPECT_EQ(re.SubMatchCount(), 0);
+}
+
+TEST(RegexObject, NoMatchIsStillACollection) {
+  RegexObject re;
+  EXPECT_TRUE(re.Execute("zz", "abc"));
+  EXPECT_EQ(re.MatchCount(), 0);
+  EXPECT_EQ(re.MatchText(0), "");
+  EXPECT_EQ(re.MatchText(1), "");
+}
+
+TEST(RegexObject, IndexesOutsideTheCollectionAreEmpty) {
+  RegexObject re;
+  ASSERT_TRUE(re.Execute("a", "aa"));
+  EXPECT_EQ(re.MatchText(0), "");
+  EXPECT_EQ(re.MatchText(3), "");
+  EXPECT_EQ(re.SubMatchText(1, 1), "");
+}
+
+TEST(RegexObject, GroupsThatTookNoPartAreEmpty) {
+  RegexObject re;
+  ASSERT_TRUE(re.Execute("(a)|(b)", "b"));
+  EXPECT_EQ(re.SubMatchText(1, 1), "");
+  EXPECT_EQ(re.SubMatchText(1, 2), "b");
+  EXPECT_EQ(re.SubMatchCount(), 2);
+}
+
+TEST(RegexObject, ExpandsTheQuoteToken) {
+  RegexObject re;
+  ASSERT_TRUE(re.Execute("#引号x", "a\"x", false, true, true, true));
+  EXPECT_EQ(re.MatchCount(), 1);
+  EXPECT_EQ(re.MatchText(1), "\"x");
+  EXPECT_EQ(re.GetPattern(), "\"x");
+  ASSERT_TRUE(re.Execute("#引号x", "a\"x"));
+  EXPECT_EQ(re.MatchCount(), 0);  // unexpanded, the token is matched literally
+  EXPECT_EQ(re.GetPattern(), "#引号x");
+}
+
+TEST(RegexObject, PatternIsEmptyBeforeExecute) {
+  RegexObject re;
+  EXPECT_EQ(re.GetPattern(), "");
+  EXPECT_EQ(re.MatchCount(), 0);
+}
+
+TEST(RegexObject, MultilineAnchorsAtLineStarts) {
+  RegexObject re;
+  ASSERT_TRUE(re.Execute("^b", "a\r\nb"));
+  EXPECT_EQ(re.MatchCount(), 1);
+  ASSERT_TRUE(re.Execute("^b", "a\r\nb", false, false));
+  EXPECT_EQ(re.MatchCount(), 0);
+}
+
+TEST(RegexObject, GlobalOffFindsTheFirstOnly) {
+  RegexObject re;
+  ASSERT_TRUE(re.Execute("a", "aaa", false, true, false));
+  EXPECT_EQ(re.MatchCount(), 1);
+}
+
+TEST(RegexObject, PositionsCountBytesOfGbkText) {
+  RegexObject re;
+  const Text subject = testsupport::Gbk(u8"中文ab中ab");
+  ASSERT_TRUE(re.Execute("(a)b", subject));
+  std::int32_t position = 0;
+  EXPECT_EQ(re.MatchText(2, &position), "ab");
+  EXPECT_EQ(position, 8);  // 中文ab中 is 8 bytes but 5 UTF-16 units
+  EXPECT_EQ(re.SubMatchText(1, 1, &position), "a");
+  EXPECT_EQ(position, 4);
+  EXPECT_EQ(re.MatchText(1), "ab");
+  RegexObject none;
+  ASSERT_TRUE(none.Execute("x", "abc"));
+  EXPECT_EQ(none.MatchText(1, &position), "");
+}
+
+TEST(RegexObject, ReplaceUsesTheServiceRules) {
+  RegexObject re;
+  ASSERT_TRUE(re.Execute("(\\d+)", "a1b22"));
+  EXPECT_EQ(re.Replace("<$1>"), "a<1>b<22>");
+  ASSERT_TRUE(re.Execute("\\d", "a1b2", false, true, false));
+  EXPECT_EQ(re.Replace("#"), "a#b2");
+}
+
+TEST(RegexObject, CopySharesTheMatchesAndLeavesComBalanced) {
+  auto re = std::make_unique<RegexObject>();
+  ASSERT_TRUE(re->Execute("b+", "abbc"));
+  auto copy = re->Copy();
+  re.reset();
+  EXPECT_EQ(copy->MatchCount(), 1);
+  EXPECT_EQ(copy->MatchText(1), "bb");
+  copy->Noop();
+}
+
+// Construction and destruction pair one COM initialisation on the thread: afterwards
+// the thread is back to its former state, so a new CoInitialize returns S_OK.
+TEST(RegexObject, PairsComInitialisationOnItsThread) {
+  HRESULT afterwards = E_FAIL;
+  HANDLE thread = ::CreateThread(
+      nullptr, 0,
+      [](void* out) WINAPI -> DWORD {
+        {
+          RegexObject re;
+          auto copy = re.Copy();  // a copy adds no pair
+          copy.reset();
+          // Inside, COM is already initialised: a further call says so.
+          const HRESULT inside = ::CoInitialize(nullptr);
+          if (inside == S_FALSE) ::CoUninitialize();
+          if (inside != S_FALSE) return 1;
+        }
+        *static_cast<HRESULT*>(out) = ::CoInitialize(nullptr);
+        ::CoUninitialize();
+        return 0;
+      },
+      &afterwards, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ::WaitForSingleObject(thread, INFINITE);
+  DWORD code = 99;
+  ::GetExitCodeThread(thread, &code);
+  ::CloseHandle(thread);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(afterwards, S_OK);
+}
+
+}  // namespace
