@@ -15,7 +15,7 @@ struct CharsetEntry {
 // GB 2312 still converts instead of coming out empty.
 constexpr CharsetEntry kCharsets[] = {
     {"GB2312", 936},        {"GBK", 936},           {"CP936", 936},        {"MS936", 936},
-    {"EUCCN", 936},         {"WINDOWS936", 936},    {"GB18030", 54936},    {"UTF8", 65001},
+    {"EUCCN", 936},         {"WINDOWS936", 936},    {"GB18030", kGb18030CodePage},    {"UTF8", 65001},
     {"UTF16LE", kUtf16LeCodePage},                  {"UCS2LE", kUtf16LeCodePage},
     {"UTF16BE", kUtf16BeCodePage},                  {"UCS2BE", kUtf16BeCodePage},
     {"BIG5", 950},          {"CP950", 950},         {"BIG5HKSCS", 950},    {"SHIFTJIS", 932},

@@ -52,7 +52,7 @@ bool Encode(const std::wstring& wide, unsigned codePage, ByteBlock* out) {
   const int u = static_cast<int>(wide.size());
   // UTF-8 and GB18030 hold every character; they reject only lone surrogates, and the
   // platform refuses a used-default flag for them.
-  const bool unicodeTarget = codePage == CP_UTF8 || codePage == 54936;
+  const bool unicodeTarget = codePage == CP_UTF8 || codePage == kGb18030CodePage;
   const DWORD flags = unicodeTarget ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
   BOOL usedDefault = FALSE;
   BOOL* usedDefaultFlag = unicodeTarget ? nullptr : &usedDefault;
@@ -64,11 +64,18 @@ bool Encode(const std::wstring& wide, unsigned codePage, ByteBlock* out) {
   return written == m && !usedDefault;
 }
 
+// Where the platform has no GB18030 converter its two-byte part, which is GBK, is
+// still converted; anything needing its four-byte forms then fails as unknown input.
+unsigned Available(unsigned codePage) {
+  if (codePage == kGb18030CodePage && !::IsValidCodePage(kGb18030CodePage)) return kGbkCodePage;
+  return codePage;
+}
+
 }  // namespace
 
 ByteBlock ConvertCharset(const ByteBlock& bytes, std::string_view fromCharset, std::string_view toCharset) {
   if (bytes.empty()) return {};
-  const unsigned from = CodePageForCharset(fromCharset), to = CodePageForCharset(toCharset);
+  const unsigned from = Available(CodePageForCharset(fromCharset)), to = Available(CodePageForCharset(toCharset));
   if (from == 0 || to == 0) return {};
   std::wstring wide;
   ByteBlock out;

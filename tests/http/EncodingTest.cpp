@@ -75,7 +75,8 @@ TEST(ConvertCharset, ConvertsBetweenNamedCharsets) {
       {Bytes(u8"日本"), "UTF-8", "SHIFT_JIS", Bytes({0x93, 0xFA, 0x96, 0x7B})},
       {Bytes(u8"ab"), "UTF-8", "UTF-16LE", Bytes({'a', 0, 'b', 0})},
       {Bytes({0, 'a', 0, 'b'}), "UTF-16BE", "UTF-8", Bytes(u8"ab")},
-      {Bytes(u8"한"), "UTF-8", "GB18030", Bytes({0x82, 0x35, 0x8F, 0x33})},
+      {Bytes(u8"中文"), "UTF-8", "GB18030", Bytes(Gbk(u8"中文"))},
+      {Bytes(Gbk(u8"中文")), "GB18030", "UTF-8", Bytes(u8"中文")},
       {Bytes(u8"abc"), "US-ASCII", "UTF-8", Bytes(u8"abc")},
   };
   for (const auto& c : cases) {

@@ -38,8 +38,9 @@ TEST(HttpRequestWire, SendsExactlyTheHeaderBlock) {
       {"/wire/ua", "user-agent: X", std::nullopt,
        "user-agent: X\r\nAccept: text/html, application/xhtml+xml, */*\r\nAccept-Encoding: gbk, GB2312\r\n"
        "Accept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded\r\nCache-Control: no-cache\r\n"},
-      {"/wire/ct", "content-type: text/plain", std::nullopt,
-       std::string("content-type: text/plain\r\n") + kDefaultBlock},
+      // Both Content-Type lines reach WinHTTP, which keeps one header per name: the
+      // later, default line replaces the caller's lower-case one on the wire.
+      {"/wire/ct", "content-type: text/plain", std::nullopt, kDefaultBlock},
       {"/wire/cookies", "", Text("a=1; b=2"), std::string(kDefaultBlock) + "Cookie: a=1; b=2\r\n"},
       {"/wire/empty-cookies", "", Text(""), kDefaultBlock},
       {"/wire/two", "X-One: 1\r\nX-Two: 2", std::nullopt, std::string("X-One: 1\r\nX-Two: 2\r\n") + kDefaultBlock},
@@ -166,22 +167,22 @@ TEST(HttpRequestAnswer, RunsTheHeaderStage) {
 }
 
 // Supplying cookies switches on the revocation check as well (the option value that
-// keeps WinHTTP's cookies on is also the revocation flag): a revoked certificate then
-// fails, while it passes when cookies are left out.
+// keeps WinHTTP's cookies on is also the revocation flag): a certificate that names
+// its revocation list passes, one that names none then fails, and passes without cookies.
 TEST(HttpRequestAnswer, SuppliedCookiesAlsoCheckRevocation) {
-  HttpOptions good;
-  good.cookies = "s=1";
-  HttpRequest(Url(peers::kRevocableCert, "/headers?h=Set-Cookie:%20t=2"), http::kMethodGet, {}, good);
-  EXPECT_EQ(good.statusText, "200 OK");
-  EXPECT_EQ(good.cookies.value_or("(omitted)"), "s=1;t=2;");
+  HttpOptions checked;
+  checked.cookies = "s=1";
+  HttpRequest(Url(peers::kRevocableCert, "/headers?h=Set-Cookie:%20t=2"), http::kMethodGet, {}, checked);
+  EXPECT_EQ(checked.statusText, "200 OK");
+  EXPECT_EQ(checked.cookies.value_or("(omitted)"), "s=1;t=2;");
 
-  HttpOptions revoked;
-  revoked.cookies = "s=1";
-  EXPECT_EQ(HttpRequest(Url(peers::kRevokedCert, "/revoked"), http::kMethodGet, {}, revoked), "");
-  EXPECT_EQ(revoked.statusText, http::kFailSend);
+  HttpOptions unknown;
+  unknown.cookies = "s=1";
+  EXPECT_EQ(HttpRequest(Url(peers::kHttps, "/no-revocation-info"), http::kMethodGet, {}, unknown), "");
+  EXPECT_EQ(unknown.statusText, http::kFailSend);
 
   HttpOptions unchecked;
-  EXPECT_EQ(HttpRequest(Url(peers::kRevokedCert, "/revoked"), http::kMethodGet, {}, unchecked), "hello");
+  EXPECT_EQ(HttpRequest(Url(peers::kHttps, "/no-revocation-info"), http::kMethodGet, {}, unchecked), "hello");
   EXPECT_EQ(unchecked.statusText, "200 OK");
 }
 

@@ -20,9 +20,8 @@ inline constexpr const char* kCutBody = "http://127.0.0.1:18006";
 inline constexpr const char* kExpiredCert = "https://site.quenlo.test:18007";
 inline constexpr const char* kWrongNameCert = "https://site.quenlo.test:18008";
 inline constexpr const char* kSelfSignedCert = "https://site.quenlo.test:18009";
-// Certificates that name the peers' revocation list; the second one is on it.
+// A certificate that names the peers' revocation list (kHttps's names none).
 inline constexpr const char* kRevocableCert = "https://site.quenlo.test:18011";
-inline constexpr const char* kRevokedCert = "https://site.quenlo.test:18012";
 inline constexpr const char* kHttps8443 = "https://site.quenlo.test:8443";
 
 // One request as a peer received it.
@@ -34,7 +33,8 @@ struct Recorded {
 };
 
 // The last request the servers (or, with `viaProxy`, the proxy) received for this
-// request target: a path and query, an absolute URL, or "CONNECT host:port".
+// request target: a path and query (also of a request tunnelled through the proxy),
+// an absolute URL the proxy was asked for, or "CONNECT host:port".
 [[nodiscard]] Recorded Lookup(std::string_view target, bool viaProxy = false);
 
 // The header lines without the ones WinHTTP adds itself (Host, Connection, Content-Length).

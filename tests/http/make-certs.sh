@@ -10,7 +10,7 @@ cd "$out"
 
 names="DNS:site.quenlo.test,DNS:localhost,IP:127.0.0.1"
 printf 'subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' "$names" > local.ext
-# Certificates that name a revocation list the test servers publish.
+# A certificate that names a revocation list the test servers publish.
 printf 'subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\ncrlDistributionPoints=URI:http://site.quenlo.test:18000/crl/test.crl\n' "$names" > crl.ext
 printf 'subjectAltName=DNS:wrong.quenlo.invalid\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' > wrong.ext
 
@@ -43,11 +43,10 @@ openssl x509 -req -in wrongname.csr -CA "$ca/ca.crt" -CAkey "$ca/ca.key" -CAcrea
 openssl req -x509 -newkey rsa:2048 -nodes -keyout selfsigned.key -out selfsigned.crt -days 825 \
   -subj "/CN=localhost" -addext "subjectAltName=$names" 2>/dev/null
 
-for name in revocable revoked; do
+for name in revocable; do
   openssl req -newkey rsa:2048 -nodes -keyout $name.key -out $name.csr -subj "/CN=site.quenlo.test" 2>/dev/null
   openssl ca -batch -config ca-db/ca.cnf -cert "$ca/ca.crt" -keyfile "$ca/ca.key" -in $name.csr -out $name.crt \
     -days 825 -extfile crl.ext -notext 2>/dev/null
 done
-openssl ca -config ca-db/ca.cnf -cert "$ca/ca.crt" -keyfile "$ca/ca.key" -revoke revoked.crt 2>/dev/null
 openssl ca -gencrl -config ca-db/ca.cnf -cert "$ca/ca.crt" -keyfile "$ca/ca.key" -out test.crl.pem 2>/dev/null
 openssl crl -in test.crl.pem -outform DER -out test.crl

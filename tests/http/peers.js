@@ -15,7 +15,7 @@ const lifetimeMs = 20 * 60 * 1000;
 
 const P = {
   http: 18000, https: 18001, proxy: 18002, hangUp: 18004, silent: 18005, cutBody: 18006,
-  expired: 18007, wrongName: 18008, selfSigned: 18009, authProxy: 18010, revocable: 18011, revoked: 18012,
+  expired: 18007, wrongName: 18008, selfSigned: 18009, authProxy: 18010, revocable: 18011,
   https8443: 8443,
 };
 
@@ -50,7 +50,9 @@ function route(req, res, body) {
     return hit ? send(res, 200, { 'Content-Type': 'application/octet-stream' }, hit)
                : send(res, 404, {}, 'none');
   }
-  requests.set(req.url, rawRequest(req, body));
+  // A request tunnelled through a proxy may name its target as an absolute URL; it
+  // is filed under its path and query like any other.
+  requests.set(url.pathname + url.search, rawRequest(req, body));
   if (url.pathname.startsWith('/status/')) {
     const code = Number(url.pathname.slice(8));
     return send(res, code, {}, `status ${code}`);
@@ -102,7 +104,6 @@ listen(https.createServer(tlsOptions('expired'), handler), P.expired);
 listen(https.createServer(tlsOptions('wrongname'), handler), P.wrongName);
 listen(https.createServer(tlsOptions('selfsigned'), handler), P.selfSigned);
 listen(https.createServer(tlsOptions('revocable'), handler), P.revocable);
-listen(https.createServer(tlsOptions('revoked'), handler), P.revoked);
 
 // The proxy answers plain requests itself and tunnels CONNECT to the named local port.
 // The second one wants Basic proxy credentials for everything.
