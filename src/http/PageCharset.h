@@ -18,6 +18,10 @@ inline constexpr int kCharsetSearchBytes = 1024;
 // The two declared names that mean the page is already Text (compared exactly).
 [[nodiscard]] inline bool IsNativeCharset(std::string_view name) { return name == "gbk" || name == "gb2312"; }
 
+// Whether `head` holds "<meta" in any letter case, byte for byte: where it does not,
+// the charset pattern cannot match (each of those characters comes from that one byte).
+[[nodiscard]] bool MayDeclareCharset(std::string_view head);
+
 // The page text for a body: the body's bytes up to its first zero byte, or the whole
 // body decoded from the charset its meta tag declares.
 [[nodiscard]] Text DecodePageText(const ByteBlock& body, RegexObject& regex);

@@ -102,7 +102,9 @@ Text DecodePageText(const ByteBlock& body, RegexObject& regex) {
   // The regex object holds COM for the thread already; this adds a paired reference.
   const HRESULT init = ::CoInitialize(nullptr);
   const Text head = TextLeft(text, kCharsetSearchBytes);
-  if (regex.Execute(Text(kCharsetPattern), head)) {
+  // Most answers (the services' JSON) hold no meta tag at all; for them the pattern
+  // cannot match, and the regular-expression service is not even started.
+  if (MayDeclareCharset(head) && regex.Execute(Text(kCharsetPattern), head)) {
     const Text charset = regex.SubMatchText(1, 1);
     if (!charset.empty() && !IsNativeCharset(charset)) {
       Text decoded;

@@ -66,3 +66,15 @@ TEST(DecodePageText, KeepsTheRawTextForAnUnknownCharset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MayDeclareCharset, LooksForTheMetaTagInAnyCase) {
+  EXPECT_TRUE(http::MayDeclareCharset("<head><META charset=x>"));
+  EXPECT_TRUE(http::MayDeclareCharset("<meta"));
+  EXPECT_FALSE(http::MayDeclareCharset("[]"));
+  EXPECT_FALSE(http::MayDeclareCharset("<met"));
+  EXPECT_FALSE(http::MayDeclareCharset(""));
+}
+
+}  // namespace
