@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <thread>
+#include <vector>
+
 #include "Peers.h"
 #include "harness/TestSupport.h"
 #include "http/FailureTexts.h"
@@ -306,6 +309,33 @@ TEST(HttpRequestFailure, KeepsTheBytesOfABodyCutShort) {
   EXPECT_EQ(BodyOf(options), std::string(100, 'y'));
   EXPECT_EQ(page, std::string(100, 'y'));
   EXPECT_EQ(options.statusText, "200 OK");  // the headers could still be read
+}
+
+}  // namespace
+
+namespace {
+
+// Each call owns its handles, buffers and regex object, so calls on several threads
+// at once do not disturb each other.
+TEST(HttpRequestThreads, CallsRunSideBySide) {
+  constexpr int kThreads = 4, kCalls = 5;
+  std::vector<std::thread> threads;
+  std::vector<int> good(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &good] {
+      for (int i = 0; i < kCalls; ++i) {
+        const std::string body = "thread " + std::to_string(t) + " call " + std::to_string(i);
+        const char* base = (i % 2 == 0) ? peers::kHttp : peers::kHttps;
+        HttpOptions options;
+        if (HttpRequest(std::string(base) + "/threads", http::kMethodPost, body, options) == body &&
+            options.statusText == "200 OK") {
+          ++good[t];
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(good[t], kCalls) << "thread " << t;
 }
 
 }  // namespace
