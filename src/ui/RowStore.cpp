@@ -6,7 +6,7 @@ const Text kEmpty;
 }
 
 int RowStore::Insert(int position, std::string_view text) {
-  std::array<Text, kColumns> row{Text(text), Text(), Text()};
+  Row row{Text(text), nullptr};
   if (position < 0 || position >= Count()) {
     rows_.push_back(std::move(row));
     return Count() - 1;
@@ -17,11 +17,22 @@ int RowStore::Insert(int position, std::string_view text) {
 
 const Text& RowStore::Get(int row, int column) const {
   if (row < 0 || row >= Count() || column < 0 || column >= kColumns) return kEmpty;
-  return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  if (column == 0) return r.url;
+  return r.results ? (*r.results)[static_cast<std::size_t>(column - 1)] : kEmpty;
 }
 
 bool RowStore::Set(int row, int column, std::string_view text) {
   if (row < 0 || row >= Count() || column < 0 || column >= kColumns) return false;
-  rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = Text(text);
+  Row& r = rows_[static_cast<std::size_t>(row)];
+  if (column == 0) {
+    r.url = Text(text);
+    return true;
+  }
+  if (!r.results) {
+    if (text.empty()) return true;  // empty already
+    r.results = std::make_unique<std::array<Text, kColumns - 1>>();
+  }
+  (*r.results)[static_cast<std::size_t>(column - 1)] = Text(text);
   return true;
 }

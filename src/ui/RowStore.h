@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "app/Text.h"
@@ -20,5 +21,11 @@ class RowStore {
   void Reserve(std::size_t rows) { rows_.reserve(rows); }
 
  private:
-  std::vector<std::array<Text, kColumns>> rows_;
+  // Most rows of a long list have only their URL, so the two result cells are made
+  // when the first of them is written: a row costs little more than its text.
+  struct Row {
+    Text url;
+    std::unique_ptr<std::array<Text, kColumns - 1>> results;
+  };
+  std::vector<Row> rows_;
 };

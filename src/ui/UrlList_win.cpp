@@ -14,6 +14,10 @@ RowStore& Store() {
 
 UrlList::Observer* g_observer = nullptr;
 
+// The UI thread reaches the store directly, even once the dispatcher is gone; so does
+// the only thread of a program that never started one.
+bool OnOwnerThread() { return IsUiThread() || !HasUiThread(); }
+
 }  // namespace
 
 void UrlList::SetObserver(Observer* observer) { g_observer = observer; }
@@ -36,13 +40,19 @@ int UrlList::InsertRow(int position, std::string_view text) {
 int UrlList::RowCount() { return Store().Count(); }
 
 Text UrlList::GetCell(int row, int column) {
+  if (OnOwnerThread()) return Store().Get(row, column);
   Text cell;
   RunOnUiThread([&] { cell = Store().Get(row, column); });
   return cell;
 }
 
 void UrlList::SetCell(int row, int column, std::string_view text) {
-  RunOnUiThread([&] {
+  const auto set = [&] {
     if (Store().Set(row, column, text) && g_observer) g_observer->OnRowChanged(row);
-  });
+  };
+  if (OnOwnerThread()) {
+    set();
+  } else {
+    RunOnUiThread(set);
+  }
 }
