@@ -72,12 +72,9 @@ bool DecodeWithCodePage(const ByteBlock& body, const Text& charset, Text* text) 
                                 reinterpret_cast<void**>(mlang.put())))) {
     return false;
   }
-  const std::wstring name = WideFromText(charset);
-  BSTR bstrName = ::SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+  Variant name = Variant::String(WideFromText(charset));  // owns the BSTR
   MIMECSETINFO info{};
-  const HRESULT hr = mlang->GetCharsetInfo(bstrName, &info);
-  ::SysFreeString(bstrName);
-  if (FAILED(hr) || info.uiInternetEncoding == 0) return false;
+  if (FAILED(mlang->GetCharsetInfo(name.get()->bstrVal, &info)) || info.uiInternetEncoding == 0) return false;
 
   // A page that is not valid in its declared charset is still shown, with the
   // platform's replacement characters, as the stream would show it.

@@ -19,6 +19,12 @@ using http::HttpRequest;
 using testsupport::Gbk;
 
 std::string Url(const char* base, std::string_view path) { return std::string(base) + std::string(path); }
+HttpOptions WithCookies(std::string_view cookies) {
+  HttpOptions options;
+  options.cookies = Text(cookies);
+  return options;
+}
+
 std::string BodyOf(const HttpOptions& o) { return std::string(o.responseBytes.begin(), o.responseBytes.end()); }
 
 constexpr const char* kDefaultBlock =
@@ -153,7 +159,7 @@ TEST(HttpRequestAnswer, RunsTheHeaderStage) {
   const std::string path =
       "/headers?h=set-cookie:%20a=1;%20path=/&h=Set-Cookie:%20b=2&h=Location:%20/next&h=X-Set-Cookie-Info:%20v";
   HttpOptions options;
-  options.cookies = "a=0; z=9";
+  options.cookies.emplace("a=0; z=9");
   HttpRequest(Url(peers::kHttp, path), http::kMethodGet, {}, options);
   EXPECT_EQ(options.statusText, "200 OK");
   EXPECT_EQ(options.redirectLocation, "/next");
@@ -173,14 +179,12 @@ TEST(HttpRequestAnswer, RunsTheHeaderStage) {
 // keeps WinHTTP's cookies on is also the revocation flag): a certificate that names
 // its revocation list passes, one that names none then fails, and passes without cookies.
 TEST(HttpRequestAnswer, SuppliedCookiesAlsoCheckRevocation) {
-  HttpOptions checked;
-  checked.cookies = "s=1";
+  HttpOptions checked = WithCookies("s=1");
   HttpRequest(Url(peers::kRevocableCert, "/headers?h=Set-Cookie:%20t=2"), http::kMethodGet, {}, checked);
   EXPECT_EQ(checked.statusText, "200 OK");
   EXPECT_EQ(checked.cookies.value_or("(omitted)"), "s=1;t=2;");
 
-  HttpOptions unknown;
-  unknown.cookies = "s=1";
+  HttpOptions unknown = WithCookies("s=1");
   EXPECT_EQ(HttpRequest(Url(peers::kHttps, "/no-revocation-info"), http::kMethodGet, {}, unknown), "");
   EXPECT_EQ(unknown.statusText, http::kFailSend);
 
@@ -280,7 +284,7 @@ TEST(HttpRequestFailure, WritesTheNumberedTexts) {
     options.responseBytes = {9, 9};
     options.returnedCookies = "caller cookies";
     options.redirectLocation = "caller location";
-    options.cookies = "c=1";
+    options.cookies.emplace("c=1");
     EXPECT_EQ(HttpRequest(c.url, http::kMethodGet, {}, options), "") << c.url;
     EXPECT_EQ(options.statusText, c.status) << c.url << ": " << testsupport::Utf8(options.statusText);
     EXPECT_EQ(options.responseHeaders, "caller headers");

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <thread>
+
 #include "harness/TestSupport.h"
 #include "http/RegexObject_win.h"
 
@@ -135,30 +137,19 @@ TEST(RegexObject, CopySharesTheMatchesAndLeavesComBalanced) {
 // Construction and destruction pair one COM initialisation on the thread: afterwards
 // the thread is back to its former state, so a new CoInitialize returns S_OK.
 TEST(RegexObject, PairsComInitialisationOnItsThread) {
-  HRESULT afterwards = E_FAIL;
-  HANDLE thread = ::CreateThread(
-      nullptr, 0,
-      [](void* out) WINAPI -> DWORD {
-        {
-          RegexObject re;
-          auto copy = re.Copy();  // a copy adds no pair
-          copy.reset();
-          // Inside, COM is already initialised: a further call says so.
-          const HRESULT inside = ::CoInitialize(nullptr);
-          if (inside == S_FALSE) ::CoUninitialize();
-          if (inside != S_FALSE) return 1;
-        }
-        *static_cast<HRESULT*>(out) = ::CoInitialize(nullptr);
-        ::CoUninitialize();
-        return 0;
-      },
-      &afterwards, 0, nullptr);
-  ASSERT_NE(thread, nullptr);
-  ::WaitForSingleObject(thread, INFINITE);
-  DWORD code = 99;
-  ::GetExitCodeThread(thread, &code);
-  ::CloseHandle(thread);
-  EXPECT_EQ(code, 0u);
+  HRESULT inside = E_FAIL, afterwards = E_FAIL;
+  std::thread([&] {
+    {
+      RegexObject re;
+      auto copy = re.Copy();  // a copy adds no pair
+      copy.reset();
+      inside = ::CoInitialize(nullptr);  // already initialised: S_FALSE
+      if (SUCCEEDED(inside)) ::CoUninitialize();
+    }
+    afterwards = ::CoInitialize(nullptr);
+    if (SUCCEEDED(afterwards)) ::CoUninitialize();
+  }).join();
+  EXPECT_EQ(inside, S_FALSE);
   EXPECT_EQ(afterwards, S_OK);
 }
 
