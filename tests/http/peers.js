@@ -15,7 +15,7 @@ const lifetimeMs = 20 * 60 * 1000;
 
 const P = {
   http: 18000, https: 18001, proxy: 18002, hangUp: 18004, silent: 18005, cutBody: 18006,
-  expired: 18007, wrongName: 18008, selfSigned: 18009, authProxy: 18010, revocable: 18011,
+  expired: 18007, wrongName: 18008, selfSigned: 18009, revocable: 18011,
   https8443: 8443,
 };
 
@@ -106,10 +106,10 @@ listen(https.createServer(tlsOptions('selfsigned'), handler), P.selfSigned);
 listen(https.createServer(tlsOptions('revocable'), handler), P.revocable);
 
 // The proxy answers plain requests itself and tunnels CONNECT to the named local port.
-// The second one wants Basic proxy credentials for everything.
-function makeProxy(needsAuth) {
+// A path holding "/proxy-auth" needs Basic proxy credentials.
+function makeProxy() {
   const expected = 'Basic ' + Buffer.from('agent:pr0xy').toString('base64');
-  const refused = (req) => needsAuth && req.headers['proxy-authorization'] !== expected;
+  const refused = (req) => req.url.includes('/proxy-auth') && req.headers['proxy-authorization'] !== expected;
   const proxy = http.createServer((req, res) => collect(req, (body) => {
     proxied.set(req.url, rawRequest(req, body));
     if (refused(req)) return send(res, 407, { 'Proxy-Authenticate': 'Basic realm="proxy"' }, 'proxy says no');
@@ -135,8 +135,7 @@ function makeProxy(needsAuth) {
   });
   return proxy;
 }
-listen(makeProxy(false), P.proxy);
-listen(makeProxy(true), P.authProxy);
+listen(makeProxy(), P.proxy);
 
 // Reads the request head, then hangs up without a word.
 listen(net.createServer((s) => {
