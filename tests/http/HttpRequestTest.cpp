@@ -295,16 +295,18 @@ TEST(HttpRequestFailure, WritesTheNumberedTexts) {
   }
 }
 
-TEST(HttpRequestFailure, TimesOutOnASilentServer) {
-  HttpOptions options;
-  options.timeoutSeconds = 2;
-  const DWORD start = ::GetTickCount();
-  EXPECT_EQ(HttpRequest(Url(peers::kSilent, "/"), http::kMethodGet, {}, options), "");
-  const DWORD elapsed = ::GetTickCount() - start;
-  EXPECT_EQ(options.statusText, http::kFailNoResponse);
-  // Well under the 30 s default: the given time-out was the one applied.
-  EXPECT_LT(elapsed, 15000u);
-  EXPECT_GE(elapsed, 1500u);
+// The peer answers 8 s after the request: a 2 s time-out gives up before the answer,
+// while the 30 s default (time-out 0) waits for it.
+TEST(HttpRequestFailure, TimesOutBeforeALateAnswer) {
+  HttpOptions shortWait;
+  shortWait.timeoutSeconds = 2;
+  EXPECT_EQ(HttpRequest(Url(peers::kSilent, "/"), http::kMethodGet, {}, shortWait), "");
+  EXPECT_EQ(shortWait.statusText, http::kFailNoResponse);
+
+  HttpOptions defaultWait;
+  defaultWait.timeoutSeconds = 0;
+  EXPECT_EQ(HttpRequest(Url(peers::kSilent, "/"), http::kMethodGet, {}, defaultWait), "late");
+  EXPECT_EQ(defaultWait.statusText, "200 OK");
 }
 
 TEST(HttpRequestFailure, KeepsTheBytesOfABodyCutShort) {

@@ -143,9 +143,15 @@ listen(net.createServer((s) => {
   s.on('error', () => {});
 }), P.hangUp);
 
-// Accepts and never answers; the client's time-out ends it.
-const silent = [];
-listen(net.createServer((s) => { silent.push(s); s.on('error', () => {}); }), P.silent);
+// Answers only 8 s after the request: a client whose time-out is shorter gives up
+// first, one that waits the 30 s default gets the answer.
+const kLateAnswerMs = 8000;
+listen(net.createServer((s) => {
+  s.on('error', () => {});
+  s.once('data', () => setTimeout(() => {
+    if (!s.destroyed) s.end('HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nlate');
+  }, kLateAnswerMs));
+}), P.silent);
 
 // Promises 1000 bytes, sends 100, hangs up.
 listen(net.createServer((s) => {
