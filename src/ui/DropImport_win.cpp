@@ -29,7 +29,7 @@ void ImportOneFile(std::string_view path, int& position) {
   };
   if (layout.encoding == ImportEncoding::kGbk || layout.encoding == ImportEncoding::kUtf8) {
     try {
-      UrlList::Reserve(UrlList::RowCount() + static_cast<int>(std::min<std::size_t>(EstimateLineCount(body), 1u << 26)));
+      UrlList::Reserve(static_cast<int>(std::min<std::size_t>(EstimateLineCount(body), 1u << 26)), body.size());
     } catch (...) {
       // Too many lines to size for at once: the rows then grow as they come.
     }
