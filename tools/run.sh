@@ -20,6 +20,6 @@ quenlo_start_wine
 wine explorer /desktop=Quenlo,800x600 "$QUENLO_BUILD/quenlo.exe" >/dev/null 2>&1 &
 app=$!
 sleep "${QUENLO_SHOT_DELAY:-6}"
-import -window root "$shot"
+import -window root -crop 800x600+0+0 +repage "$shot"
 echo "screenshot saved to $shot"
 kill "$app" 2>/dev/null || true

@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
   cmake ninja-build make
   wine wine32:i386 xvfb xauth x11-utils x11-apps imagemagick
-  fonts-wqy-microhei locales
+  fonts-wqy-microhei fonts-wine locales
   libboost1.81-dev googletest libz-mingw-w64-dev
   openssl curl python3 util-linux iproute2
 )

@@ -37,6 +37,27 @@ quenlo_start_wine() {
   fi
   (wineserver -p >/dev/null 2>&1 &)
   wineboot -i >/dev/null 2>&1 || true
+  quenlo_wine_fonts
+}
+
+# Debian's Wine 8 looks for its own fonts at "<data dir>\../fonts", a path its file
+# lookup cannot resolve, so Marlett, Tahoma and the bitmap fonts in fonts-wine never
+# load; the caption buttons then come out as the letters "0 1 r" in a fallback font.
+# The prefix's extra font path (HKCU\Software\Wine\Fonts, Path) is pointed at the
+# folder fonts-wine fills, once per prefix; the marker remembers which folder.
+quenlo_wine_fonts() {
+  local dir=/usr/share/wine/fonts marker="$WINEPREFIX/.quenlo-font-path"
+  if [ ! -f "$dir/marlett.ttf" ]; then
+    echo "wine-env: $dir/marlett.ttf missing (is fonts-wine installed?)" >&2
+    return 0
+  fi
+  [ "$(cat "$marker" 2>/dev/null)" = "$dir" ] && return 0
+  if wine reg add 'HKCU\Software\Wine\Fonts' /v Path /t REG_SZ \
+       /d "$(winepath -w "$dir")" /f >/dev/null 2>&1; then
+    echo "$dir" > "$marker"
+  else
+    echo "wine-env: could not set the Wine font path to $dir" >&2
+  fi
 }
 
 quenlo_stop_wine() { wineserver -k >/dev/null 2>&1 || true; }

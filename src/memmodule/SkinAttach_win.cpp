@@ -1,6 +1,24 @@
-// Skin kit start-up steps (the kit itself is not carried yet: both steps do nothing).
+// Mapping the carried skinning kit at start-up and handing it the carried skin once
+// the main window exists.
 #include "memmodule/SkinAttach.h"
 
-void LoadSkinKit() {}
+#include "app/AppState.h"
+#include "memmodule/CallByAddress.h"
+#include "memmodule/CarriedKit.h"
 
-void AttachSkin() {}
+namespace {
+std::uint32_t Address(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+}  // namespace
+
+void LoadSkinKit() {
+  // A kit that fails to map leaves skinKit empty; the windows then stay unskinned.
+  (void)App().skinKit.Load(CarriedKitImage(), nullptr, 0);
+}
+
+void AttachSkin() {
+  const std::uint32_t attach = App().skinKit.GetProc("SkinAttachRes");
+  if (attach == 0) return;
+  // The carried constant itself, not a copy: the kit may keep reading it. No password.
+  const std::span<const std::uint8_t> skin = CarriedSkinData();
+  (void)CallByAddress(attach, Address(skin.data()), static_cast<std::uint32_t>(skin.size()), 0, 0, 0, 0);
+}

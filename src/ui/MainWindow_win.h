@@ -1,13 +1,30 @@
-// The program's one window: the address boxes, the buttons and the URL list.
+// The program's one window: the address boxes, the buttons, the URL list and the drop
+// component, laid out at fixed client positions.
 #pragma once
 
 #include <windows.h>
 
 #include "app/Text.h"
+#include "ui/UrlList.h"
+#include "ui/UrlListView_win.h"
 
-class MainWindow {
+class MainWindow final : public UrlList::Observer {
  public:
+  // The controls' ids, for WM_COMMAND and for finding them with GetDlgItem.
+  enum ControlId : int {
+    kId透明标签1 = 1001,
+    kId编辑框_接口地址,
+    kId透明标签2,
+    kId编辑框_XML地址,
+    kId按钮2,
+    kId超级列表框1,
+    kId按钮1,
+    kId拖放对象1,
+    kId按钮3,
+  };
+
   MainWindow() = default;
+  ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -27,12 +44,30 @@ class MainWindow {
   // once the window is gone.
   [[nodiscard]] static Text ReadEndpointFromAnyThread();
 
+  // UrlList::Observer: the list view follows the rows.
+  void OnRowCountChanged(int count) override;
+  void OnRowChanged(int row) override;
+
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  void CreateControls();
+  bool CreateControls();
+  void OnCommand(int id, int code);
+  void SyncListView();
 
   HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;  // the window's own font, the one its controls use
+  HWND 透明标签1 = nullptr;
   HWND 编辑框_接口地址 = nullptr;
+  HWND 透明标签2 = nullptr;
   HWND 编辑框_XML地址 = nullptr;
+  HWND 按钮2 = nullptr;
+  UrlListView 超级列表框1;
+  HWND 按钮1 = nullptr;
+  HWND 拖放对象1 = nullptr;
+  HWND 按钮3 = nullptr;
+
+  // A fill of many rows is shown in one step once the filling handler has returned.
+  bool listSyncPosted_ = false;
+  bool listReplaced_ = false;
 };

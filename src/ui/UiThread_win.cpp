@@ -13,7 +13,7 @@ constexpr UINT kMsgRunClosure = WM_APP + 1;
 constexpr UINT kMsgRunPosted = WM_APP + 2;
 
 std::atomic<HWND> g_dispatcher{nullptr};
-DWORD g_uiThreadId = 0;
+std::atomic<DWORD> g_uiThreadId{0};
 
 LRESULT CALLBACK DispatcherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -59,7 +59,12 @@ void StopUiDispatcher() {
   ::DestroyWindow(hwnd);
 }
 
-bool IsUiThread() { return g_uiThreadId != 0 && ::GetCurrentThreadId() == g_uiThreadId; }
+bool IsUiThread() {
+  const DWORD id = g_uiThreadId.load();
+  return id != 0 && ::GetCurrentThreadId() == id;
+}
+
+bool HasUiThread() { return g_uiThreadId.load() != 0; }
 
 bool RunOnUiThread(const std::function<void()>& fn) {
   if (IsUiThread()) {

@@ -9,6 +9,8 @@ bool StartUiDispatcher();
 // Closes the dispatcher: later calls from other threads fail at once instead of waiting.
 void StopUiDispatcher();
 [[nodiscard]] bool IsUiThread();
+// Whether a dispatcher was ever started; before that the program has only one thread.
+[[nodiscard]] bool HasUiThread();
 // Runs fn on the UI thread and waits for it (fn may live on the caller's stack); on the
 // UI thread itself fn runs at once. False, without running fn, when the dispatcher is gone.
 bool RunOnUiThread(const std::function<void()>& fn);

@@ -14,12 +14,19 @@ RowStore& Store() {
 
 UrlList::Observer* g_observer = nullptr;
 
+// The UI thread reaches the store directly, even once the dispatcher is gone; so does
+// the only thread of a program that never started one.
+bool OnOwnerThread() { return IsUiThread() || !HasUiThread(); }
+
 }  // namespace
 
 void UrlList::SetObserver(Observer* observer) { g_observer = observer; }
 
-void UrlList::Reserve(int rows) {
-  if (rows > 0) Store().Reserve(static_cast<std::size_t>(rows));
+void UrlList::Reserve(int moreRows, std::size_t moreUrlBytes) {
+  constexpr std::size_t kTypicalUrlBytes = 64;
+  if (moreRows <= 0) return;
+  const auto rows = static_cast<std::size_t>(moreRows);
+  Store().Reserve(rows, moreUrlBytes ? moreUrlBytes : rows * kTypicalUrlBytes);
 }
 
 void UrlList::Clear() {
@@ -36,13 +43,19 @@ int UrlList::InsertRow(int position, std::string_view text) {
 int UrlList::RowCount() { return Store().Count(); }
 
 Text UrlList::GetCell(int row, int column) {
+  if (OnOwnerThread()) return Text(Store().Get(row, column));
   Text cell;
   RunOnUiThread([&] { cell = Store().Get(row, column); });
   return cell;
 }
 
 void UrlList::SetCell(int row, int column, std::string_view text) {
-  RunOnUiThread([&] {
+  const auto set = [&] {
     if (Store().Set(row, column, text) && g_observer) g_observer->OnRowChanged(row);
-  });
+  };
+  if (OnOwnerThread()) {
+    set();
+  } else {
+    RunOnUiThread(set);
+  }
 }

@@ -18,7 +18,7 @@ TEST(EnglishLocale, RunsUnderCodePage1252) { EXPECT_EQ(::GetACP(), 1252u); }
 
 TEST(EnglishLocale, MessageBoxShowsTheGbkTextAsUnicode) {
   testsupport::MessageBoxWatcher watcher;
-  ShowMessage(Gbk(u8"成功匹配:3条"));
+  EXPECT_EQ(ShowMessage(Gbk(u8"成功匹配:3条")), 0);  // OK
   ASSERT_TRUE(watcher.WaitFor(1));
   const auto seen = watcher.Seen();
   EXPECT_EQ(seen[0].caption, L"信息：");

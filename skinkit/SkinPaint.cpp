@@ -1,0 +1,202 @@
+// What the kit draws itself: flat push buttons, the list header, the list rows'
+// colours and the colours of edit boxes and labels.
+#include "SkinKit.h"
+
+#include <commctrl.h>
+
+namespace kit {
+
+namespace {
+
+// Halfway between two colours, for disabled text.
+COLORREF Mix(COLORREF a, COLORREF b) {
+  return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+void DrawLabel(HWND hwnd, HDC dc, const wchar_t* text, int length, RECT box, UINT format, COLORREF colour) {
+  const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0));
+  const HGDIOBJ oldFont = font ? ::SelectObject(dc, font) : nullptr;
+  const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour = ::SetTextColor(dc, colour);
+  ::DrawTextW(dc, text, length, &box, format);
+  ::SetTextColor(dc, oldColour);
+  ::SetBkMode(dc, oldMode);
+  if (oldFont) ::SelectObject(dc, oldFont);
+}
+
+}  // namespace
+
+void PaintButton(HWND button, HDC dc) {
+  RECT box;
+  ::GetClientRect(button, &box);
+  const LRESULT state = ::SendMessageW(button, BM_GETSTATE, 0, 0);
+  const bool pressed = (state & BST_PUSHED) != 0;
+  const bool hot = ::GetPropW(button, L"QuenloSkin.Hot") != nullptr;
+  const bool enabled = ::IsWindowEnabled(button) != FALSE;
+  const skin::Slot face = pressed ? skin::kButtonPressed : (hot && enabled) ? skin::kButtonHot : skin::kButtonFace;
+  ::FillRect(dc, &box, Brush(face));
+  ::FrameRect(dc, &box, Brush(skin::kButtonBorder));
+
+  wchar_t text[256];
+  const int length = ::GetWindowTextW(button, text, 256);
+  RECT label = box;
+  if (pressed) ::OffsetRect(&label, 1, 1);
+  const COLORREF colour = enabled ? Colour(skin::kButtonText) : Mix(Colour(skin::kButtonText), Colour(face));
+  const bool hidePrefix = (::SendMessageW(button, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0;
+  DrawLabel(button, dc, text, length, label,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | (hidePrefix ? DT_HIDEPREFIX : 0), colour);
+  if (::GetFocus() == button && !(::SendMessageW(button, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+    RECT focus = box;
+    ::InflateRect(&focus, -3, -3);
+    ::DrawFocusRect(dc, &focus);
+  }
+}
+
+void PaintHeader(HWND header, HDC dc) {
+  RECT client;
+  ::GetClientRect(header, &client);
+  ::FillRect(dc, &client, Brush(skin::kHeaderBack));
+  const int count = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    RECT item;
+    if (!::SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
+    wchar_t text[128];
+    text[0] = 0;
+    HDITEMW info = {};
+    info.mask = HDI_TEXT | HDI_FORMAT;
+    info.pszText = text;
+    info.cchTextMax = 128;
+    ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info));
+    RECT divider = {item.right - 1, item.top + 3, item.right, item.bottom - 3};
+    ::FillRect(dc, &divider, Brush(skin::kButtonBorder));
+    RECT label = item;
+    ::InflateRect(&label, -6, 0);
+    const UINT align = (info.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
+                       : (info.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT
+                                                                    : DT_LEFT;
+    DrawLabel(header, dc, text, -1, label, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS,
+              Colour(skin::kHeaderText));
+  }
+  RECT line = {client.left, client.bottom - 1, client.right, client.bottom};
+  ::FillRect(dc, &line, Brush(skin::kButtonBorder));
+}
+
+void PaintCaption(HWND window) {
+  const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+  if ((style & WS_CAPTION) != WS_CAPTION || (style & WS_MINIMIZE)) return;
+  const LONG_PTR exStyle = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
+  if (exStyle & WS_EX_TOOLWINDOW) return;  // small captions stay the system's
+  RECT outer;
+  ::GetWindowRect(window, &outer);
+  const bool thick = (style & WS_THICKFRAME) != 0;
+  const int frameX = ::GetSystemMetrics(thick ? SM_CXSIZEFRAME : SM_CXFIXEDFRAME);
+  const int frameY = ::GetSystemMetrics(thick ? SM_CYSIZEFRAME : SM_CYFIXEDFRAME);
+  const int height = ::GetSystemMetrics(SM_CYCAPTION) - 1;
+  RECT bar = {frameX, frameY, (outer.right - outer.left) - frameX, frameY + height};
+  if (bar.right <= bar.left || height <= 0) return;
+
+  const HDC dc = ::GetWindowDC(window);
+  if (!dc) return;
+  const bool active = ::GetActiveWindow() == window || ::GetForegroundWindow() == window;
+  ::FillRect(dc, &bar, Brush(active ? skin::kButtonFace : skin::kButtonBorder));
+
+  // The glyphs sit in the system's button boxes, so the system's hit-testing matches them.
+  const int box = ::GetSystemMetrics(SM_CXSIZE);
+  int right = bar.right;
+  const COLORREF ink = Colour(skin::kButtonText);
+  const HPEN pen = ::CreatePen(PS_SOLID, 1, ink);
+  const HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  const int midY = (bar.top + bar.bottom) / 2;
+  auto glyphBox = [&] {
+    RECT r = {right - box, bar.top, right, bar.bottom};
+    right -= box;
+    return r;
+  };
+  if (style & WS_SYSMENU) {
+    const RECT r = glyphBox();
+    const int cx = (r.left + r.right) / 2;
+    for (int d = -4; d <= 4; ++d) {
+      ::SetPixel(dc, cx + d, midY + d, ink);
+      ::SetPixel(dc, cx + d, midY - d, ink);
+      ::SetPixel(dc, cx + d + 1, midY + d, ink);
+      ::SetPixel(dc, cx + d + 1, midY - d, ink);
+    }
+    if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) {
+      const RECT m = glyphBox();
+      const int mx = (m.left + m.right) / 2;
+      RECT frame = {mx - 4, midY - 4, mx + 5, midY + 5};
+      if (style & WS_MAXIMIZEBOX) {
+        ::FrameRect(dc, &frame, Brush(skin::kButtonText));
+        RECT top = {frame.left, frame.top, frame.right, frame.top + 2};
+        ::FillRect(dc, &top, Brush(skin::kButtonText));
+      }
+      const RECT n = glyphBox();
+      const int nx = (n.left + n.right) / 2;
+      RECT line = {nx - 4, midY + 3, nx + 5, midY + 5};
+      if (style & WS_MINIMIZEBOX) ::FillRect(dc, &line, Brush(skin::kButtonText));
+    }
+  }
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(pen);
+
+  wchar_t title[256];
+  const int length = ::GetWindowTextW(window, title, 256);
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof(metrics);
+  HFONT font = nullptr;
+  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+    font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+  }
+  const HGDIOBJ oldFont = font ? ::SelectObject(dc, font) : nullptr;
+  RECT text = {bar.left + 6, bar.top, right - 4, bar.bottom};
+  const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour = ::SetTextColor(dc, ink);
+  ::DrawTextW(dc, title, length, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+  ::SetTextColor(dc, oldColour);
+  ::SetBkMode(dc, oldMode);
+  if (oldFont) ::SelectObject(dc, oldFont);
+  if (font) ::DeleteObject(font);
+  ::ReleaseDC(window, dc);
+}
+
+LRESULT ControlColour(UINT message, HDC dc, HWND control, Kind parentKind) {
+  skin::Slot back = parentKind == kDialog ? skin::kDialogBack : skin::kWindowBack;
+  skin::Slot text = parentKind == kDialog ? skin::kDialogText : skin::kWindowText;
+  wchar_t className[32];
+  const bool isEdit = ::GetClassNameW(control, className, 32) > 0 && ::lstrcmpiW(className, L"Edit") == 0;
+  if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX || isEdit) {
+    back = skin::kEditBack;
+    text = skin::kEditText;
+  }
+  ::SetTextColor(dc, Colour(text));
+  ::SetBkColor(dc, Colour(back));
+  return reinterpret_cast<LRESULT>(Brush(back));
+}
+
+LRESULT ListCustomDraw(LPARAM lParam) {
+  auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+      const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+      const bool selected =
+          (::SendMessageW(draw->nmcd.hdr.hwndFrom, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) &
+           LVIS_SELECTED) != 0;
+      if (selected) {
+        // The control would paint the system's highlight over the skin's.
+        draw->nmcd.uItemState &= ~(CDIS_SELECTED | CDIS_FOCUS);
+        draw->clrText = Colour(skin::kSelectionText);
+        draw->clrTextBk = Colour(skin::kSelectionBack);
+      } else {
+        draw->clrText = Colour(skin::kListText);
+        draw->clrTextBk = Colour((row & 1) ? skin::kListAltRow : skin::kListBack);
+      }
+      return CDRF_NEWFONT;
+    }
+    default:
+      return CDRF_DODEFAULT;
+  }
+}
+
+}  // namespace kit

@@ -1,0 +1,34 @@
+// The response-header stage of a request: status, Set-Cookie lines, Location, and the
+// caller's cookie text merged with the cookies the server set.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "app/Text.h"
+
+namespace http {
+
+// Called between header lines so a long header block does not stall the thread's
+// message queue; empty where no queue matters (tests, native builds).
+using MessagePump = void (*)();
+
+// Derives statusText, returnedCookies (appended to), redirectLocation and, when the
+// caller supplied cookies, the merged cookies from the raw header block, which it
+// rewrites with every "Set-Cookie" name in one letter case.
+void ProcessResponseHeaders(Text& responseHeaders, Text& statusText, Text& returnedCookies,
+                            Text& redirectLocation, std::optional<Text>& cookies, MessagePump pump = nullptr);
+
+// The text between the first `left` marker and the next `right` marker, ASCII case
+// ignored; "#引号" in a marker stands for a double quote. Empty when either is missing.
+[[nodiscard]] Text TextBetween(std::string_view text, std::string_view left, std::string_view right);
+
+// Merges newCookies into cookies in place (both lose their spaces) and returns a copy
+// of the merged cookies: known names take the new value, new names go to the end,
+// entries with an empty name or value or the value "deleted" are dropped.
+Text MergeCookies(Text& cookies, Text& newCookies);
+
+[[nodiscard]] Text CookieName(std::string_view entry);
+[[nodiscard]] Text CookieValue(std::string_view entry);
+
+}  // namespace http

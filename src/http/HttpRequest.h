@@ -1,0 +1,43 @@
+// One complete HTTP or HTTPS exchange over WinHTTP, answered as a Text.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "app/Text.h"
+
+namespace http {
+
+// Everything a request takes beyond URL, verb and body, and everything it hands back.
+// An output keeps the caller's value when the call fails before the step that writes it.
+struct HttpOptions {
+  // In/out. Left empty (std::nullopt) WinHTTP's own cookie handling is switched off;
+  // supplied, even as an empty text, it is sent and merged with the response's cookies.
+  std::optional<Text> cookies;
+  Text returnedCookies;    // in/out: the response's cookies are appended
+  Text extraHeaders;       // the caller's header lines, "\r\n" between them, none at the end
+  Text responseHeaders;    // out: the raw response header block
+  bool disableRedirects = false;
+  Text userName;           // server credentials for Basic authentication
+  Text password;
+  Text proxy;              // "host:port"
+  Text proxyUser;
+  Text proxyPassword;
+  int timeoutSeconds = 0;  // 0 or less: 30 seconds
+  Text redirectLocation;   // out: the response's Location header
+  Text statusText;         // out: "200 OK" or a numbered failure text
+  ByteBlock responseBytes; // out: the body exactly as received
+};
+
+// Verb indexes of `method`; any other value sends GET.
+inline constexpr int kMethodGet = 0;
+inline constexpr int kMethodPost = 1;
+inline constexpr int kMethodHead = 2;
+inline constexpr int kMethodPut = 3;
+
+// The page text of the answer (see DecodePageText), or empty when the exchange failed.
+Text HttpRequest(std::string_view url, int method, std::string_view body, HttpOptions& options);
+// The same with every other parameter left out and its outputs dropped.
+Text HttpRequest(std::string_view url, int method = kMethodGet, std::string_view body = {});
+
+}  // namespace http

@@ -1,0 +1,232 @@
+// HttpRequest over WinHTTP in synchronous mode: one session, connection and request
+// per call, closed in that reverse order before the call returns.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/Files.h"
+#include "app/UniqueHandle.h"
+#include "http/Encoding.h"
+#include "http/FailureTexts.h"
+#include "http/Headers.h"
+#include "http/HttpRequest.h"
+#include "http/PageCharset.h"
+#include "http/ProxyName.h"
+#include "http/RegexObject_win.h"
+#include "http/RequestHeaders.h"
+
+namespace http {
+namespace {
+
+void CloseWinHttp(HINTERNET handle) { ::WinHttpCloseHandle(handle); }
+using UniqueWinHttp = UniqueHandle<HINTERNET, CloseWinHttp>;
+
+constexpr DWORD kDefaultTimeoutMs = 30000;
+
+// The three handles of one exchange, closed request first, session last.
+struct ExchangeHandles {
+  UniqueWinHttp session;
+  UniqueWinHttp connection;
+  UniqueWinHttp request;
+  void Close() {
+    request.reset();
+    connection.reset();
+    session.reset();
+  }
+  ~ExchangeHandles() { Close(); }
+};
+
+// How a failed or finished exchange leaves: the early option failures return at once,
+// every other way out first lets the thread's window messages through.
+enum class Exit { kImmediately, kAfterMessages };
+
+// WinHTTP's strings: the text's UTF-16 without its terminating unit.
+std::wstring WideOf(std::string_view text) {
+  const ByteBlock units = AnsiToUtf16(text);
+  if (units.size() < 2) return {};
+  return std::wstring(reinterpret_cast<const wchar_t*>(units.data()), units.size() / 2 - 1);
+}
+
+Text TextOfUnits(const wchar_t* units, DWORD count) {
+  if (!units || count == 0) return {};
+  ByteBlock block(count * 2);
+  std::memcpy(block.data(), units, block.size());
+  return Utf16ToAnsi(block);
+}
+
+const wchar_t* VerbOf(int method) {
+  switch (method) {
+    case kMethodPost: return L"POST";
+    case kMethodHead: return L"HEAD";
+    case kMethodPut: return L"PUT";
+    default: return L"GET";
+  }
+}
+
+struct CrackedUrl {
+  Text host;
+  INTERNET_PORT port = 0;
+  std::wstring object;
+  bool secure = false;
+};
+
+bool CrackUrl(std::string_view url, CrackedUrl* out) {
+  const std::wstring wide = WideOf(url);
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof(parts);
+  parts.dwSchemeLength = static_cast<DWORD>(-1);
+  parts.dwHostNameLength = static_cast<DWORD>(-1);
+  parts.dwUrlPathLength = static_cast<DWORD>(-1);
+  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (!::WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) return false;
+  out->host = TextOfUnits(parts.lpszHostName, parts.dwHostNameLength);
+  // With no path WinHTTP's query right after the host is dropped: the object is "/".
+  if (parts.dwUrlPathLength < 1) {
+    out->object = L"/";
+  } else {
+    out->object.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+    if (parts.lpszExtraInfo) out->object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  }
+  out->port = parts.nPort;
+  out->secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  return true;
+}
+
+bool SetDwordOption(HINTERNET request, DWORD option, DWORD value) {
+  return ::WinHttpSetOption(request, option, &value, sizeof(value)) != FALSE;
+}
+
+Exit Fail(HttpOptions& options, std::string_view text, Exit exit) {
+  options.statusText = Text(text);
+  return exit;
+}
+
+// Reads whatever the server sends; a failed read keeps the bytes read so far.
+ByteBlock ReadBody(HINTERNET request, HttpOptions& options) {
+  ByteBlock body;
+  for (;;) {
+    DWORD available = 0;
+    if (!::WinHttpQueryDataAvailable(request, &available) || available < 1) break;
+    ByteBlock buffer = ZeroBytes(static_cast<int>(available));
+    DWORD read = 0;
+    if (!::WinHttpReadData(request, buffer.data(), available, &read)) {
+      options.statusText = Text(kFailRead);
+      break;
+    }
+    body.insert(body.end(), buffer.begin(), buffer.begin() + read);
+  }
+  return body;
+}
+
+bool QueryRawHeaders(HINTERNET request, ByteBlock* raw) {
+  DWORD size = 0, index = 0;
+  ::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                        WINHTTP_NO_OUTPUT_BUFFER, &size, &index);
+  *raw = ZeroBytes(static_cast<int>(size));
+  index = 0;
+  return ::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                               raw->empty() ? nullptr : raw->data(), &size, &index) != FALSE;
+}
+
+Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptions& options, RegexObject& regex,
+              ExchangeHandles& h, Text* result) {
+  if (!::WinHttpCheckPlatform()) return Fail(options, kFailPlatform, Exit::kImmediately);
+
+  CrackedUrl target;
+  if (!CrackUrl(url, &target)) return Fail(options, kFailCrackUrl, Exit::kAfterMessages);
+
+  const bool viaProxy = !options.proxy.empty();
+  const std::wstring proxyName = WideOf(ProxyNameFor(options.proxy, target.secure));
+  h.session.reset(::WinHttpOpen(nullptr, viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                viaProxy ? proxyName.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!h.session) return Fail(options, kFailSession, Exit::kAfterMessages);
+
+  h.connection.reset(::WinHttpConnect(h.session.get(), WideOf(target.host).c_str(), target.port, 0));
+  if (!h.connection) return Fail(options, kFailConnect, Exit::kAfterMessages);
+
+  h.request.reset(::WinHttpOpenRequest(h.connection.get(), VerbOf(method), target.object.c_str(), nullptr,
+                                       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                       target.secure ? WINHTTP_FLAG_SECURE : 0));
+  if (!h.request) return Fail(options, kFailOpenRequest, Exit::kAfterMessages);
+  HINTERNET request = h.request.get();
+
+  const DWORD timeout =
+      options.timeoutSeconds > 0 ? static_cast<DWORD>(options.timeoutSeconds) * 1000 : kDefaultTimeoutMs;
+  // The wait for the response headers gets the same limit: left at its default, a
+  // server that accepts and never answers holds the call far beyond `timeout`.
+  if (!::WinHttpSetTimeouts(request, timeout, timeout, timeout, timeout) ||
+      !SetDwordOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, timeout)) {
+    return Fail(options, kFailTimeouts, Exit::kAfterMessages);
+  }
+
+  if (!options.userName.empty() && !options.password.empty() &&
+      !::WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC,
+                               WideOf(options.userName).c_str(), WideOf(options.password).c_str(), nullptr)) {
+    return Fail(options, kFailCredentials, Exit::kImmediately);
+  }
+  if (!options.proxyUser.empty() && !options.proxyPassword.empty() &&
+      !::WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC,
+                               WideOf(options.proxyUser).c_str(), WideOf(options.proxyPassword).c_str(), nullptr)) {
+    return Fail(options, kFailCredentials, Exit::kImmediately);
+  }
+
+  // Without the caller's cookie text WinHTTP neither keeps nor sends cookies itself;
+  // with it, its own handling stays on and revocation checking is switched on.
+  const bool cookieOption = options.cookies
+                                ? SetDwordOption(request, WINHTTP_OPTION_ENABLE_FEATURE, WINHTTP_ENABLE_SSL_REVOCATION)
+                                : SetDwordOption(request, WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_COOKIES);
+  if (!cookieOption) return Fail(options, kFailCookieOption, Exit::kImmediately);
+
+  if (options.disableRedirects &&
+      !SetDwordOption(request, WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_REDIRECTS)) {
+    return Fail(options, kFailRedirectOption, Exit::kImmediately);
+  }
+
+  const std::wstring headers = WideOf(BuildRequestHeaders(options.extraHeaders, options.cookies.value_or(Text())));
+  if (!::WinHttpAddRequestHeaders(request, headers.c_str(), static_cast<DWORD>(headers.size()),
+                                  WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
+    return Fail(options, kFailAddHeaders, Exit::kAfterMessages);
+  }
+
+  ByteBlock payload = TextToBytes(body);
+  const DWORD payloadLength = static_cast<DWORD>(payload.size());
+  if (!::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                            payload.empty() ? WINHTTP_NO_REQUEST_DATA : payload.data(), payloadLength,
+                            payloadLength, 0)) {
+    return Fail(options, kFailSend, Exit::kAfterMessages);
+  }
+  if (!::WinHttpReceiveResponse(request, nullptr)) return Fail(options, kFailNoResponse, Exit::kAfterMessages);
+
+  ByteBlock received = ReadBody(request, options);
+  ByteBlock rawHeaders;
+  if (!QueryRawHeaders(request, &rawHeaders)) return Exit::kAfterMessages;
+
+  options.responseHeaders = Utf16ToAnsi(rawHeaders);
+  ProcessResponseHeaders(options.responseHeaders, options.statusText, options.returnedCookies,
+                         options.redirectLocation, options.cookies, &ProcessPendingMessages);
+  options.responseBytes = std::move(received);
+  *result = DecodePageText(options.responseBytes, regex);
+  return Exit::kAfterMessages;
+}
+
+}  // namespace
+
+Text HttpRequest(std::string_view url, int method, std::string_view body, HttpOptions& options) {
+  RegexObject regex;  // initialises COM on this thread for the call
+  Text result;
+  ExchangeHandles handles;
+  if (Exchange(url, method, body, options, regex, handles, &result) == Exit::kAfterMessages) {
+    ProcessPendingMessages();
+  }
+  handles.Close();
+  return result;
+}
+
+Text HttpRequest(std::string_view url, int method, std::string_view body) {
+  HttpOptions dropped;
+  return HttpRequest(url, method, body, dropped);
+}
+
+}  // namespace http

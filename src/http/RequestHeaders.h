@@ -1,0 +1,13 @@
+// The request header block every request carries: the caller's lines, then each
+// default line whose key they do not already hold.
+#pragma once
+
+#include <string_view>
+
+#include "app/Text.h"
+
+namespace http {
+
+[[nodiscard]] Text BuildRequestHeaders(std::string_view extraHeaders, std::string_view cookies);
+
+}  // namespace http

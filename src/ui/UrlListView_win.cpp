@@ -1,0 +1,93 @@
+// The URL list view: report style, three fixed columns, cells drawn from UrlList.
+#include "ui/UrlListView_win.h"
+
+#include "app/Wide_win.h"
+#include "ui/UrlList.h"
+
+namespace {
+
+struct Column {
+  const char* header;
+  int width;
+};
+constexpr Column kColumns[] = {{"URL地址", 220}, {"校验结果", 100}, {"返回数据", 130}};
+
+// No sorting (rows keep insertion order, the header is not a button), one selected row,
+// selection on the first cell only, no editing, no grid lines, no check boxes.
+constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA |
+                         LVS_NOSORTHEADER;
+
+// Copies as much of the cell as the control's buffer holds, cut at a character boundary.
+void CopyCell(const Text& cell, wchar_t* buffer, int capacity) {
+  if (!buffer || capacity <= 0) return;
+  buffer[0] = L'\0';
+  if (cell.empty() || capacity == 1) return;
+  // A GBK character is one or two bytes and always one UTF-16 unit, so bytes up to the
+  // capacity never need more units than the buffer has.
+  std::size_t bytes = 0;
+  int units = 0;
+  while (bytes < cell.size() && units < capacity - 1) {
+    bytes += CharLength(cell, bytes);
+    ++units;
+  }
+  const int n = ::MultiByteToWideChar(kTextCodePage, 0, cell.data(), static_cast<int>(bytes), buffer, capacity - 1);
+  buffer[n > 0 ? n : 0] = L'\0';
+}
+
+}  // namespace
+
+bool UrlListView::Create(HWND parent, int id, int x, int y, int width, int height, HFONT font) {
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  hwnd_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", kStyle, x, y, width, height, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd_) return false;
+  ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ListView_SetExtendedListViewStyle(hwnd_, 0);
+  ListView_SetTextColor(hwnd_, RGB(0, 0, 0));
+  ListView_SetTextBkColor(hwnd_, RGB(255, 255, 255));
+  ListView_SetBkColor(hwnd_, RGB(255, 255, 255));
+  for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
+    std::wstring header = WideFromText(kColumns[i].header);
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    column.fmt = LVCFMT_LEFT;
+    column.cx = kColumns[i].width;
+    column.pszText = header.data();
+    column.iSubItem = i;
+    ::SendMessageW(hwnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+  }
+  return true;
+}
+
+void UrlListView::ShowRowCount(int count, bool fresh) {
+  if (!hwnd_) return;
+  // Replaced rows start unselected, scrolled to the top: passing through an empty list
+  // does that in one step (deselecting every row one by one would visit them all).
+  if (fresh) ListView_SetItemCountEx(hwnd_, 0, 0);
+  ListView_SetItemCountEx(hwnd_, count, LVSICF_NOSCROLL);
+  ::InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void UrlListView::RedrawRow(int row) {
+  if (hwnd_) ListView_RedrawItems(hwnd_, row, row);
+}
+
+bool UrlListView::HandleNotify(NMHDR* header, LRESULT& result) const {
+  if (!hwnd_ || !header || header->hwndFrom != hwnd_) return false;
+  switch (header->code) {
+    case LVN_GETDISPINFOW: {
+      auto& info = *reinterpret_cast<NMLVDISPINFOW*>(header);
+      if (info.item.mask & LVIF_TEXT) {
+        CopyCell(UrlList::GetCell(info.item.iItem, info.item.iSubItem), info.item.pszText, info.item.cchTextMax);
+      }
+      result = 0;
+      return true;
+    }
+    case LVN_ODFINDITEMW:
+      result = -1;  // typing does not jump to a row
+      return true;
+    default:
+      return false;
+  }
+}

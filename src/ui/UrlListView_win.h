@@ -1,0 +1,24 @@
+// The list view that shows UrlList: a virtual report view whose cells are asked of
+// the row store when they are drawn, so a fill of many rows costs no control items.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+class UrlListView {
+ public:
+  // Makes the control as a child of parent with its three columns; false when it cannot be made.
+  bool Create(HWND parent, int id, int x, int y, int width, int height, HFONT font);
+  [[nodiscard]] HWND hwnd() const { return hwnd_; }
+
+  // Shows count rows and redraws them all; with fresh set, the selection and the
+  // scroll position start over (the rows were replaced).
+  void ShowRowCount(int count, bool fresh);
+  void RedrawRow(int row);
+
+  // Answers the control's notifications; true when the message was one of its own.
+  bool HandleNotify(NMHDR* header, LRESULT& result) const;
+
+ private:
+  HWND hwnd_ = nullptr;
+};

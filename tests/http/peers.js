@@ -1,0 +1,167 @@
+// Test peers for the HTTP client, all on 127.0.0.1: plain and TLS servers that record
+// every request raw, a recording proxy, and servers that misbehave on purpose (never
+// answer, hang up, cut the body short, show a bad certificate). Stops by itself.
+'use strict';
+const http = require('http');
+const https = require('https');
+const net = require('net');
+const fs = require('fs');
+const path = require('path');
+
+const certs = process.env.QUENLO_TESTCA;
+const extraCerts = process.argv[2];
+const readyFile = process.argv[3];
+const lifetimeMs = 20 * 60 * 1000;
+
+const P = {
+  http: 18000, https: 18001, proxy: 18002, hangUp: 18004, silent: 18005, cutBody: 18006,
+  expired: 18007, wrongName: 18008, selfSigned: 18009, revocable: 18011,
+  https8443: 8443,
+};
+
+// url (path and query) -> the last request to it, as raw bytes: request line, the
+// header lines as received (names in their case, in their order), blank line, body.
+const requests = new Map();
+const proxied = new Map();
+
+function rawRequest(req, body) {
+  let head = `${req.method} ${req.url} HTTP/${req.httpVersion}\r\n`;
+  for (let i = 0; i < req.rawHeaders.length; i += 2) head += `${req.rawHeaders[i]}: ${req.rawHeaders[i + 1]}\r\n`;
+  return Buffer.concat([Buffer.from(head + '\r\n', 'latin1'), body]);
+}
+
+function collect(req, done) {
+  const chunks = [];
+  req.on('data', (c) => chunks.push(c));
+  req.on('end', () => done(Buffer.concat(chunks)));
+}
+
+function send(res, status, headers, body) {
+  res.writeHead(status, headers);
+  res.end(body);
+}
+
+function route(req, res, body) {
+  const url = new URL(req.url, 'http://x');
+  const q = url.searchParams;
+  if (url.pathname === '/__log' || url.pathname === '/__proxylog') {
+    const map = url.pathname === '/__log' ? requests : proxied;
+    const hit = map.get(q.get('url'));
+    return hit ? send(res, 200, { 'Content-Type': 'application/octet-stream' }, hit)
+               : send(res, 404, {}, 'none');
+  }
+  // A request tunnelled through a proxy may name its target as an absolute URL; it
+  // is filed under its path and query like any other.
+  requests.set(url.pathname + url.search, rawRequest(req, body));
+  if (url.pathname.startsWith('/status/')) {
+    const code = Number(url.pathname.slice(8));
+    return send(res, code, {}, `status ${code}`);
+  }
+  if (url.pathname === '/headers') {
+    // Each h parameter is one raw response header line "Name: value".
+    const raw = [];
+    for (const line of q.getAll('h')) {
+      const at = line.indexOf(':');
+      raw.push(line.slice(0, at), line.slice(at + 1).trimStart());
+    }
+    res.writeHead(200, raw);
+    return res.end('headers');
+  }
+  if (url.pathname === '/bytes') return send(res, 200, { 'Content-Type': 'text/html' }, Buffer.from(q.get('hex') || '', 'hex'));
+  if (url.pathname === '/redirect') return send(res, 302, { Location: q.get('to') || '/final' }, 'moved');
+  if (url.pathname === '/final') return send(res, 200, {}, 'final page');
+  if (url.pathname === '/auth') {
+    const expected = 'Basic ' + Buffer.from('quenlo:s3cret').toString('base64');
+    if (req.headers.authorization === expected) return send(res, 200, {}, 'welcome');
+    return send(res, 401, { 'WWW-Authenticate': 'Basic realm="quenlo"' }, 'who are you');
+  }
+  if (url.pathname === '/crl/test.crl') {
+    return send(res, 200, { 'Content-Type': 'application/pkix-crl' }, fs.readFileSync(path.join(extraCerts, 'test.crl')));
+  }
+  if (url.pathname === '/big') return send(res, 200, {}, Buffer.alloc(Number(q.get('n') || 0), 'x'));
+  return send(res, 200, { 'Content-Type': 'text/plain' }, body.length ? body : Buffer.from('hello'));
+}
+
+function handler(req, res) { collect(req, (body) => route(req, res, body)); }
+
+function tlsOptions(name) {
+  const dir = name === 'server' ? certs : extraCerts;
+  return { key: fs.readFileSync(path.join(dir, `${name}.key`)), cert: fs.readFileSync(path.join(dir, `${name}.crt`)) };
+}
+
+const listening = [];
+function listen(server, port) {
+  listening.push(new Promise((ok, fail) => {
+    server.once('error', fail);
+    server.listen(port, '127.0.0.1', ok);
+  }));
+}
+
+listen(http.createServer(handler), P.http);
+listen(https.createServer(tlsOptions('server'), handler), P.https);
+listen(https.createServer(tlsOptions('server'), handler), P.https8443);
+listen(https.createServer(tlsOptions('expired'), handler), P.expired);
+listen(https.createServer(tlsOptions('wrongname'), handler), P.wrongName);
+listen(https.createServer(tlsOptions('selfsigned'), handler), P.selfSigned);
+listen(https.createServer(tlsOptions('revocable'), handler), P.revocable);
+
+// The proxy answers plain requests itself and tunnels CONNECT to the named local port.
+// A path holding "/proxy-auth" needs Basic proxy credentials.
+function makeProxy() {
+  const expected = 'Basic ' + Buffer.from('agent:pr0xy').toString('base64');
+  const refused = (req) => req.url.includes('/proxy-auth') && req.headers['proxy-authorization'] !== expected;
+  const proxy = http.createServer((req, res) => collect(req, (body) => {
+    proxied.set(req.url, rawRequest(req, body));
+    if (refused(req)) return send(res, 407, { 'Proxy-Authenticate': 'Basic realm="proxy"' }, 'proxy says no');
+    send(res, 200, { 'Content-Type': 'text/plain' }, 'via proxy');
+  }));
+  proxy.on('connect', (req, client, head) => {
+    proxied.set(`CONNECT ${req.url}`, rawRequest(req, Buffer.alloc(0)));
+    if (refused(req)) {
+      client.end('HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm="proxy"\r\n' +
+                 'Content-Length: 0\r\n\r\n');
+      return;
+    }
+    const [host, port] = req.url.split(':');
+    if (host !== 'site.quenlo.test' && host !== '127.0.0.1' && host !== 'localhost') return client.destroy();
+    const upstream = net.connect(Number(port), '127.0.0.1', () => {
+      client.write('HTTP/1.1 200 Connection Established\r\n\r\n');
+      upstream.write(head);
+      upstream.pipe(client);
+      client.pipe(upstream);
+    });
+    upstream.on('error', () => client.destroy());
+    client.on('error', () => upstream.destroy());
+  });
+  return proxy;
+}
+listen(makeProxy(), P.proxy);
+
+// Reads the request head, then hangs up without a word.
+listen(net.createServer((s) => {
+  s.on('data', () => s.destroy());
+  s.on('error', () => {});
+}), P.hangUp);
+
+// Answers only 8 s after the request: a client whose time-out is shorter gives up
+// first, one that waits the 30 s default gets the answer.
+const kLateAnswerMs = 8000;
+listen(net.createServer((s) => {
+  s.on('error', () => {});
+  s.once('data', () => setTimeout(() => {
+    if (!s.destroyed) s.end('HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nlate');
+  }, kLateAnswerMs));
+}), P.silent);
+
+// Promises 1000 bytes, sends 100, hangs up.
+listen(net.createServer((s) => {
+  s.once('data', () => {
+    s.write('HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n' + 'y'.repeat(100));
+    setTimeout(() => s.destroy(), 200);
+  });
+  s.on('error', () => {});
+}), P.cutBody);
+
+Promise.all(listening).then(() => fs.writeFileSync(readyFile, String(process.pid)),
+  (err) => { console.error(err); process.exit(1); });
+setTimeout(() => process.exit(0), lifetimeMs);

@@ -1,0 +1,289 @@
+// The skin kit on real windows under the display: a button, an edit box, the list
+// view with its header and rows, a dialog-style frame and a message box, captured
+// with PrintWindow into a bitmap, with the carried kit attached and without it; and
+// damaged skins, which the kit refuses without changing anything.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppState.h"
+#include "memmodule/CallByAddress.h"
+#include "memmodule/CarriedKit.h"
+#include "memmodule/SkinAttach.h"
+#include "skinkit/SkinFormat.h"
+
+namespace {
+
+std::uint32_t Address(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+
+void Pump() {
+  MSG msg;
+  for (int round = 0; round < 5; ++round) {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::Sleep(10);
+  }
+}
+
+// The client area of hwnd as PrintWindow draws it.
+class Capture {
+ public:
+  explicit Capture(HWND hwnd) {
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    width_ = client.right;
+    height_ = client.bottom;
+    const HDC screen = ::GetDC(nullptr);
+    dc_ = ::CreateCompatibleDC(screen);
+    bitmap_ = ::CreateCompatibleBitmap(screen, width_, height_);
+    ::ReleaseDC(nullptr, screen);
+    old_ = ::SelectObject(dc_, bitmap_);
+    RECT all = {0, 0, width_, height_};
+    ::FillRect(dc_, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::PrintWindow(hwnd, dc_, PW_CLIENTONLY);
+  }
+  ~Capture() {
+    ::SelectObject(dc_, old_);
+    ::DeleteObject(bitmap_);
+    ::DeleteDC(dc_);
+  }
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  [[nodiscard]] COLORREF At(int x, int y) const { return ::GetPixel(dc_, x, y); }
+  [[nodiscard]] int width() const { return width_; }
+  [[nodiscard]] int height() const { return height_; }
+
+ private:
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A top-level window with the controls the program uses, made on this thread.
+struct TestWindows {
+  HWND frame = nullptr, button = nullptr, edit = nullptr, list = nullptr, label = nullptr;
+
+  TestWindows() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = FrameProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = L"QuenloSkinTestFrame";
+    ::RegisterClassExW(&wc);
+    frame = ::CreateWindowExW(0, wc.lpszClassName, L"skin test", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 40, 40,
+                              420, 320, nullptr, nullptr, wc.hInstance, nullptr);
+    button = ::CreateWindowExW(0, L"BUTTON", L"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 90, 28, frame,
+                               nullptr, wc.hInstance, nullptr);
+    edit = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 110, 10, 200, 24,
+                             frame, nullptr, wc.hInstance, nullptr);
+    label = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 320, 10, 60, 20, frame, nullptr,
+                              wc.hInstance, nullptr);
+    list = ::CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 10, 50,
+                             380, 220, frame, nullptr, wc.hInstance, nullptr);
+    ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 300;
+    column.pszText = const_cast<wchar_t*>(L"URL");
+    ::SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (int row = 0; row < 3; ++row) {
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = row;
+      item.pszText = const_cast<wchar_t*>(L"");
+      ::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    ::ShowWindow(frame, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(frame);
+    Pump();
+  }
+  ~TestWindows() { ::DestroyWindow(frame); }
+  TestWindows(const TestWindows&) = delete;
+  TestWindows& operator=(const TestWindows&) = delete;
+
+  [[nodiscard]] HWND header() const { return reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0)); }
+  [[nodiscard]] int RowTop(int row) const {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    ::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    return (r.top + r.bottom) / 2;
+  }
+  void Select(int row) const {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  }
+};
+
+skin::Colours CarriedColours() {
+  skin::Colours colours{};
+  const auto data = CarriedSkinData();
+  EXPECT_EQ(skin::ParseSkin(data.data(), static_cast<std::uint32_t>(data.size()), colours), skin::kOk);
+  return colours;
+}
+
+COLORREF Inside(HWND hwnd) { return Capture(hwnd).At(4, 4); }
+
+COLORREF RowColour(const TestWindows& w, int row) { return Capture(w.list).At(4, w.RowTop(row)); }
+
+// A message box on this thread, captured by a helper thread while it is up.
+COLORREF MessageBoxColour() {
+  const std::wstring caption = L"skin box " + std::to_wstring(::GetCurrentProcessId());
+  std::atomic<COLORREF> colour{CLR_INVALID};
+  std::thread helper([&] {
+    for (int i = 0; i < 1000; ++i) {
+      const HWND box = ::FindWindowW(L"#32770", caption.c_str());
+      if (box && ::IsWindowVisible(box)) {
+        ::Sleep(100);
+        colour = Capture(box).At(4, 4);
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      ::Sleep(10);
+    }
+  });
+  ::MessageBoxW(nullptr, L"Quenlo", caption.c_str(), MB_OK | MB_TASKMODAL);
+  helper.join();
+  return colour;
+}
+
+std::uint32_t AttachWith(const std::vector<std::uint8_t>& skin) {
+  const std::uint32_t attach = App().skinKit.GetProc("SkinAttachRes");
+  EXPECT_NE(attach, 0u);
+  return CallByAddress(attach, skin.empty() ? 0 : Address(skin.data()), static_cast<std::uint32_t>(skin.size()), 0,
+                       0, 0, 0);
+}
+
+void ExpectSystemColours(const TestWindows& w, const skin::Colours& skin) {
+  EXPECT_EQ(Inside(w.frame), ::GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(Inside(w.edit), ::GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(Inside(w.list), ::GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(RowColour(w, 1), ::GetSysColor(COLOR_WINDOW));
+  EXPECT_NE(Inside(w.frame), skin.value[skin::kWindowBack]);
+  EXPECT_NE(Inside(w.button), skin.value[skin::kButtonFace]);
+  EXPECT_NE(Inside(w.edit), skin.value[skin::kEditBack]);
+  EXPECT_NE(Inside(w.header()), skin.value[skin::kHeaderBack]);
+}
+
+void ExpectSkinColours(const TestWindows& w, const skin::Colours& skin) {
+  EXPECT_EQ(Inside(w.frame), skin.value[skin::kWindowBack]);
+  EXPECT_EQ(Inside(w.label), skin.value[skin::kWindowBack]);
+  EXPECT_EQ(Inside(w.button), skin.value[skin::kButtonFace]);
+  EXPECT_EQ(Inside(w.edit), skin.value[skin::kEditBack]);
+  EXPECT_EQ(Inside(w.header()), skin.value[skin::kHeaderBack]);
+  const Capture list(w.list);
+  EXPECT_EQ(list.At(4, list.height() - 3), skin.value[skin::kListBack]);
+  EXPECT_EQ(RowColour(w, 0), skin.value[skin::kListBack]);
+  EXPECT_EQ(RowColour(w, 1), skin.value[skin::kListAltRow]);
+  w.Select(2);
+  Pump();
+  EXPECT_EQ(RowColour(w, 2), skin.value[skin::kSelectionBack]);
+  // Hot while the mouse is over it, pressed while held. Captured before any message
+  // is pumped, so that a leave notice cannot come first.
+  RECT box;
+  ::GetWindowRect(w.button, &box);
+  ::SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  ::SendMessageW(w.button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(Inside(w.button), skin.value[skin::kButtonHot]);
+  ::SendMessageW(w.button, BM_SETSTATE, TRUE, 0);
+  EXPECT_EQ(Inside(w.button), skin.value[skin::kButtonPressed]);
+  ::SendMessageW(w.button, BM_SETSTATE, FALSE, 0);
+  // Away again: a window made later at this spot must not start out hot.
+  ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+  Pump();
+}
+
+TEST(Skin, WithoutTheKitWindowsDrawInTheSystemsColours) {
+  const skin::Colours skin = CarriedColours();
+  TestWindows w;
+  ExpectSystemColours(w, skin);
+  EXPECT_NE(MessageBoxColour(), skin.value[skin::kDialogBack]);
+}
+
+TEST(Skin, AttachedKitDrawsTheWindowsThatExistAndThoseMadeLater) {
+  const skin::Colours skin = CarriedColours();
+  TestWindows before;
+  LoadSkinKit();
+  ASSERT_NE(App().skinKit.GetHandle(), 0u);
+  AttachSkin();
+  Pump();
+  {
+    SCOPED_TRACE("made before the attach");
+    ExpectSkinColours(before, skin);
+  }
+  TestWindows after;
+  {
+    SCOPED_TRACE("made after the attach");
+    ExpectSkinColours(after, skin);
+  }
+  EXPECT_EQ(MessageBoxColour(), skin.value[skin::kDialogBack]);
+}
+
+TEST(Skin, DamagedSkinIsRefusedAndChangesNothing) {
+  const skin::Colours colours = CarriedColours();
+  const auto carried = CarriedSkinData();
+  const std::vector<std::uint8_t> good(carried.begin(), carried.end());
+  auto withChecksum = [](std::vector<std::uint8_t> b) {
+    const std::uint32_t crc = skin::Crc32(b.data(), static_cast<std::uint32_t>(b.size() - 4));
+    for (int i = 0; i < 4; ++i) b[b.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t status;
+  };
+  std::vector<Case> cases = {
+      {"no bytes", {}, skin::kNoData},
+      {"cut short", std::vector<std::uint8_t>(good.begin(), good.end() - 1), skin::kBadLayout},
+      {"one byte more", good, skin::kBadLayout},
+      {"a colour flipped", good, skin::kBadChecksum},
+      {"signature", good, skin::kBadSignature},
+      {"version 2", good, skin::kBadVersion},
+      {"colour out of range", good, skin::kBadColour},
+  };
+  cases[2].bytes.push_back(0);
+  cases[3].bytes[8] ^= 0x40;
+  cases[4].bytes[0] = 'X';
+  cases[5].bytes[4] = 2;
+  cases[5].bytes = withChecksum(cases[5].bytes);
+  cases[6].bytes[11] = 1;
+  cases[6].bytes = withChecksum(cases[6].bytes);
+
+  TestWindows before;
+  LoadSkinKit();
+  for (const Case& c : cases) EXPECT_EQ(AttachWith(c.bytes), c.status) << c.what;
+  Pump();
+  TestWindows after;
+  {
+    SCOPED_TRACE("made before");
+    ExpectSystemColours(before, colours);
+  }
+  {
+    SCOPED_TRACE("made after");
+    ExpectSystemColours(after, colours);
+  }
+  EXPECT_NE(MessageBoxColour(), colours.value[skin::kDialogBack]);
+  // The same kit takes the good skin.
+  EXPECT_EQ(AttachWith(good), skin::kOk);
+  Pump();
+  EXPECT_EQ(Inside(after.edit), colours.value[skin::kEditBack]);
+}
+
+}  // namespace

@@ -1,0 +1,324 @@
+// The drop target as OLE holds it for the main window, fed real data objects: the
+// shell's own object for real files, and objects holding text or a web link.
+#include <windows.h>
+#include <ole2.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness/TestSupport.h"
+#include "ui/FileDropTarget_win.h"
+#include "ui/UiFixture.h"
+
+namespace {
+
+using testsupport::Gbk;
+using testsupport::TempDir;
+
+std::vector<Text>& Received() {
+  static std::vector<Text> received;
+  return received;
+}
+void Receive(std::string_view paths) { Received().emplace_back(paths); }
+
+template <typename T>
+struct ComRelease {
+  void operator()(T* p) const {
+    if (p) p->Release();
+  }
+};
+template <typename T>
+using ComOwner = std::unique_ptr<T, ComRelease<T>>;
+
+// A data object holding one block of bytes per clipboard format, as a drag of text or
+// of a link from another program offers them.
+class BlockDataObject final : public IDataObject {
+ public:
+  void Add(CLIPFORMAT format, std::string bytes) { blocks_.push_back({format, std::move(bytes)}); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
+      *out = static_cast<IDataObject*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    const Block* block = Find(format);
+    if (!block) return DV_E_FORMATETC;
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, block->bytes.size());
+    if (!memory) return E_OUTOFMEMORY;
+    std::memcpy(::GlobalLock(memory), block->bytes.data(), block->bytes.size());
+    ::GlobalUnlock(memory);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = memory;
+    medium->pUnkForRelease = nullptr;
+    ++dataHandedOut;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override { return Find(format) ? S_OK : DV_E_FORMATETC; }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+  int dataHandedOut = 0;
+
+ private:
+  struct Block {
+    CLIPFORMAT format;
+    std::string bytes;
+  };
+  const Block* Find(const FORMATETC* format) const {
+    if (!format || !(format->tymed & TYMED_HGLOBAL)) return nullptr;
+    for (const Block& b : blocks_) {
+      if (b.format == format->cfFormat) return &b;
+    }
+    return nullptr;
+  }
+  ULONG references_ = 1;
+  std::vector<Block> blocks_;
+};
+
+Text Cp936(const std::wstring& wide) {
+  const int n = ::WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  Text text(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
+  return text;
+}
+
+std::string WideBytes(std::wstring_view text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), (text.size() + 1) * sizeof(wchar_t));
+}
+
+// The shell's data object for files in one folder, in the order given: what the shell
+// hands a drop target when the files are dragged out of a folder window.
+ComOwner<IDataObject> ShellFiles(const std::wstring& folder, const std::vector<std::wstring>& names) {
+  IShellFolder* desktopRaw = nullptr;
+  if (FAILED(::SHGetDesktopFolder(&desktopRaw))) return nullptr;
+  ComOwner<IShellFolder> desktop(desktopRaw);
+  PIDLIST_RELATIVE folderId = nullptr;
+  std::wstring folderName = folder;
+  if (FAILED(desktop->ParseDisplayName(nullptr, nullptr, folderName.data(), nullptr, &folderId, nullptr))) {
+    ADD_FAILURE() << "folder not parsed";
+    return nullptr;
+  }
+  IShellFolder* parentRaw = nullptr;
+  const HRESULT bound = desktop->BindToObject(folderId, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&parentRaw));
+  ::CoTaskMemFree(folderId);
+  if (FAILED(bound)) {
+    ADD_FAILURE() << "folder not bound";
+    return nullptr;
+  }
+  ComOwner<IShellFolder> parent(parentRaw);
+  std::vector<PITEMID_CHILD> children;
+  for (const std::wstring& name : names) {
+    std::wstring childName = name;
+    PIDLIST_RELATIVE id = nullptr;
+    if (FAILED(parent->ParseDisplayName(nullptr, nullptr, childName.data(), nullptr, &id, nullptr))) break;
+    children.push_back(reinterpret_cast<PITEMID_CHILD>(id));
+  }
+  IDataObject* data = nullptr;
+  if (children.size() == names.size()) {
+    const HRESULT hr = parent->GetUIObjectOf(nullptr, static_cast<UINT>(children.size()),
+                                             const_cast<PCUITEMID_CHILD_ARRAY>(children.data()), IID_IDataObject,
+                                             nullptr, reinterpret_cast<void**>(&data));
+    if (FAILED(hr)) ADD_FAILURE() << "no data object " << std::hex << hr;
+  } else {
+    ADD_FAILURE() << "file not parsed";
+  }
+  for (auto id : children) ::CoTaskMemFree(id);
+  return ComOwner<IDataObject>(data);
+}
+
+class DropTargetTest : public uitest::MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    Received().clear();
+    FileDropTarget::SetDroppedHandler(&Receive);
+    // The target OLE keeps for the window: what a drag from any program reaches.
+    target_ = static_cast<IDropTarget*>(::GetPropW(Main(), L"OleDropTargetInterface"));
+    ASSERT_NE(target_, nullptr);
+  }
+  void TearDown() override {
+    FileDropTarget::SetDroppedHandler(nullptr);
+    MainWindowTest::TearDown();
+  }
+
+  // A whole drag: enter, one move, drop; the effects each step answered.
+  struct Answers {
+    DWORD enter, over, drop;
+  };
+  Answers Drag(IDataObject* data, DWORD keys, DWORD allowed) {
+    Answers a{allowed, allowed, allowed};
+    const POINTL at{400, 300};
+    EXPECT_EQ(target_->DragEnter(data, keys, at, &a.enter), S_OK);
+    EXPECT_EQ(target_->DragOver(keys, at, &a.over), S_OK);
+    EXPECT_EQ(target_->Drop(data, keys, at, &a.drop), S_OK);
+    return a;
+  }
+
+  IDropTarget* target_ = nullptr;
+};
+
+TEST_F(DropTargetTest, OneFileGivesItsFullPathAlone) {
+  TempDir dir(L"拖放");
+  ASSERT_TRUE(testsupport::WriteBytes(dir.File(L"网址.txt"), "http://site.quenlo.test/1\r\n"));
+  auto data = ShellFiles(dir.path(), {L"网址.txt"});
+  ASSERT_TRUE(data);
+  const Answers a = Drag(data.get(), MK_LBUTTON, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+  EXPECT_EQ(a.enter, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_EQ(a.drop, static_cast<DWORD>(DROPEFFECT_COPY));
+  ASSERT_EQ(Received().size(), 1u);
+  EXPECT_EQ(Received()[0], Cp936(dir.File(L"网址.txt")));
+  EXPECT_TRUE(Received()[0].find(Gbk(u8"\\网址.txt")) != Text::npos);
+}
+
+TEST_F(DropTargetTest, SeveralFilesGiveEveryPathWithALineEndInDropOrder) {
+  TempDir dir(L"多个");
+  for (const wchar_t* name : {L"a.txt", L"b.txt", L"c 文件.txt"}) {
+    ASSERT_TRUE(testsupport::WriteBytes(dir.File(name), "x"));
+  }
+  const struct {
+    std::vector<std::wstring> names;
+  } cases[] = {{{L"a.txt", L"b.txt"}}, {{L"b.txt", L"a.txt"}}, {{L"c 文件.txt", L"a.txt", L"b.txt"}}};
+  for (const auto& c : cases) {
+    Received().clear();
+    auto data = ShellFiles(dir.path(), c.names);
+    ASSERT_TRUE(data);
+    Text expected;
+    for (const std::wstring& name : c.names) expected += Cp936(dir.File(name)) + "\r\n";
+    SCOPED_TRACE(expected);
+    const Answers a = Drag(data.get(), MK_LBUTTON, DROPEFFECT_COPY);
+    EXPECT_EQ(a.drop, static_cast<DWORD>(DROPEFFECT_COPY));
+    ASSERT_EQ(Received().size(), 1u);
+    EXPECT_EQ(Received()[0], expected);
+  }
+}
+
+TEST_F(DropTargetTest, TextLinksAndHtmlAreRefused) {
+  const std::wstring url = L"http://site.quenlo.test/页面";
+  const struct {
+    const char* name;
+    std::vector<std::pair<const wchar_t*, std::string>> blocks;  // registered format name, or null for CF_UNICODETEXT
+  } cases[] = {
+      {"plain text", {{nullptr, WideBytes(L"http://site.quenlo.test/1\r\n")}}},
+      {"a web link",
+       {{L"UniformResourceLocatorW", WideBytes(url)},
+        {L"UniformResourceLocator", "http://site.quenlo.test/x"},
+        {nullptr, WideBytes(url)}}},
+      {"an html fragment", {{L"HTML Format", "Version:0.9\r\n<a href=\"http://site.quenlo.test/\">x</a>"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* object = new BlockDataObject;
+    ComOwner<IDataObject> owner(object);
+    for (const auto& [formatName, bytes] : c.blocks) {
+      const auto format = formatName ? static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(formatName))
+                                     : static_cast<CLIPFORMAT>(CF_UNICODETEXT);
+      object->Add(format, bytes);
+    }
+    for (DWORD keys : {DWORD{MK_LBUTTON}, DWORD{MK_LBUTTON | MK_CONTROL}, DWORD{MK_LBUTTON | MK_SHIFT}}) {
+      const Answers a = Drag(object, keys, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+      EXPECT_EQ(a.enter, static_cast<DWORD>(DROPEFFECT_NONE));
+      EXPECT_EQ(a.over, static_cast<DWORD>(DROPEFFECT_NONE));
+      EXPECT_EQ(a.drop, static_cast<DWORD>(DROPEFFECT_NONE));
+    }
+    EXPECT_EQ(object->dataHandedOut, 0);
+    EXPECT_TRUE(Received().empty());
+  }
+}
+
+struct EffectCase {
+  DWORD keys;
+  DWORD allowed;
+  DWORD expected;
+};
+
+TEST_F(DropTargetTest, EffectFollowsTheKeysAndWhatTheSourceAllows) {
+  constexpr DWORD C = DROPEFFECT_COPY, M = DROPEFFECT_MOVE, L = DROPEFFECT_LINK, N = DROPEFFECT_NONE;
+  constexpr DWORD kCtrl = MK_CONTROL, kShift = MK_SHIFT;
+  const EffectCase cases[] = {
+      // Neither key: the first allowed of copy, move, link.
+      {0, C | M | L, C}, {0, C | L, C}, {0, M | L, M}, {0, M, M}, {0, L, L}, {0, N, N},
+      // Ctrl alone: copy, when allowed.
+      {kCtrl, C | M | L, C}, {kCtrl, C, C}, {kCtrl, M | L, N},
+      // Shift alone: move, when allowed.
+      {kShift, C | M | L, M}, {kShift, M, M}, {kShift, C | L, N},
+      // Both: none, whatever is allowed.
+      {kCtrl | kShift, C | M | L, N}, {kCtrl | kShift, L, N},
+  };
+  TempDir dir(L"效果");
+  ASSERT_TRUE(testsupport::WriteBytes(dir.File(L"urls.txt"), "x"));
+  auto data = ShellFiles(dir.path(), {L"urls.txt"});
+  ASSERT_TRUE(data);
+  for (const EffectCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "keys " << c.keys << " allowed " << c.allowed);
+    Received().clear();
+    // The mouse button bit is always set while dragging and must not matter.
+    const Answers a = Drag(data.get(), c.keys | MK_LBUTTON, c.allowed);
+    EXPECT_EQ(a.enter, c.expected);
+    EXPECT_EQ(a.over, c.expected);
+    EXPECT_EQ(a.drop, c.expected);
+    EXPECT_EQ(Received().size(), c.expected == N ? 0u : 1u);
+  }
+}
+
+TEST_F(DropTargetTest, KeysAtTheMomentOfTheDropDecide) {
+  TempDir dir(L"按键");
+  ASSERT_TRUE(testsupport::WriteBytes(dir.File(L"urls.txt"), "x"));
+  auto data = ShellFiles(dir.path(), {L"urls.txt"});
+  ASSERT_TRUE(data);
+  const POINTL at{400, 300};
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  ASSERT_EQ(target_->DragEnter(data.get(), MK_LBUTTON, at, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  ASSERT_EQ(target_->Drop(data.get(), MK_LBUTTON | MK_CONTROL | MK_SHIFT, at, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  EXPECT_TRUE(Received().empty());
+
+  // A drag that leaves the window drops nothing later on.
+  effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target_->DragEnter(data.get(), MK_LBUTTON, at, &effect), S_OK);
+  ASSERT_EQ(target_->DragLeave(), S_OK);
+  effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target_->DragOver(MK_LBUTTON, at, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+}
+
+TEST_F(DropTargetTest, RegisteringTwiceIsRefusedAndRevokeDetaches) {
+  EXPECT_FALSE(FileDropTarget::Register(Main()));
+  EXPECT_EQ(FileDropTarget::AttachedWindow(), Main());
+  FileDropTarget::Revoke();
+  EXPECT_EQ(FileDropTarget::AttachedWindow(), nullptr);
+  EXPECT_EQ(::GetPropW(Main(), L"OleDropTargetInterface"), nullptr);
+  FileDropTarget::Revoke();  // a second revoke does nothing
+  EXPECT_TRUE(FileDropTarget::Register(Main()));
+  EXPECT_NE(::GetPropW(Main(), L"OleDropTargetInterface"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The real main window under Xvfb, read back through the Win32 API: frame, centring,
+// every control's class, place, caption and font, and the list's columns and styles.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "harness/ProgramRun.h"
+#include "ui/FileDropTarget_win.h"
+#include "ui/UrlList.h"
+#include "ui/UiFixture.h"
+
+namespace {
+
+using testsupport::WindowTextOf;
+using uitest::ClassOf;
+using uitest::ClientRectInParent;
+using uitest::MainWindowTest;
+using uitest::Numbered;
+
+TEST_F(MainWindowTest, FrameIsFixedCentredAndCaptioned) {
+  RECT r{};
+  ASSERT_TRUE(::GetWindowRect(Main(), &r));
+  EXPECT_EQ(r.right - r.left, 500);
+  EXPECT_EQ(r.bottom - r.top, 350);
+  EXPECT_EQ(r.left, (::GetSystemMetrics(SM_CXSCREEN) - 500) / 2);
+  EXPECT_EQ(r.top, (::GetSystemMetrics(SM_CYSCREEN) - 350) / 2);
+
+  const LONG style = ::GetWindowLongW(Main(), GWL_STYLE);
+  EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_FALSE(::GetWindowLongW(Main(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(WindowTextOf(Main()), L"Quenlo");
+  EXPECT_TRUE(::IsWindowVisible(Main()));
+  EXPECT_EQ(::SendMessageW(Main(), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(::GetStockObject(DEFAULT_GUI_FONT)));
+
+  // The edge of a fixed frame is a plain border, not a sizing handle.
+  const LRESULT leftEdge = ::SendMessageW(Main(), WM_NCHITTEST, 0, MAKELPARAM(r.left + 1, (r.top + r.bottom) / 2));
+  EXPECT_NE(leftEdge, HTLEFT);
+  const LRESULT corner = ::SendMessageW(Main(), WM_NCHITTEST, 0, MAKELPARAM(r.right - 1, r.bottom - 1));
+  EXPECT_NE(corner, HTBOTTOMRIGHT);
+}
+
+TEST_F(MainWindowTest, CanBeMovedAndMinimized) {
+  RECT before{};
+  ::GetWindowRect(Main(), &before);
+  ASSERT_TRUE(::SetWindowPos(Main(), nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  uitest::Pump();
+  RECT after{};
+  ::GetWindowRect(Main(), &after);
+  EXPECT_EQ(after.left, 30);
+  EXPECT_EQ(after.top, 40);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+
+  ::ShowWindow(Main(), SW_MINIMIZE);
+  uitest::Pump();
+  EXPECT_TRUE(::IsIconic(Main()));
+  ::ShowWindow(Main(), SW_RESTORE);
+  uitest::Pump();
+  EXPECT_FALSE(::IsIconic(Main()));
+}
+
+struct ExpectedControl {
+  int id;
+  const wchar_t* className;
+  RECT place;  // left, top, right, bottom in the window's client area
+  const wchar_t* caption;
+};
+
+TEST_F(MainWindowTest, ControlsStandAtTheirPlacesWithTheirCaptionsAndFont) {
+  const ExpectedControl expected[] = {
+      {MainWindow::kId透明标签1, L"Static", {20, 20, 80, 40}, L"接口地址："},
+      {MainWindow::kId编辑框_接口地址, L"Edit", {80, 20, 480, 40}, L""},
+      {MainWindow::kId透明标签2, L"Static", {20, 44, 80, 64}, L"XML 地址："},
+      {MainWindow::kId编辑框_XML地址, L"Edit", {80, 44, 380, 64}, L""},
+      {MainWindow::kId按钮2, L"Button", {380, 44, 480, 64}, L"获取数据"},
+      {MainWindow::kId超级列表框1, L"SysListView32", {12, 70, 482, 270}, L""},
+      {MainWindow::kId按钮1, L"Button", {42, 280, 194, 312}, L"启动"},
+      {MainWindow::kId拖放对象1, L"Static", {208, 280, 264, 328}, L""},
+      {MainWindow::kId按钮3, L"Button", {296, 280, 448, 312}, L"说明"},
+  };
+  const auto font = reinterpret_cast<LRESULT>(::GetStockObject(DEFAULT_GUI_FONT));
+  int children = 0;
+  for (HWND child = ::GetWindow(Main(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) ++children;
+  EXPECT_EQ(children, static_cast<int>(std::size(expected)));
+
+  for (const ExpectedControl& c : expected) {
+    SCOPED_TRACE(c.id);
+    const HWND control = Control(c.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(::lstrcmpiW(ClassOf(control).c_str(), c.className), 0) << ClassOf(control).c_str();
+    const RECT r = ClientRectInParent(control);
+    EXPECT_EQ(r.left, c.place.left);
+    EXPECT_EQ(r.top, c.place.top);
+    EXPECT_EQ(r.right, c.place.right);
+    EXPECT_EQ(r.bottom, c.place.bottom);
+    EXPECT_EQ(WindowTextOf(control), c.caption);
+    EXPECT_EQ(::SendMessageW(control, WM_GETFONT, 0, 0), font);
+    EXPECT_TRUE(::IsWindowVisible(control));
+  }
+
+  const LONG edit = ::GetWindowLongW(Control(MainWindow::kId编辑框_接口地址), GWL_STYLE);
+  EXPECT_FALSE(edit & ES_MULTILINE);
+  EXPECT_FALSE(edit & ES_READONLY);
+  for (int id : {MainWindow::kId按钮1, MainWindow::kId按钮2, MainWindow::kId按钮3}) {
+    EXPECT_EQ(::GetWindowLongW(Control(id), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+  }
+}
+
+TEST_F(MainWindowTest, ListHasItsColumnsStylesAndTheSampleRow) {
+  const HWND list = Control(MainWindow::kId超级列表框1);
+  ASSERT_NE(list, nullptr);
+  const LONG style = ::GetWindowLongW(list, GWL_STYLE);
+  EXPECT_EQ(style & LVS_TYPEMASK, LVS_REPORT);
+  EXPECT_TRUE(style & LVS_SINGLESEL);
+  EXPECT_TRUE(style & LVS_OWNERDATA);
+  EXPECT_FALSE(style & LVS_EDITLABELS);
+  EXPECT_FALSE(style & (LVS_SORTASCENDING | LVS_SORTDESCENDING));
+  EXPECT_FALSE(style & LVS_NOCOLUMNHEADER);
+  EXPECT_TRUE(::GetWindowLongW(list, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  const auto extended = static_cast<DWORD>(::SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+  EXPECT_FALSE(extended & LVS_EX_FULLROWSELECT);
+  EXPECT_FALSE(extended & LVS_EX_GRIDLINES);
+  EXPECT_FALSE(extended & LVS_EX_CHECKBOXES);
+  EXPECT_EQ(ListView_GetTextColor(list), RGB(0, 0, 0));
+  EXPECT_EQ(ListView_GetBkColor(list), RGB(255, 255, 255));
+  EXPECT_EQ(ListView_GetTextBkColor(list), RGB(255, 255, 255));
+
+  // The header is shown and is not a row of sort buttons.
+  const HWND header = ListView_GetHeader(list);
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(header));
+  EXPECT_FALSE(::GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS);
+  EXPECT_EQ(Header_GetItemCount(header), 3);
+
+  struct {
+    const wchar_t* caption;
+    int width;
+  } const columns[] = {{L"URL地址", 220}, {L"校验结果", 100}, {L"返回数据", 130}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    wchar_t text[64] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+    column.pszText = text;
+    column.cchTextMax = 64;
+    ASSERT_TRUE(::SendMessageW(list, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column)));
+    EXPECT_STREQ(text, columns[i].caption);
+    EXPECT_EQ(column.cx, columns[i].width);
+    EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
+  }
+
+  EXPECT_EQ(UrlList::RowCount(), 1);
+  EXPECT_EQ(ListView_GetItemCount(list), 1);
+  EXPECT_EQ(uitest::ListCellText(list, 0, 0), L"https://www.mipengine.org/");
+  EXPECT_EQ(uitest::ListCellText(list, 0, 1), L"提交成功");
+  EXPECT_EQ(uitest::ListCellText(list, 0, 2), L"");
+  EXPECT_EQ(UrlList::GetCell(0, 0), "https://www.mipengine.org/");
+  EXPECT_EQ(UrlList::GetCell(0, 1), "提交成功");
+  EXPECT_EQ(UrlList::GetCell(0, 2), "");
+}
+
+TEST_F(MainWindowTest, ListViewFollowsTheRows) {
+  const HWND list = Control(MainWindow::kId超级列表框1);
+  UrlList::Clear();
+  for (int i = 1; i <= 3; ++i) UrlList::InsertRow(i, Numbered("http://site.quenlo.test/", i));
+  uitest::Pump();
+  EXPECT_EQ(ListView_GetItemCount(list), 3);
+  EXPECT_EQ(uitest::ListCellText(list, 2, 0), L"http://site.quenlo.test/3");
+
+  UrlList::SetCell(1, 2, "提交成功");
+  uitest::Pump();
+  EXPECT_EQ(uitest::ListCellText(list, 1, 2), L"提交成功");
+
+  // A cell longer than the control's buffer shows its start, cut at a character.
+  const Text longCell = Text(300, 'a') + "网址" + Text(700, 'b');
+  UrlList::SetCell(0, 1, longCell);
+  const std::wstring shown = uitest::ListCellText(list, 0, 1, 302);
+  EXPECT_EQ(shown, std::wstring(300, L'a') + L"网");
+
+  UrlList::Clear();
+  uitest::Pump();
+  EXPECT_EQ(ListView_GetItemCount(list), 0);
+
+  // Rows that replace others start unselected and scrolled to the top.
+  for (int i = 1; i <= 200; ++i) UrlList::InsertRow(i, Numbered("http://site.quenlo.test/", i));
+  uitest::Pump();
+  ListView_SetItemState(list, 150, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(list, 150, FALSE);
+  uitest::Pump();
+  ASSERT_EQ(ListView_GetSelectedCount(list), 1u);
+  ASSERT_GT(ListView_GetTopIndex(list), 0);
+  UrlList::Clear();
+  for (int i = 1; i <= 200; ++i) UrlList::InsertRow(i, Numbered("http://site.quenlo.test/new/", i));
+  uitest::Pump();
+  EXPECT_EQ(ListView_GetItemCount(list), 200);
+  EXPECT_EQ(ListView_GetSelectedCount(list), 0u);
+  EXPECT_EQ(ListView_GetTopIndex(list), 0);
+  EXPECT_EQ(uitest::ListCellText(list, 150, 0), L"http://site.quenlo.test/new/151");
+}
+
+TEST_F(MainWindowTest, EndpointBoxReadsBackItsText) {
+  window_->SetEndpointText("http://push.quenlo.test/urls?site=例子&token=t");
+  EXPECT_EQ(window_->EndpointText(), "http://push.quenlo.test/urls?site=例子&token=t");
+  EXPECT_EQ(WindowTextOf(Control(MainWindow::kId编辑框_接口地址)), L"http://push.quenlo.test/urls?site=例子&token=t");
+  window_->SetSitemapAddressText("http://sitemap.quenlo.test/sitemap.xml");
+  EXPECT_EQ(window_->SitemapAddressText(), "http://sitemap.quenlo.test/sitemap.xml");
+  EXPECT_EQ(MainWindow::ReadEndpointFromAnyThread(), "http://push.quenlo.test/urls?site=例子&token=t");
+}
+
+TEST_F(MainWindowTest, CreatedEventRegistersTheDropTargetAndDestroyingRevokesIt) {
+  EXPECT_EQ(MainWindow::Current(), window_.get());
+  EXPECT_EQ(FileDropTarget::AttachedWindow(), Main());
+  EXPECT_NE(::GetPropW(Main(), L"OleDropTargetInterface"), nullptr);
+  const HWND hwnd = Main();
+  CloseWindow();
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_EQ(MainWindow::Current(), nullptr);
+  EXPECT_EQ(FileDropTarget::AttachedWindow(), nullptr);
+}
+
+}  // namespace
