@@ -1,17 +1,13 @@
 // The program's own ports of the submission worker.
 #include "submit/ProgramPorts.h"
 
+#include "http/Encoding.h"
+#include "http/HttpRequest.h"
 #include "submit/Submissions.h"
 #include "submit/SuccessLog.h"
 #include "ui/MainWindow_win.h"
 #include "ui/UiThread_win.h"
 #include "ui/UrlList.h"
-
-#if __has_include("http/HttpRequest.h")
-#include "http/Encoding.h"
-#include "http/HttpRequest.h"
-#define QUENLO_HAVE_HTTP 1
-#endif
 
 namespace {
 
@@ -34,7 +30,6 @@ class Ports final : public SubmissionPorts {
     QueueCellWrite(row, kColumnValidation, validation);
     QueueCellWrite(row, kColumnReturned, returned);
   }
-#ifdef QUENLO_HAVE_HTTP
   Text Post(std::string_view url, std::string_view body, Text& statusText) override {
     // Only the status text is asked for beyond the body: it says why a request failed.
     http::HttpOptions options;
@@ -46,14 +41,6 @@ class Ports final : public SubmissionPorts {
     return BytesToText(http::ConvertCharset(TextToBytes(text), "GB2312", "UTF-8"));
   }
   Text FromUtf8(std::string_view bytes) override { return http::Utf8ToAnsi(TextToBytes(bytes)); }
-#else
-  Text Post(std::string_view, std::string_view, Text& statusText) override {
-    statusText = "700 当前系统不支持WinHttp服务!";
-    return {};
-  }
-  Text ToUtf8(std::string_view text) override { return Text(text); }
-  Text FromUtf8(std::string_view bytes) override { return Text(bytes); }
-#endif
   bool IsLogged(std::string_view url) override { return ::IsLogged(url); }
   void AppendToLog(std::string_view url) override { (void)::AppendToLog(url); }
 };
