@@ -31,8 +31,10 @@ printf 'curl: %d validator + push pairs, %.2f ms a pair (its own time_total, pro
 # waits about 40 ms for the ACK of the headers. A short batch shows that stall as it
 # is; the long one runs with quick ACKs on the test namespace's loopback route (only
 # inside this namespace), so it measures the program rather than the ACK timer.
-echo "-- 500 rows, loopback with Linux's default delayed ACK"
-wine "$bench/bench_batch.exe" "$curl_ms" 500
+if [ -z "${QUENLO_BENCH_SKIP_STALL:-}" ]; then
+  echo "-- 500 rows, loopback with Linux's default delayed ACK"
+  wine "$bench/bench_batch.exe" "$curl_ms" 500
+fi
 for net in 127.0.0.0/8 127.0.0.1; do
   ip route replace local "$net" dev lo table local proto kernel scope host src 127.0.0.1 quickack 1
 done
