@@ -227,6 +227,37 @@ TEST_F(SubmissionE2e, SecondPressDuringABatchQueuesEveryRowAgain) {
   CloseAndCheck();
 }
 
+TEST_F(SubmissionE2e, EndpointEditedDuringABatchAppliesFromTheNextRow) {
+  ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":1500,\"delayWhen\":\"/e/0\"}}"));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LoadList("edit", {Site("/e/0.html"), Site("/e/1.html"), Site("/e/2.html")}));
+  program_->PressStart();
+  ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().push >= 1; }, 20000));
+  // Row 0 is being pushed with the endpoint it read; the next rows read the new text.
+  program_->SetEndpoint(L"http://push.quenlo.test:18202/urls?site=http://site.quenlo.test:18201&token=changed");
+  ASSERT_TRUE(program_->WaitForAllResults(30000));
+  EXPECT_EQ(Cell(0, 2), L"提交成功");
+  EXPECT_EQ(Cell(1, 2), L"{\"error\":401,\"message\":\"token is not valid\"}");
+  EXPECT_EQ(Cell(2, 2), L"{\"error\":401,\"message\":\"token is not valid\"}");
+  EXPECT_EQ(peers_.Accepted(), Site("/e/0.html") + "\r\n");
+  // The settings file holds what the box held at the press.
+  ASSERT_TRUE(program_->Close());
+  EXPECT_EQ(testsupport::ReadBytes(dir_.File(L"success.txt")), peers_.Accepted());
+  EXPECT_EQ(ReadSettingIn(dir_.path(), "apiurl"), GbkOf(kEndpointW));
+}
+
+TEST_F(SubmissionE2e, PressBeforeAnyImportHandlesTheSampleRowAndStoresTheEndpoint) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_EQ(program_->RowCount(), 1);
+  program_->PressStart();
+  ASSERT_TRUE(program_->WaitForAllResults(30000));
+  // The validator reads only the test site, so the sample page fails validation there.
+  EXPECT_EQ(Cell(0, 2), L"校验不通过");
+  EXPECT_EQ(peers_.Counts().validator, 1);
+  EXPECT_EQ(peers_.Counts().push, 0);
+  CloseAndCheck();
+}
+
 TEST_F(SubmissionE2e, ListReplacedDuringABatch) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":1500,\"delayWhen\":\"/a/0\"}}"));
   ASSERT_NO_FATAL_FAILURE(Start());
