@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> addresses;
-  for (int i = 0; i < rows; ++i) addresses.push_back(std::string(e2e::kSiteRoot) + "/bench/" + std::to_string(i) + ".html");
+  for (int i = 0; i < rows; ++i)
+    addresses.push_back(std::string(e2e::kSiteRoot) + "/bench/" + std::to_string(i) + ".html");
   peers.PutSitemap("bench", e2e::SitemapOf(addresses));
 
   testsupport::TempDir dir(L"bench");
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
   const unsigned long long cpuAfter = e2e::MainThreadCpu(pid);
   peakThreads = std::max(peakThreads, e2e::ThreadCount(pid));
 
-  const double wallMs = static_cast<double>(t1.QuadPart - t0.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+  const double wallMs =
+      static_cast<double>(t1.QuadPart - t0.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
   const double perRowMs = wallMs / rows;
   const double peersMs = SumServiceMs(peers.Record()) / rows;
   const double mainCpuMs = static_cast<double>(cpuAfter - cpuBefore) / 10000.0;
@@ -95,12 +97,11 @@ int main(int argc, char** argv) {
   std::printf("peers' own time per row (both requests): %.3f ms\n", peersMs);
   std::printf("program overhead per row (its time minus the peers'): %.2f ms\n", perRowMs - peersMs);
   if (curlPairMs > 0) {
-    std::printf("curl, the same two requests: %.2f ms; program per row / curl: %.2f (goal: at most 1.5)\n",
-                curlPairMs, perRowMs / curlPairMs);
+    std::printf("curl, the same two requests: %.2f ms; program per row / curl: %.2f (goal: at most 1.5)\n", curlPairMs,
+                perRowMs / curlPairMs);
     std::printf("program overhead beyond curl per row: %.2f ms\n", perRowMs - curlPairMs);
   }
-  std::printf("threads: %d before the press, peak %d during the batch (goal: at most 3)\n", threadsBefore,
-              peakThreads);
+  std::printf("threads: %d before the press, peak %d during the batch (goal: at most 3)\n", threadsBefore, peakThreads);
   auto describe = [](const std::vector<std::wstring>& origins) {
     std::string text;
     for (const std::wstring& o : origins) {

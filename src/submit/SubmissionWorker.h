@@ -10,11 +10,11 @@
 inline constexpr std::string_view kValidatorUrl = "https://www.mipengine.org/validator/validate";
 
 // Status texts, as the user sees them in the list.
-inline constexpr std::string_view kTextValid = "校验通过";           // column 1
-inline constexpr std::string_view kTextInvalid = "校验不通过";       // column 2
-inline constexpr std::string_view kTextPushed = "提交成功";          // column 2
+inline constexpr std::string_view kTextValid = "校验通过";                  // column 1
+inline constexpr std::string_view kTextInvalid = "校验不通过";              // column 2
+inline constexpr std::string_view kTextPushed = "提交成功";                 // column 2
 inline constexpr std::string_view kTextQuotaUsedUp = "今日提交额度干净了";  // column 2
-inline constexpr std::string_view kTextRepeated = "重复提交";        // column 2
+inline constexpr std::string_view kTextRepeated = "重复提交";               // column 2
 inline constexpr std::string_view kTextNotConvertible = "URL编码转换失败";  // column 2
 // Markers searched in the decoded push answer. The closing brace belongs to the success
 // marker: success 1 followed by further members of the object does not count.

@@ -32,8 +32,8 @@ class PeersClient {
   [[nodiscard]] std::string Record();
 
   // One HTTP/1.0 exchange with the control port; the body of the answer, or "" on failure.
-  [[nodiscard]] static std::string Exchange(const std::string& method, const std::string& path,
-                                            const std::string& body, bool* ok = nullptr);
+  [[nodiscard]] static std::string Exchange(const std::string& method, const std::string& path, const std::string& body,
+                                            bool* ok = nullptr);
 };
 
 // A UTF-8 sitemap document with one <loc> for each address (UTF-8 bytes; & is escaped).

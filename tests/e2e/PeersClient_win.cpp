@@ -47,8 +47,9 @@ std::string PeersClient::Exchange(const std::string& method, const std::string& 
   address.sin_port = htons(18200);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
-  const std::string request = method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string request = method + " " + path +
+                              " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\n\r\n" + body;
   for (std::size_t sent = 0; sent < request.size();) {
     const int n = ::send(s.get(), request.data() + sent, static_cast<int>(request.size() - sent), 0);
     if (n <= 0) return {};

@@ -79,8 +79,7 @@ std::wstring ProgramDriver::Endpoint() const { return WindowTextOf(endpoint_); }
 
 void ProgramDriver::Press(HWND button) {
   // What a click sends the parent; posted, so a handler that shows a box does not block us.
-  ::PostMessageW(window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(button));
+  ::PostMessageW(window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 void ProgramDriver::PressStart() { Press(start_); }
@@ -113,8 +112,8 @@ std::wstring ProgramDriver::Cell(int row, int column) const {
   SIZE_T done = 0;
   if (!::WriteProcessMemory(process_.get(), remote.get(), &item, sizeof item, &done)) return L"<write failed>";
   DWORD_PTR length = 0;
-  if (!::SendMessageTimeoutW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                             reinterpret_cast<LPARAM>(remote.get()), SMTO_BLOCK, 10000, &length)) {
+  if (!::SendMessageTimeoutW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.get()),
+                             SMTO_BLOCK, 10000, &length)) {
     return L"<no answer>";
   }
   std::wstring text(static_cast<std::size_t>(length), L'\0');
@@ -207,8 +206,8 @@ std::vector<std::wstring> ThreadOrigins(DWORD processId) {
     const UniqueHandleW32 thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId));
     void* start = nullptr;
     // Class 9: the start routine given to CreateThread.
-    if (!thread || ::NtQueryInformationThread(thread.get(), static_cast<THREADINFOCLASS>(9), &start, sizeof start,
-                                              nullptr) != 0) {
+    if (!thread ||
+        ::NtQueryInformationThread(thread.get(), static_cast<THREADINFOCLASS>(9), &start, sizeof start, nullptr) != 0) {
       origins.push_back(L"?");
       return true;
     }

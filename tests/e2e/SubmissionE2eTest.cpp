@@ -93,14 +93,14 @@ TEST_F(SubmissionE2e, MixedListGetsEachItsOwnResult) {
   const std::string logged = Site("/old/3.html");
   ASSERT_NO_FATAL_FAILURE(Start(logged + "\r\n"));
   ASSERT_NO_FATAL_FAILURE(LoadList("mixed", {
-                        Site("/news/1.html"),
-                        Site("/invalid/2.html"),
-                        logged,
-                        U8(u8"http://site.quenlo.test:18201/新闻/页面.html"),
-                        Site("/search.html?q=a+b&page=2"),
-                        "http://SITE.quenlo.test:18201/case.html",
-                        U8(u8"http://site.quenlo.test:18201/朱镕基.html"),
-                    }));
+                                                Site("/news/1.html"),
+                                                Site("/invalid/2.html"),
+                                                logged,
+                                                U8(u8"http://site.quenlo.test:18201/新闻/页面.html"),
+                                                Site("/search.html?q=a+b&page=2"),
+                                                "http://SITE.quenlo.test:18201/case.html",
+                                                U8(u8"http://site.quenlo.test:18201/朱镕基.html"),
+                                            }));
   EXPECT_EQ(Cell(3, 0), L"http://site.quenlo.test:18201/新闻/页面.html");
   EXPECT_EQ(Cell(6, 0), L"http://site.quenlo.test:18201/朱镕基.html");
   ASSERT_NO_FATAL_FAILURE(RunBatch());
@@ -117,7 +117,8 @@ TEST_F(SubmissionE2e, MixedListGetsEachItsOwnResult) {
   EXPECT_EQ(Cell(4, 2), L"提交成功");
   // Success followed by further members is not the success marker: shown as it came.
   EXPECT_EQ(Cell(5, 1), L"校验通过");
-  EXPECT_EQ(Cell(5, 2), L"{\"success\":0,\"remain\":999997,\"not_same_site\":[\"http://SITE.quenlo.test:18201/case.html\"]}");
+  EXPECT_EQ(Cell(5, 2),
+            L"{\"success\":0,\"remain\":999997,\"not_same_site\":[\"http://SITE.quenlo.test:18201/case.html\"]}");
   // A GBK character outside GB 2312 still goes out in UTF-8.
   EXPECT_EQ(Cell(6, 1), L"校验通过");
   EXPECT_EQ(Cell(6, 2), L"提交成功");
@@ -136,7 +137,8 @@ TEST_F(SubmissionE2e, MixedListGetsEachItsOwnResult) {
 TEST_F(SubmissionE2e, QuotaRunningOutMidList) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"quota\":2}}"));
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NO_FATAL_FAILURE(LoadList("quota", {Site("/q/1.html"), Site("/q/2.html"), Site("/q/3.html"), Site("/q/4.html")}));
+  ASSERT_NO_FATAL_FAILURE(
+      LoadList("quota", {Site("/q/1.html"), Site("/q/2.html"), Site("/q/3.html"), Site("/q/4.html")}));
   ASSERT_NO_FATAL_FAILURE(RunBatch());
   EXPECT_EQ(Cell(0, 2), L"提交成功");
   EXPECT_EQ(Cell(1, 2), L"提交成功");
@@ -147,7 +149,8 @@ TEST_F(SubmissionE2e, QuotaRunningOutMidList) {
 }
 
 TEST_F(SubmissionE2e, WrongTokenShowsTheServiceAnswer) {
-  ASSERT_NO_FATAL_FAILURE(Start("", L"http://push.quenlo.test:18202/urls?site=http://site.quenlo.test:18201&token=wrong"));
+  ASSERT_NO_FATAL_FAILURE(
+      Start("", L"http://push.quenlo.test:18202/urls?site=http://site.quenlo.test:18201&token=wrong"));
   ASSERT_NO_FATAL_FAILURE(LoadList("token", {Site("/t/1.html")}));
   ASSERT_NO_FATAL_FAILURE(RunBatch());
   EXPECT_EQ(Cell(0, 1), L"校验通过");
@@ -188,15 +191,14 @@ TEST_P(SubmissionFailures, RowShowsWhyAndNothingIsLoggedForIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SubmissionFailures,
-    testing::Values(
-        FailureCase{"ValidatorDown", "{\"validator\":{\"mode\":\"down\"}}", true, L"71"},
-        FailureCase{"ValidatorSlowPastTimeOut", "{\"validator\":{\"delayMs\":33000,\"delayWhen\":\"/broken/\"}}",
-                    true, L"712"},
-        FailureCase{"ValidatorGarbage", "{\"validator\":{\"mode\":\"garbage\"}}", true, L"<h1>"},
-        FailureCase{"EndpointDown", "{\"push\":{\"mode\":\"down\"}}", false, L"71"},
-        FailureCase{"EndpointSlowPastTimeOut", "{\"push\":{\"delayMs\":33000,\"delayWhen\":\"/broken/\"}}", false,
-                    L"712"},
-        FailureCase{"EndpointGarbage", "{\"push\":{\"mode\":\"garbage\"}}", false, L"<h1>"}));
+    testing::Values(FailureCase{"ValidatorDown", "{\"validator\":{\"mode\":\"down\"}}", true, L"71"},
+                    FailureCase{"ValidatorSlowPastTimeOut",
+                                "{\"validator\":{\"delayMs\":33000,\"delayWhen\":\"/broken/\"}}", true, L"712"},
+                    FailureCase{"ValidatorGarbage", "{\"validator\":{\"mode\":\"garbage\"}}", true, L"<h1>"},
+                    FailureCase{"EndpointDown", "{\"push\":{\"mode\":\"down\"}}", false, L"71"},
+                    FailureCase{"EndpointSlowPastTimeOut", "{\"push\":{\"delayMs\":33000,\"delayWhen\":\"/broken/\"}}",
+                                false, L"712"},
+                    FailureCase{"EndpointGarbage", "{\"push\":{\"mode\":\"garbage\"}}", false, L"<h1>"}));
 
 TEST_F(SubmissionE2e, SlowRowDoesNotHoldBackTheNextOnceItTimesOut) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":33000,\"delayWhen\":\"/slow/\"}}"));
@@ -261,8 +263,8 @@ TEST_F(SubmissionE2e, PressBeforeAnyImportHandlesTheSampleRowAndStoresTheEndpoin
 TEST_F(SubmissionE2e, ListReplacedDuringABatch) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":1500,\"delayWhen\":\"/a/0\"}}"));
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NO_FATAL_FAILURE(LoadList("first", {Site("/a/0.html"), Site("/a/1.html"), Site("/a/2.html"), Site("/a/3.html"),
-                     Site("/a/4.html")}));
+  ASSERT_NO_FATAL_FAILURE(LoadList(
+      "first", {Site("/a/0.html"), Site("/a/1.html"), Site("/a/2.html"), Site("/a/3.html"), Site("/a/4.html")}));
   program_->PressStart();
   ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().push >= 1; }, 20000));
   // Row 0 is being pushed; the list is replaced by a shorter one under it.
@@ -281,7 +283,8 @@ TEST_F(SubmissionE2e, ListReplacedDuringABatch) {
 TEST_F(SubmissionE2e, ClosingTheWindowMidBatchKeepsTheAcceptedPush) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":2500}}"));
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NO_FATAL_FAILURE(LoadList("close", {Site("/c/1.html"), Site("/c/2.html"), Site("/c/3.html"), Site("/c/4.html")}));
+  ASSERT_NO_FATAL_FAILURE(
+      LoadList("close", {Site("/c/1.html"), Site("/c/2.html"), Site("/c/3.html"), Site("/c/4.html")}));
   program_->PressStart();
   ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().push >= 1; }, 20000));
   program_->PostClose();
@@ -298,7 +301,8 @@ TEST_F(SubmissionE2e, ClosingTheWindowMidBatchKeepsTheAcceptedPush) {
 TEST_F(SubmissionE2e, KillingTheProcessMidBatchLeavesOnlyWholeLines) {
   ASSERT_TRUE(peers_.Configure("{\"validator\":{\"delayMs\":20000,\"delayWhen\":\"/k/3\"}}"));
   ASSERT_NO_FATAL_FAILURE(Start(Site("/k/old.html") + "\r\n"));
-  ASSERT_NO_FATAL_FAILURE(LoadList("kill", {Site("/k/1.html"), Site("/k/2.html"), Site("/k/3.html"), Site("/k/4.html")}));
+  ASSERT_NO_FATAL_FAILURE(
+      LoadList("kill", {Site("/k/1.html"), Site("/k/2.html"), Site("/k/3.html"), Site("/k/4.html")}));
   program_->PressStart();
   ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().validator >= 3; }, 20000));
   program_->Kill();

@@ -24,22 +24,21 @@ TEST_P(LoggedLinesLookup, MatchesWholeLinesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoggedLinesLookup,
-    testing::Values(
-        LookupCase{"CrLfLine", "http://a/1\r\nhttp://a/2\r\n", "http://a/2", true},
-        LookupCase{"LfOnlyLog", "http://a/1\nhttp://a/2\n", "http://a/1", true},
-        LookupCase{"MixedLineEnds", "http://a/1\nhttp://a/2\r\nhttp://a/3", "http://a/3", true},
-        LookupCase{"LastLineWithoutEnd", "http://a/1\r\nhttp://a/2", "http://a/2", true},
-        LookupCase{"PrefixOfLongerLine", "http://a/page-2\r\n", "http://a/page", false},
-        LookupCase{"PartBeforeQuery", "http://a/p?x=1\r\n", "http://a/p", false},
-        LookupCase{"InnerPart", "http://a/b/c\r\n", "a/b", false},
-        LookupCase{"LongerThanLine", "http://a/p\r\n", "http://a/p2", false},
-        LookupCase{"CaseMatters", "http://a/P\r\n", "http://a/p", false},
-        LookupCase{"EmptyUrlWithLog", "http://a/1\r\n\r\n", "", false},
-        LookupCase{"EmptyUrlEmptyLog", "", "", false},
-        LookupCase{"UrlWithLineEndIsNotALine", "http://a/1\r\n", "http://a/1\r\n", false},
-        LookupCase{"Utf8Line", "http://a/\xE4\xB8\xAD\r\n", "http://a/\xE4\xB8\xAD", true},
-        LookupCase{"DuplicateLines", "http://a/1\r\nhttp://a/1\r\nhttp://a/2\r\n", "http://a/2", true},
-        LookupCase{"LoneCrIsPartOfTheLine", "http://a/1\rx\r\n", "http://a/1", false}));
+    testing::Values(LookupCase{"CrLfLine", "http://a/1\r\nhttp://a/2\r\n", "http://a/2", true},
+                    LookupCase{"LfOnlyLog", "http://a/1\nhttp://a/2\n", "http://a/1", true},
+                    LookupCase{"MixedLineEnds", "http://a/1\nhttp://a/2\r\nhttp://a/3", "http://a/3", true},
+                    LookupCase{"LastLineWithoutEnd", "http://a/1\r\nhttp://a/2", "http://a/2", true},
+                    LookupCase{"PrefixOfLongerLine", "http://a/page-2\r\n", "http://a/page", false},
+                    LookupCase{"PartBeforeQuery", "http://a/p?x=1\r\n", "http://a/p", false},
+                    LookupCase{"InnerPart", "http://a/b/c\r\n", "a/b", false},
+                    LookupCase{"LongerThanLine", "http://a/p\r\n", "http://a/p2", false},
+                    LookupCase{"CaseMatters", "http://a/P\r\n", "http://a/p", false},
+                    LookupCase{"EmptyUrlWithLog", "http://a/1\r\n\r\n", "", false},
+                    LookupCase{"EmptyUrlEmptyLog", "", "", false},
+                    LookupCase{"UrlWithLineEndIsNotALine", "http://a/1\r\n", "http://a/1\r\n", false},
+                    LookupCase{"Utf8Line", "http://a/\xE4\xB8\xAD\r\n", "http://a/\xE4\xB8\xAD", true},
+                    LookupCase{"DuplicateLines", "http://a/1\r\nhttp://a/1\r\nhttp://a/2\r\n", "http://a/2", true},
+                    LookupCase{"LoneCrIsPartOfTheLine", "http://a/1\rx\r\n", "http://a/1", false}));
 
 TEST(LoggedLines, ManyLinesAllFoundAndNeighboursNot) {
   std::string log;

@@ -22,7 +22,7 @@ struct Recorder {
   std::vector<int> rows;
   std::set<std::thread::id> threads;
   int holdRow = -1;
-  bool held = false;     // the held row has started
+  bool held = false;  // the held row has started
   bool released = false;
 
   void Handle(int row) {

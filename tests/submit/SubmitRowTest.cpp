@@ -34,9 +34,9 @@ struct Sent {
 // answer and what the log holds. Everything the worker does is recorded in order.
 class RowPorts final : public SubmissionPorts {
  public:
-  Text shown;                   // column 0, GBK
-  std::optional<Text> utf8;     // the URL's UTF-8 form; none: not convertible
-  std::vector<Text> logged;     // the snapshot's lines
+  Text shown;                // column 0, GBK
+  std::optional<Text> utf8;  // the URL's UTF-8 form; none: not convertible
+  std::vector<Text> logged;  // the snapshot's lines
   Exchange validator;
   Exchange push;
 
@@ -123,8 +123,13 @@ TEST_P(SubmitRowOutcome, WritesTheStatusAndLogsOnlyAcceptedPushes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SubmitRowOutcome,
     testing::Values(
-        OutcomeCase{"Accepted", {"[]", "200 OK"}, {"{\"remain\":4999,\"success\":1}", "200 OK"},
-                    Gbk(u8"校验通过"), Gbk(u8"提交成功"), true, true},
+        OutcomeCase{"Accepted",
+                    {"[]", "200 OK"},
+                    {"{\"remain\":4999,\"success\":1}", "200 OK"},
+                    Gbk(u8"校验通过"),
+                    Gbk(u8"提交成功"),
+                    true,
+                    true},
         OutcomeCase{"SuccessFollowedByMembersIsShownRaw",
                     {"[]", "200 OK"},
                     {"{\"success\":1,\"remain\":3}", "200 OK"},
@@ -146,10 +151,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Gbk(u8"{\"error\":401,\"message\":\"token错误\"}"),
                     true,
                     false},
-        OutcomeCase{"PushFailedShowsWhy", {"[]", "200 OK"}, {"", Gbk(u8"712 服务器未响应!")}, Gbk(u8"校验通过"),
-                    Gbk(u8"712 服务器未响应!"), true, false},
-        OutcomeCase{"PushEmptyAnswerShowsStatus", {"[]", "200 OK"}, {"", "200 OK"}, Gbk(u8"校验通过"), "200 OK",
-                    true, false},
+        OutcomeCase{"PushFailedShowsWhy",
+                    {"[]", "200 OK"},
+                    {"", Gbk(u8"712 服务器未响应!")},
+                    Gbk(u8"校验通过"),
+                    Gbk(u8"712 服务器未响应!"),
+                    true,
+                    false},
+        OutcomeCase{
+            "PushEmptyAnswerShowsStatus", {"[]", "200 OK"}, {"", "200 OK"}, Gbk(u8"校验通过"), "200 OK", true, false},
         OutcomeCase{"ValidatorErrorsShown",
                     {U8(u8"[{\"code\":\"06200101\",\"content\":\"强制性标签缺失\"}]"), "200 OK"},
                     {},
@@ -157,10 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Gbk(u8"校验不通过"),
                     false,
                     false},
-        OutcomeCase{"EmptyArrayWithLineEndIsNotValid", {"[]\r\n", "200 OK"}, {}, "[]\r\n", Gbk(u8"校验不通过"),
-                    false, false},
-        OutcomeCase{"ValidatorFailedShowsWhy", {"", Gbk(u8"711 发送请求失败!")}, {}, Gbk(u8"711 发送请求失败!"),
-                    Gbk(u8"校验不通过"), false, false}));
+        OutcomeCase{
+            "EmptyArrayWithLineEndIsNotValid", {"[]\r\n", "200 OK"}, {}, "[]\r\n", Gbk(u8"校验不通过"), false, false},
+        OutcomeCase{"ValidatorFailedShowsWhy",
+                    {"", Gbk(u8"711 发送请求失败!")},
+                    {},
+                    Gbk(u8"711 发送请求失败!"),
+                    Gbk(u8"校验不通过"),
+                    false,
+                    false}));
 
 TEST(SubmitRow, LoggedUrlIsMarkedAndNothingIsSent) {
   RowPorts ports = AsciiRow("http://site.test/old.html");
@@ -178,8 +193,7 @@ TEST(SubmitRow, ChineseAddressGoesOutInUtf8InBothBodiesAndTheLog) {
   ports.utf8 = U8(u8"http://site.test/页面?q=新闻&x=a+b");
   SubmitRow(0, ports, kValidator);
   ASSERT_EQ(ports.sent.size(), 2u);
-  EXPECT_EQ(ports.sent[0].body,
-            "url=http%3A%2F%2Fsite.test%2F%E9%A1%B5%E9%9D%A2%3Fq%3D%E6%96%B0%E9%97%BB%26x%3Da%2Bb");
+  EXPECT_EQ(ports.sent[0].body, "url=http%3A%2F%2Fsite.test%2F%E9%A1%B5%E9%9D%A2%3Fq%3D%E6%96%B0%E9%97%BB%26x%3Da%2Bb");
   EXPECT_EQ(ports.sent[1].body, *ports.utf8);
   EXPECT_EQ(ports.logLines, std::vector<Text>{*ports.utf8});
 }

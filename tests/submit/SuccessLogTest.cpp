@@ -59,8 +59,8 @@ TEST(SuccessLog, OthersMayReadAndWriteTheLogWhileItIsOpen) {
   TempDir dir;
   OpenSuccessLogIn(dir.path());
   const std::wstring path = dir.File(L"success.txt");
-  HANDLE other = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE other = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(other, INVALID_HANDLE_VALUE);
   if (other != INVALID_HANDLE_VALUE) ::CloseHandle(other);
   CloseSuccessLog();
