@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/WinHandles_win.h"
+
 namespace testsupport {
 
 class RunningProgram {
@@ -17,7 +19,7 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
-  [[nodiscard]] bool started() const { return process_ != nullptr; }
+  [[nodiscard]] bool started() const { return static_cast<bool>(process_); }
   // The program's top-level window with the given caption, waited for up to timeoutMs.
   HWND WaitForWindow(const std::wstring& caption = L"Quenlo", DWORD timeoutMs = 20000);
   // Asks the window to close and waits for the process; false when it does not end in time.
@@ -26,7 +28,7 @@ class RunningProgram {
   [[nodiscard]] DWORD processId() const { return processId_; }
 
  private:
-  HANDLE process_ = nullptr;
+  UniqueHandleW32 process_;
   DWORD processId_ = 0;
   DWORD exitCode_ = STILL_ACTIVE;
   HWND window_ = nullptr;

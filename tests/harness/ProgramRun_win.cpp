@@ -18,18 +18,17 @@ RunningProgram::RunningProgram(const std::wstring& folder) {
                         &pi)) {
     return;
   }
-  ::CloseHandle(pi.hThread);
-  process_ = pi.hProcess;
+  const UniqueHandleW32 thread(pi.hThread);
+  process_.reset(pi.hProcess);
   processId_ = pi.dwProcessId;
 }
 
 RunningProgram::~RunningProgram() {
-  if (!process_) return;
-  if (::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-    ::TerminateProcess(process_, 99);
-    ::WaitForSingleObject(process_, 10000);
+  // A program a test left running is ended, so that it cannot hold the test's folder.
+  if (process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+    ::TerminateProcess(process_.get(), 99);
+    ::WaitForSingleObject(process_.get(), 10000);
   }
-  ::CloseHandle(process_);
 }
 
 HWND RunningProgram::WaitForWindow(const std::wstring& caption, DWORD timeoutMs) {
@@ -53,7 +52,7 @@ HWND RunningProgram::WaitForWindow(const std::wstring& caption, DWORD timeoutMs)
         },
         reinterpret_cast<LPARAM>(&search));
     if (search.found) return window_ = search.found;
-    if (::WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) break;
+    if (::WaitForSingleObject(process_.get(), 50) == WAIT_OBJECT_0) break;
   }
   return nullptr;
 }
@@ -61,8 +60,8 @@ HWND RunningProgram::WaitForWindow(const std::wstring& caption, DWORD timeoutMs)
 bool RunningProgram::CloseAndWait(DWORD timeoutMs) {
   if (!process_) return false;
   if (window_) ::PostMessageW(window_, WM_CLOSE, 0, 0);
-  if (::WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
-  ::GetExitCodeProcess(process_, &exitCode_);
+  if (::WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) return false;
+  ::GetExitCodeProcess(process_.get(), &exitCode_);
   return true;
 }
 
