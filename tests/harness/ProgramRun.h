@@ -13,8 +13,9 @@ namespace testsupport {
 
 class RunningProgram {
  public:
-  // Copies the built quenlo.exe into folder and starts it there.
-  explicit RunningProgram(const std::wstring& folder);
+  // Copies a program from the build folder (the built quenlo.exe unless another is
+  // named) into folder as quenlo.exe and starts it there.
+  explicit RunningProgram(const std::wstring& folder, const std::wstring& program = L"quenlo.exe");
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -34,6 +35,10 @@ class RunningProgram {
   HWND window_ = nullptr;
 };
 
+// A visible top-level window of the process with the caption (and, when one is named,
+// of the class), or null.
+[[nodiscard]] HWND FindVisibleWindow(DWORD processId, const std::wstring& caption,
+                                     const std::wstring& className = L"");
 // The child windows of a class, in reading order (top to bottom, then left to right).
 [[nodiscard]] std::vector<HWND> ChildrenOfClass(HWND parent, const std::wstring& className);
 [[nodiscard]] std::wstring WindowTextOf(HWND hwnd);

@@ -7,9 +7,9 @@
 
 namespace testsupport {
 
-RunningProgram::RunningProgram(const std::wstring& folder) {
+RunningProgram::RunningProgram(const std::wstring& folder, const std::wstring& program) {
   const std::wstring exe = folder + L"\\quenlo.exe";
-  if (!::CopyFileW(BuildPath(L"quenlo.exe").c_str(), exe.c_str(), FALSE)) return;
+  if (!::CopyFileW(BuildPath(program).c_str(), exe.c_str(), FALSE)) return;
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -32,29 +32,38 @@ RunningProgram::~RunningProgram() {
 }
 
 HWND RunningProgram::WaitForWindow(const std::wstring& caption, DWORD timeoutMs) {
-  struct Search {
-    DWORD pid;
-    const std::wstring* caption;
-    HWND found;
-  } search{processId_, &caption, nullptr};
   const DWORD start = ::GetTickCount();
   while (process_ && ::GetTickCount() - start < timeoutMs) {
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
-          auto* s = reinterpret_cast<Search*>(p);
-          DWORD pid = 0;
-          ::GetWindowThreadProcessId(hwnd, &pid);
-          if (pid == s->pid && ::IsWindowVisible(hwnd) && WindowTextOf(hwnd) == *s->caption) {
-            s->found = hwnd;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (search.found) return window_ = search.found;
+    if (const HWND found = FindVisibleWindow(processId_, caption)) return window_ = found;
     if (::WaitForSingleObject(process_.get(), 50) == WAIT_OBJECT_0) break;
   }
   return nullptr;
+}
+
+HWND FindVisibleWindow(DWORD processId, const std::wstring& caption, const std::wstring& className) {
+  struct Search {
+    DWORD pid;
+    const std::wstring* caption;
+    const std::wstring* className;
+    HWND found;
+  } search{processId, &caption, &className, nullptr};
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(hwnd, &pid);
+        if (pid != s->pid || !::IsWindowVisible(hwnd)) return TRUE;
+        if (!s->className->empty()) {
+          wchar_t cls[64] = {};
+          ::GetClassNameW(hwnd, cls, 64);
+          if (*s->className != cls) return TRUE;
+        }
+        if (WindowTextOf(hwnd) != *s->caption) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 bool RunningProgram::CloseAndWait(DWORD timeoutMs) {

@@ -36,24 +36,7 @@ struct SeenBox {
 
 // This process's visible dialog box with the caption, or null.
 HWND FindBox(const std::wstring& caption) {
-  struct Search {
-    const std::wstring* caption;
-    HWND found = nullptr;
-  } search{&caption};
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == ::GetCurrentProcessId() && uitest::ClassOf(hwnd) == L"#32770" && ::IsWindowVisible(hwnd) &&
-            WindowTextOf(hwnd) == *s->caption) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return testsupport::FindVisibleWindow(::GetCurrentProcessId(), caption, L"#32770");
 }
 
 // Waits on its own thread for this process's dialog box with the caption, reads it,
