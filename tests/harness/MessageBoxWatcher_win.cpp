@@ -35,22 +35,8 @@ bool MessageBoxWatcher::WaitFor(std::size_t count, DWORD timeoutMs) const {
 void MessageBoxWatcher::Run() {
   std::vector<HWND> answered;
   while (!stop_) {
-    struct Search {
-      DWORD pid;
-      std::vector<HWND> boxes;
-    } search{processId_, {}};
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
-          auto* s = reinterpret_cast<Search*>(p);
-          DWORD pid = 0;
-          ::GetWindowThreadProcessId(hwnd, &pid);
-          wchar_t cls[16] = {};
-          ::GetClassNameW(hwnd, cls, 16);
-          if (pid == s->pid && ::lstrcmpW(cls, L"#32770") == 0 && ::IsWindowVisible(hwnd)) s->boxes.push_back(hwnd);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    for (HWND box : search.boxes) {
+    for (HWND box : TopLevelWindowsOf(processId_)) {
+      if (ClassNameOf(box) != L"#32770" || !::IsWindowVisible(box)) continue;
       if (std::find(answered.begin(), answered.end(), box) != answered.end()) continue;
       SeenMessageBox seen;
       seen.caption = WindowTextOf(box);

@@ -35,6 +35,9 @@ class RunningProgram {
   HWND window_ = nullptr;
 };
 
+// The process's top-level windows, in the system's z-order.
+[[nodiscard]] std::vector<HWND> TopLevelWindowsOf(DWORD processId);
+[[nodiscard]] std::wstring ClassNameOf(HWND hwnd);
 // A visible top-level window of the process with the caption (and, when one is named,
 // of the class), or null.
 [[nodiscard]] HWND FindVisibleWindow(DWORD processId, const std::wstring& caption,

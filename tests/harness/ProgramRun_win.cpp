@@ -40,30 +40,36 @@ HWND RunningProgram::WaitForWindow(const std::wstring& caption, DWORD timeoutMs)
   return nullptr;
 }
 
-HWND FindVisibleWindow(DWORD processId, const std::wstring& caption, const std::wstring& className) {
-  struct Search {
+std::vector<HWND> TopLevelWindowsOf(DWORD processId) {
+  struct Collect {
     DWORD pid;
-    const std::wstring* caption;
-    const std::wstring* className;
-    HWND found;
-  } search{processId, &caption, &className, nullptr};
+    std::vector<HWND> found;
+  } collect{processId, {}};
   ::EnumWindows(
       [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
+        auto* c = reinterpret_cast<Collect*>(p);
         DWORD pid = 0;
         ::GetWindowThreadProcessId(hwnd, &pid);
-        if (pid != s->pid || !::IsWindowVisible(hwnd)) return TRUE;
-        if (!s->className->empty()) {
-          wchar_t cls[64] = {};
-          ::GetClassNameW(hwnd, cls, 64);
-          if (*s->className != cls) return TRUE;
-        }
-        if (WindowTextOf(hwnd) != *s->caption) return TRUE;
-        s->found = hwnd;
-        return FALSE;
+        if (pid == c->pid) c->found.push_back(hwnd);
+        return TRUE;
       },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+      reinterpret_cast<LPARAM>(&collect));
+  return collect.found;
+}
+
+std::wstring ClassNameOf(HWND hwnd) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(hwnd, name, 64);
+  return name;
+}
+
+HWND FindVisibleWindow(DWORD processId, const std::wstring& caption, const std::wstring& className) {
+  for (HWND hwnd : TopLevelWindowsOf(processId)) {
+    if (!::IsWindowVisible(hwnd)) continue;
+    if (!className.empty() && ClassNameOf(hwnd) != className) continue;
+    if (WindowTextOf(hwnd) == caption) return hwnd;
+  }
+  return nullptr;
 }
 
 bool RunningProgram::CloseAndWait(DWORD timeoutMs) {

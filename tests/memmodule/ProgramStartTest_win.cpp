@@ -13,24 +13,13 @@
 
 namespace {
 
-// The process's dialog boxes on the screen now.
+// The process's dialog boxes now, shown or not.
 int DialogCount(DWORD processId) {
-  struct Count {
-    DWORD process;
-    int dialogs = 0;
-  } count{processId};
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
-        auto* c = reinterpret_cast<Count*>(param);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(hwnd, &pid);
-        wchar_t name[16] = {};
-        ::GetClassNameW(hwnd, name, 16);
-        if (pid == c->process && ::lstrcmpW(name, L"#32770") == 0) ++c->dialogs;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
-  return count.dialogs;
+  int dialogs = 0;
+  for (HWND hwnd : testsupport::TopLevelWindowsOf(processId)) {
+    if (testsupport::ClassNameOf(hwnd) == L"#32770") ++dialogs;
+  }
+  return dialogs;
 }
 
 struct Observed {

@@ -65,9 +65,9 @@ class BoxReader {
     seen.mainEnabled = main_ && ::IsWindowEnabled(main_);
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
       const LONG style = ::GetWindowLongW(child, GWL_STYLE);
-      const bool icon = uitest::ClassOf(child) == L"Static" && (style & SS_TYPEMASK) == SS_ICON &&
+      const bool icon = testsupport::ClassNameOf(child) == L"Static" && (style & SS_TYPEMASK) == SS_ICON &&
                         ::SendMessageW(child, STM_GETICON, 0, 0) != 0;
-      seen.children.push_back({uitest::ClassOf(child), ::GetDlgCtrlID(child), WindowTextOf(child), style,
+      seen.children.push_back({testsupport::ClassNameOf(child), ::GetDlgCtrlID(child), WindowTextOf(child), style,
                                ::IsWindowVisible(child) != FALSE, icon});
     }
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

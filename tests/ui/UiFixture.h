@@ -82,12 +82,6 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window_;
 };
 
-[[nodiscard]] inline std::wstring ClassOf(HWND hwnd) {
-  wchar_t name[64] = {};
-  ::GetClassNameW(hwnd, name, 64);
-  return name;
-}
-
 // A child's rectangle in its parent's client co-ordinates.
 [[nodiscard]] inline RECT ClientRectInParent(HWND child) {
   RECT r{};
