@@ -25,6 +25,7 @@ class UrlList {
     virtual void OnRowChanged(int row) = 0;
   };
   static void SetObserver(Observer* observer);
-  // Pre-sizes the store for a fill of many rows.
-  static void Reserve(int rows);
+  // Pre-sizes the store for a fill of this many more rows holding about this many
+  // more URL bytes (0: a typical URL length is assumed).
+  static void Reserve(int moreRows, std::size_t moreUrlBytes = 0);
 };

@@ -22,8 +22,11 @@ bool OnOwnerThread() { return IsUiThread() || !HasUiThread(); }
 
 void UrlList::SetObserver(Observer* observer) { g_observer = observer; }
 
-void UrlList::Reserve(int rows) {
-  if (rows > 0) Store().Reserve(static_cast<std::size_t>(rows));
+void UrlList::Reserve(int moreRows, std::size_t moreUrlBytes) {
+  constexpr std::size_t kTypicalUrlBytes = 64;
+  if (moreRows <= 0) return;
+  const auto rows = static_cast<std::size_t>(moreRows);
+  Store().Reserve(rows, moreUrlBytes ? moreUrlBytes : rows * kTypicalUrlBytes);
 }
 
 void UrlList::Clear() {
@@ -40,7 +43,7 @@ int UrlList::InsertRow(int position, std::string_view text) {
 int UrlList::RowCount() { return Store().Count(); }
 
 Text UrlList::GetCell(int row, int column) {
-  if (OnOwnerThread()) return Store().Get(row, column);
+  if (OnOwnerThread()) return Text(Store().Get(row, column));
   Text cell;
   RunOnUiThread([&] { cell = Store().Get(row, column); });
   return cell;

@@ -40,11 +40,12 @@ void MessageBoxWatcher::Run() {
       if (std::find(answered.begin(), answered.end(), box) != answered.end()) continue;
       SeenMessageBox seen;
       seen.caption = WindowTextOf(box);
-      // The message text is the static control with id 0xFFFF; the icon is a static with id 0x14.
+      // The message text is the static control with id 0xFFFF. The icon is a static
+      // with id 0x14 on Windows and 0x440 under Wine.
       if (HWND text = ::GetDlgItem(box, 0xFFFF)) seen.text = WindowTextOf(text);
-      if (HWND icon = ::GetDlgItem(box, 0x14)) {
-        seen.hasErrorIcon = ::SendMessageW(icon, STM_GETICON, 0, 0) ==
-                            reinterpret_cast<LRESULT>(::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_HAND)));
+      const LRESULT hand = reinterpret_cast<LRESULT>(::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_HAND)));
+      for (const int id : {0x14, 0x440}) {
+        if (HWND icon = ::GetDlgItem(box, id)) seen.hasErrorIcon |= ::SendMessageW(icon, STM_GETICON, 0, 0) == hand;
       }
       {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -1,0 +1,101 @@
+// Times the drop import of a large file and the sitemap path (download, search, decode,
+// rows) of a large document, each to a filled URL list. Best of several runs.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/Files.h"
+#include "app/Text.h"
+#include "ui/ImportText.h"
+#include "ui/ImportTextCodec.h"
+#include "ui/Intake.h"
+#include "ui/SitemapExtract.h"
+#include "ui/SitemapFetchDocument.h"
+#include "ui/SitemapHarvest.h"
+#include "ui/UiThread_win.h"
+#include "ui/UrlList.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// Each run starts from an empty list, as the first import after start-up does; emptying
+// a full list is timed on its own.
+template <typename F>
+double Best(int runs, F&& f) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    UrlList::Clear();
+    const auto t0 = Clock::now();
+    f();
+    best = std::min(best, Ms(t0, Clock::now()));
+  }
+  return best;
+}
+
+void FillList(const PackedTexts& rows) {
+  UrlList::Clear();
+  UrlList::Reserve(static_cast<int>(rows.size()));
+  int position = 1;
+  for (std::size_t i = 0; i < rows.size(); ++i) UrlList::InsertRow(position++, rows[i]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: bench_intake <lines file> <sitemap address> [runs]\n");
+    return 2;
+  }
+  const Text linesFile = argv[1];
+  const Text address = argv[2];
+  const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+  StartUiDispatcher();
+
+  const double import = Best(runs, [&] { ImportDroppedFile(linesFile); });
+  std::printf("quenlo import (read, split, trim, %d rows into the list): %.1f ms\n", UrlList::RowCount(), import);
+
+  // Where the import's time goes.
+  ByteBlock file;
+  const double read = Best(runs, [&] {
+    const FileHandle h = OpenFile(linesFile, 1, 1);
+    file = ReadWholeBytes(h);
+    CloseFile(h);
+  });
+  std::size_t lines = 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+  const double split = Best(runs, [&] {
+    lines = 0;
+    ForEachLine(bytes, [&](std::string_view line) { lines += !TrimImportLine(line).empty(); });
+  });
+  TextArray copies;
+  const double rowsOnly = Best(runs, [&] {
+    UrlList::Clear();
+    int position = 1;
+    ForEachLine(bytes, [&](std::string_view line) { UrlList::InsertRow(position++, line); });
+  });
+  const auto clearStart = Clock::now();  // the list still holds the last run's rows
+  UrlList::Clear();
+  const double clear = Ms(clearStart, Clock::now());
+  std::printf("  emptying a list of a million rows: %.1f ms\n", clear);
+  std::printf("  of which: read %.1f ms, split and trim %zu lines %.1f ms, split and insert %.1f ms\n", read, lines,
+              split, rowsOnly);
+
+  const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8};
+  ByteBlock body;
+  const double fetch = Best(runs, [&] { body = FetchDocument(address); });
+  std::printf("quenlo download of %zu bytes over local HTTP: %.1f ms\n", body.size(), fetch);
+  std::size_t found = 0;
+  const double search = Best(runs, [&] { found = ExtractLocations(body, codec).matches.size(); });
+  std::printf("quenlo search and decode (%zu locations): %.1f ms\n", found, search);
+  std::vector<SitemapMatch> matches;
+  const std::string_view doc(reinterpret_cast<const char*>(body.data()), body.size());
+  const double regexOnly = Best(runs, [&] { (void)FindLocations(doc, matches); });
+  std::printf("  of which the Boost.Regex search alone: %.1f ms\n", regexOnly);
+  const double searchAndFill = Best(runs, [&] { FillList(ExtractLocations(body, codec).locations); });
+  std::printf("quenlo search, decode and %d rows into the list: %.1f ms\n", UrlList::RowCount(), searchAndFill);
+  return 0;
+}

@@ -1,0 +1,2 @@
+# Intake: gzip-compressed sitemaps are inflated with zlib.
+target_link_libraries(quenlo_pure PUBLIC z)

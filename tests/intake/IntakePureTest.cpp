@@ -1,0 +1,234 @@
+// The pure pieces of the intake: line trimming, document encodings, XML character data,
+// the root element, the location search and gzip inflation.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "harness/TestSupport.h"
+#include "ui/ImportText.h"
+#include "ui/SitemapExtract.h"
+#include "ui/SitemapGunzip.h"
+#include "ui/SitemapHarvest.h"
+#include "ui/XmlText.h"
+
+namespace {
+
+using testsupport::Gbk;
+
+std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
+
+TEST(ImportText, TrimsSpacesTabsAndFullWidthSpaces) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {" \t ", ""},
+      {"  a b  ", "a b"},
+      {Gbk(u8"　a　"), "a"},
+      {Gbk(u8"a啊"), Gbk(u8"a啊")},          // B0 A1: the pair ends in 0xA1 and is no space
+      {Gbk(u8"a啊　"), Gbk(u8"a啊")},        // B0 A1 A1 A1
+      {Gbk(u8"a啊 　\t"), Gbk(u8"a啊")},
+      {"a\xA1", "a\xA1"},                     // a lone lead byte at the end stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimImportLine(c.in), c.out) << c.in;
+}
+
+TEST(ImportText, LayoutFromTheMark) {
+  EXPECT_EQ(DetectImportLayout("\xEF\xBB\xBFx").encoding, ImportEncoding::kUtf8);
+  EXPECT_EQ(DetectImportLayout("\xFF\xFEx").encoding, ImportEncoding::kUtf16Le);
+  EXPECT_EQ(DetectImportLayout("\xFE\xFFx").encoding, ImportEncoding::kUtf16Be);
+  EXPECT_EQ(DetectImportLayout("\xEF\xBB").encoding, ImportEncoding::kGbk);
+  EXPECT_EQ(DetectImportLayout("\xEF\xBB\xBF").bomLength, 3u);
+  // A 0x1A that is the second byte of a GBK pair does not end the text.
+  const std::string pair = "a\x81\x1A" "b";
+  EXPECT_EQ(ImportBody(pair, DetectImportLayout(pair)), "a\x81\x1A" "b");
+  EXPECT_EQ(ImportBody("\xEF\xBB\xBF" "ab\x1A" "c", {ImportEncoding::kUtf8, 3}), "ab");
+}
+
+TEST(XmlText, EncodingFromMarkDeclarationOrDefault) {
+  using Kind = DocumentEncoding::Kind;
+  const struct {
+    std::string bytes;
+    Kind kind;
+    unsigned codePage;
+    std::size_t bom;
+  } cases[] = {
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"GBK\"?>", Kind::kUtf8, 65001, 3},
+      {"\xFF\xFE<\0", Kind::kUtf16Le, 1200, 2},
+      {"\xFE\xFF\0<", Kind::kUtf16Be, 1201, 2},
+      {std::string("<\0?\0x\0", 6), Kind::kUtf16Le, 1200, 0},
+      {"<?xml version=\"1.0\" encoding=\"gb2312\"?><urlset/>", Kind::kCodePage, 936, 0},
+      {"<?xml version='1.0' encoding = 'Big5' ?>", Kind::kCodePage, 950, 0},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", Kind::kCodePage, 28591, 0},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", Kind::kUtf8, 65001, 0},
+      {"<?xml version=\"1.0\" encoding=\"no-such-charset\"?>", Kind::kUtf8, 65001, 0},
+      {"<urlset encoding=\"GBK\">", Kind::kUtf8, 65001, 0},  // not a declaration
+      {"", Kind::kUtf8, 65001, 0},
+  };
+  for (const auto& c : cases) {
+    const DocumentEncoding e = DetectDocumentEncoding(c.bytes);
+    EXPECT_EQ(e.kind, c.kind) << c.bytes;
+    EXPECT_EQ(e.codePage, c.codePage) << c.bytes;
+    EXPECT_EQ(e.bomLength, c.bom) << c.bytes;
+  }
+}
+
+TEST(XmlText, ContentDecoding) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"http://a/?x=1&amp;y=2", "http://a/?x=1&y=2"},
+      {"&lt;&gt;&quot;&apos;&amp;amp;", "<>\"'&amp;"},
+      {"&#20013;&#x6587;&#X41;&#65;", U8(u8"中文AA")},
+      {"&#x1F600;", U8(u8"😀")},
+      {"&#0;&#xD800;&#x110000;&#;&#x;&#12a;", "&#0;&#xD800;&#x110000;&#;&#x;&#12a;"},
+      {"&nbsp;&amp", "&nbsp;&amp"},
+      {"a & b", "a & b"},
+      {"<![CDATA[http://a/?x=1&amp;y]]>", "http://a/?x=1&amp;y"},
+      {"  <![CDATA[ http://a/ ]]>\n ", "http://a/"},
+      {"http://a/<![CDATA[b]]>&amp;c", "http://a/b&c"},
+      {"<![CDATA[unclosed", "unclosed"},
+      {"\r\n\t http://a/ \t\r\n", "http://a/"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeXmlContent(c.in), c.out) << c.in;
+}
+
+TEST(XmlText, SitemapIndexIsTheRootElement) {
+  const struct {
+    std::string doc;
+    bool index;
+  } cases[] = {
+      {"<?xml version=\"1.0\"?>\n<!-- <urlset> -->\n<sitemapindex xmlns=\"x\"><sitemap>", true},
+      {"<SitemapIndex>", true},
+      {"<sm:sitemapindex xmlns:sm=\"x\">", true},
+      {"<!DOCTYPE x><urlset><loc>sitemapindex</loc>", false},
+      {"<sitemapindexes>", false},
+      {"no markup", false},
+      {"<!-- unclosed", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSitemapIndex(c.doc), c.index) << c.doc;
+}
+
+TEST(XmlText, Utf16ToUtf8) {
+  EXPECT_EQ(Utf8FromUtf16(std::string("a\0\x2D\x4E", 4), false), U8(u8"a中"));
+  EXPECT_EQ(Utf8FromUtf16(std::string("\0a\x4E\x2D", 4), true), U8(u8"a中"));
+  EXPECT_EQ(Utf8FromUtf16(std::string("\x3D\xD8\x00\xDE", 4), false), U8(u8"😀"));
+  EXPECT_EQ(Utf8FromUtf16(std::string("\x3D\xD8" "a\0", 4), false), U8(u8"\uFFFDa"));
+  EXPECT_EQ(Utf8FromUtf16(std::string("a\0\0\0b\0", 6), false), "a");
+  EXPECT_EQ(Utf8FromUtf16(std::string("a\0b", 3), false), "a");  // an odd last byte is dropped
+}
+
+std::vector<std::string> Found(std::string_view text) {
+  std::vector<SitemapMatch> matches;
+  EXPECT_EQ(FindLocations(text, matches), LocationSearch::kDone);
+  std::vector<std::string> out;
+  for (const auto& m : matches) out.emplace_back(LocationBytes(text, m));
+  return out;
+}
+
+TEST(SitemapExtract, SearchesFromTheEndOfTheLastMatch) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Found("<loc>a</loc><LOC>b</LOC><Loc>c</lOc>"), (V{"a", "b", "c"}));
+  EXPECT_EQ(Found("<loc>a\r\n b</loc>"), (V{"a\r\n b"}));
+  EXPECT_EQ(Found("<loc></loc>"), (V{""}));
+  EXPECT_EQ(Found("<loc>a<loc>b</loc>c</loc>"), (V{"a<loc>b"}));
+  EXPECT_EQ(Found("<loc>a</loc><loc>b"), (V{"a"}));
+  EXPECT_EQ(Found(""), V{});
+  EXPECT_EQ(Found("<loc"), V{});
+  EXPECT_EQ(Found(std::string("<loc>\xD6\xD0\0x</loc>", 15)), (V{std::string("\xD6\xD0\0x", 4)}));
+}
+
+TEST(SitemapExtract, GroupOffsetsAndLengths) {
+  std::vector<SitemapMatch> matches;
+  ASSERT_EQ(FindLocations("xx<loc>abc</loc>", matches), LocationSearch::kDone);
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(matches[0].whole.offset, 2);
+  EXPECT_EQ(matches[0].whole.length, 14);
+  EXPECT_EQ(matches[0].location.offset, 7);
+  EXPECT_EQ(matches[0].location.length, 3);
+  EXPECT_TRUE(matches[0].location.matched);
+}
+
+TEST(SitemapExtract, RejectedPatternLeavesTheMatchesAlone) {
+  std::vector<SitemapMatch> matches(2);
+  EXPECT_EQ(FindLocations("<loc>a</loc>", matches, "<loc>([\\s\\S]*?</loc>"), LocationSearch::kPatternRejected);
+  EXPECT_EQ(matches.size(), 2u);
+}
+
+// Many opening tags and no close after them: the search must not rescan the tail for each.
+TEST(SitemapExtract, ManyUnclosedTagsEndQuickly) {
+  std::string doc = "<loc>first</loc>";
+  for (int i = 0; i < 200000; ++i) doc += "<loc>x";
+  EXPECT_EQ(Found(doc), (std::vector<std::string>{"first"}));
+}
+
+std::string Gzip(std::string_view data) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string AsString(const ByteBlock& b) { return std::string(b.begin(), b.end()); }
+
+TEST(SitemapGunzip, InflatesMembersAndKeepsWhatACutStreamGave) {
+  std::string big;
+  for (int i = 0; i < 300000; ++i) big += "<url><loc>http://a/" + std::to_string(i) + "</loc></url>";
+  const GunzipResult whole = Gunzip(Gzip(big));
+  ASSERT_TRUE(whole.ok);
+  EXPECT_EQ(AsString(whole.bytes), big);
+
+  const GunzipResult joined = Gunzip(Gzip("first,") + Gzip("second"));
+  ASSERT_TRUE(joined.ok);
+  EXPECT_EQ(AsString(joined.bytes), "first,second");
+
+  const std::string packed = Gzip(big);
+  const GunzipResult cut = Gunzip(packed.substr(0, packed.size() / 2));
+  ASSERT_TRUE(cut.ok);
+  EXPECT_GT(cut.bytes.size(), 0u);
+  EXPECT_EQ(AsString(cut.bytes), big.substr(0, cut.bytes.size()));
+
+  EXPECT_FALSE(Gunzip("\x1F\x8B\x08\x00garbage").ok);
+  EXPECT_FALSE(Gunzip("plain").ok);
+  EXPECT_FALSE(Gunzip(Gzip(big), 1000).ok);  // larger than the limit
+  EXPECT_TRUE(LooksGzipped("\x1F\x8B"));
+  EXPECT_FALSE(LooksGzipped("\x1F"));
+}
+
+// The harvest with a fetcher of fixed documents: an index's children in order, the
+// failures recorded, and only the first level followed.
+TEST(SitemapHarvest, IndexChildrenInOrderAndFailuresRecorded) {
+  auto doc = [](std::string s) { return FetchedDocument{ByteBlock(s.begin(), s.end()), {}}; };
+  std::vector<std::string> asked;
+  const DocumentFetcher fetch = [&](std::string_view address) -> FetchedDocument {
+    asked.emplace_back(address);
+    if (address == "top") return doc("<sitemapindex><sitemap><loc>c1</loc></sitemap><sitemap><loc> c2 </loc>"
+                                     "</sitemap><sitemap><loc>bad</loc></sitemap><sitemap><loc>nested</loc></sitemap>"
+                                     "<sitemap><loc>c3</loc></sitemap></sitemapindex>");
+    if (address == "c1") return doc("<urlset><url><loc>u1</loc></url><url><loc>u2</loc></url></urlset>");
+    if (address == "c2") return doc(Gzip("<urlset><url><loc>u3</loc></url></urlset>"));
+    if (address == "nested") return doc("<sitemapindex><sitemap><loc>deeper</loc></sitemap></sitemapindex>");
+    if (address == "c3") return doc("<urlset></urlset>");
+    return FetchedDocument{{}, "HTTP 404"};
+  };
+  const LocationCodec codec{[](std::string_view b, unsigned) { return std::string(b); },
+                            [](std::string_view u) { return Text(u); }};
+  const SitemapHarvest h = HarvestSitemap("top", fetch, codec);
+  EXPECT_EQ(h.fetchFailure, "");
+  EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"u1", "u2", "u3"}));
+  EXPECT_EQ(h.matches.size(), 3u);
+  ASSERT_EQ(h.skippedChildren.size(), 2u);
+  EXPECT_EQ(h.skippedChildren[0].address, "bad");
+  EXPECT_EQ(h.skippedChildren[0].cause, "HTTP 404");
+  EXPECT_EQ(h.skippedChildren[1].address, "nested");
+  EXPECT_EQ(asked, (std::vector<std::string>{"top", "c1", "c2", "bad", "nested", "c3"}));
+}
+
+}  // namespace

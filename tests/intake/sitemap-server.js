@@ -1,0 +1,170 @@
+// Sitemap documents for the intake tests, over HTTP (18100) and HTTPS (18101; 18102
+// with a self-signed certificate), on
+// 127.0.0.1 only. Every request is recorded; GET /requests lists them as JSON.
+// The server ends by itself after a bounded time.
+'use strict';
+const http = require('http');
+const https = require('https');
+const fs = require('fs');
+const zlib = require('zlib');
+
+const HTTP_PORT = 18100;
+const HTTPS_PORT = 18101;
+const LIFETIME_MS = 30 * 60 * 1000;
+const SITE = 'http://site.quenlo.test';
+
+const requests = [];
+
+function urlset(locs) {
+  return '<?xml version="1.0" encoding="UTF-8"?>\n' +
+    '<urlset xmlns="http://www.sitemaps.org/schemas/sitemap/0.9">\n' +
+    locs.map((l) => `  <url>\n    <loc>${l}</loc>\n  </url>\n`).join('') + '</urlset>\n';
+}
+function index(locs) {
+  return '<?xml version="1.0" encoding="UTF-8"?>\n' +
+    '<sitemapindex xmlns="http://www.sitemaps.org/schemas/sitemap/0.9">\n' +
+    locs.map((l) => `  <sitemap><loc>${l}</loc></sitemap>\n`).join('') + '</sitemapindex>\n';
+}
+function utf16(text, bigEndian) {
+  const le = Buffer.from('\ufeff' + text, 'utf16le');
+  if (!bigEndian) return le;
+  const be = Buffer.alloc(le.length);
+  for (let i = 0; i + 1 < le.length; i += 2) { be[i] = le[i + 1]; be[i + 1] = le[i]; }
+  return be;
+}
+// GBK bytes of the few Chinese characters the tests use (Node has no GBK encoder).
+const GBK = { '中': [0xD6, 0xD0], '文': [0xCE, 0xC4] };
+function gbk(text) {
+  const out = [];
+  for (const ch of text) {
+    if (GBK[ch]) out.push(...GBK[ch]); else out.push(ch.charCodeAt(0));
+  }
+  return Buffer.from(out);
+}
+
+let bigCache = null;
+function big() {
+  if (!bigCache) {
+    const parts = ['<?xml version="1.0" encoding="UTF-8"?>\n<urlset xmlns="http://www.sitemaps.org/schemas/sitemap/0.9">\n'];
+    for (let i = 0; i < 100000; i++) {
+      parts.push(`<url><loc>${SITE}/articles/page-${String(i).padStart(6, '0')}.html</loc>` +
+        `<lastmod>2026-12-20T04:00:00+08:00</lastmod></url>\n`);
+    }
+    parts.push('</urlset>\n');
+    bigCache = Buffer.from(parts.join(''));
+  }
+  return bigCache;
+}
+
+const three = urlset([`${SITE}/1.html`, `${SITE}/2.html`, `${SITE}/3.html`]);
+
+// path -> [status, headers, body]
+function route(path, secure) {
+  const xml = { 'Content-Type': 'application/xml' };
+  const self = secure ? `https://sitemap.quenlo.test:${HTTPS_PORT}` : `http://sitemap.quenlo.test:${HTTP_PORT}`;
+  switch (path) {
+    case '/three.xml': return [200, xml, three];
+    case '/multiline.xml':
+      return [200, xml, '<urlset>\n<url><loc>\n      http://site.quenlo.test/a\n      b.html\n    </loc></url>\n</urlset>'];
+    case '/upper.xml':
+      return [200, xml, '<URLSET><URL><LOC>http://site.quenlo.test/U1</LOC></URL><url><Loc>http://site.quenlo.test/U2</lOC></url></URLSET>'];
+    case '/entity.xml':
+      return [200, xml, urlset(['http://site.quenlo.test/a?x=1&amp;y=2', 'http://site.quenlo.test/&lt;&gt;&quot;&apos;',
+        'http://site.quenlo.test/&#20013;&#x6587;', '<![CDATA[http://site.quenlo.test/c?p=1&q=2]]>',
+        '  <![CDATA[ http://site.quenlo.test/d ]]>  ', 'http://site.quenlo.test/&unknown;&amp'])];
+    case '/empty-loc.xml':
+      return [200, xml, urlset(['', `${SITE}/kept.html`, '   \n  ', '<![CDATA[]]>'])];
+    case '/unclosed.xml':
+      return [200, xml, '<urlset><url><loc>http://site.quenlo.test/1</url>\n<url><loc>http://site.quenlo.test/2</loc></url>\n<url><loc>http://site.quenlo.test/3</url></urlset>'];
+    case '/truncated.xml':
+      return [200, xml, '<urlset><url><loc>http://site.quenlo.test/1</loc></url><url><loc>http://site.quenlo.test/2</lo'];
+    case '/zero.xml':
+      return [200, xml, Buffer.concat([Buffer.from(urlset([`${SITE}/before.html`])), Buffer.from([0]),
+        Buffer.from(urlset([`${SITE}/after.html`]))])];
+    case '/missing.xml':
+      return [404, { 'Content-Type': 'text/html' }, `<html><loc>${SITE}/not-a-row</loc></html>`];
+    case '/server-error.xml': return [500, { 'Content-Type': 'text/plain' }, 'boom'];
+    case '/redirect.xml': return [302, { Location: '/three.xml' }, ''];
+    case '/redirect-https.xml': return [302, { Location: `https://sitemap.quenlo.test:${HTTPS_PORT}/three.xml` }, ''];
+    case '/utf8bom.xml':
+      return [200, xml, Buffer.concat([Buffer.from([0xEF, 0xBB, 0xBF]),
+        Buffer.from(urlset(['http://site.quenlo.test/中文/页面.html', 'http://site.quenlo.test/smile-😀']))])];
+    case '/utf8.xml': return [200, xml, urlset(['http://site.quenlo.test/中文.html'])];
+    case '/utf16le.xml':
+      return [200, xml, utf16(urlset(['http://site.quenlo.test/中文-le', `${SITE}/2-le`]).replace('UTF-8', 'UTF-16'), false)];
+    case '/utf16be.xml':
+      return [200, xml, utf16(urlset(['http://site.quenlo.test/中文-be']).replace('UTF-8', 'UTF-16'), true)];
+    case '/gbk.xml':
+      return [200, xml, gbk('<?xml version="1.0" encoding="GBK"?><urlset><url><loc>http://site.quenlo.test/中文</loc></url></urlset>')];
+    case '/sitemap.xml.gz': return [200, { 'Content-Type': 'application/gzip' }, zlib.gzipSync(three)];
+    case '/gzip-body': return [200, xml, zlib.gzipSync(urlset([`${SITE}/gz-1`, `${SITE}/gz-2`]))];
+    case '/broken.xml.gz': return [200, xml, Buffer.from([0x1F, 0x8B, 0x08, 0x00, 0x01, 0x02, 0x03])];
+    case '/index.xml':
+      return [200, xml, index([`${self}/child-a.xml`, `${self}/missing.xml`, `${self}/child-b.xml.gz`])];
+    case '/child-a.xml': return [200, xml, urlset([`${SITE}/a1`, `${SITE}/a2`])];
+    case '/child-b.xml.gz': return [200, xml, zlib.gzipSync(urlset([`${SITE}/b1`]))];
+    case '/self-index.xml': return [200, xml, index([`${self}/self-index.xml`])];
+    case '/html': return [200, { 'Content-Type': 'text/html' }, '<html><body>Not found</body></html>'];
+    case '/empty': return [200, xml, ''];
+    case '/big.xml': return [200, xml, big()];  // 100,000 locations, about 12 MB
+    default: return [404, { 'Content-Type': 'text/plain' }, 'no such document'];
+  }
+}
+
+function handler(secure) {
+  return (req, res) => {
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => {
+      const path = req.url.split('?')[0];
+      if (path === '/requests') {
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        res.end(JSON.stringify(requests));
+        return;
+      }
+      requests.push({ secure, method: req.method, url: req.url, httpVersion: req.httpVersion,
+        rawHeaders: req.rawHeaders, body: Buffer.concat(chunks).toString('latin1') });
+      if (path === '/slow.xml') {
+        // Ten entries, one every 300 ms, without a length: the download takes three seconds.
+        res.writeHead(200, { 'Content-Type': 'application/xml' });
+        res.write('<?xml version="1.0"?><urlset>');
+        let i = 0;
+        const timer = setInterval(() => {
+          res.write(`<url><loc>${SITE}/slow-${i}</loc></url>`);
+          if (++i === 10) { clearInterval(timer); res.end('</urlset>'); }
+        }, 300);
+        return;
+      }
+      if (path === '/huge-unclosed.xml') {
+        // 200 MB: an opening tag that never closes, sent a megabyte at a time.
+        const chunk = Buffer.alloc(1 << 20, 'a');
+        const head = Buffer.from('<urlset><url><loc>http://site.quenlo.test/');
+        res.writeHead(200, { 'Content-Type': 'application/xml', 'Content-Length': head.length + 200 * chunk.length });
+        res.write(head);
+        let left = 200;
+        const more = () => {
+          while (left > 0) {
+            left--;
+            if (!res.write(chunk)) { res.once('drain', more); return; }
+          }
+          res.end();
+        };
+        more();
+        return;
+      }
+      const [status, headers, body] = route(path, secure);
+      const bytes = Buffer.isBuffer(body) ? body : Buffer.from(body);
+      res.writeHead(status, Object.assign({ 'Content-Length': bytes.length }, headers));
+      res.end(bytes);
+    });
+  };
+}
+
+const ca = process.env.QUENLO_TESTCA;
+http.createServer(handler(false)).listen(HTTP_PORT, '127.0.0.1');
+https.createServer({ key: fs.readFileSync(`${ca}/server.key`), cert: fs.readFileSync(`${ca}/server.crt`) },
+  handler(true)).listen(HTTPS_PORT, '127.0.0.1');
+const untrusted = process.env.QUENLO_UNTRUSTED;
+https.createServer({ key: fs.readFileSync(`${untrusted}.key`), cert: fs.readFileSync(`${untrusted}.crt`) },
+  handler(true)).listen(18102, '127.0.0.1');
+setTimeout(() => process.exit(0), LIFETIME_MS).unref();
