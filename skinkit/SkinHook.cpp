@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include "GdiOwners.h"
+
 namespace kit {
 
 namespace {
@@ -101,10 +103,8 @@ void SetHot(HWND hwnd, bool hot) {
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      const HDC dc = ::BeginPaint(hwnd, &paint);
-      PaintButton(hwnd, dc);
-      ::EndPaint(hwnd, &paint);
+      const PaintScope paint(hwnd);
+      PaintButton(hwnd, paint.dc());
       return 0;
     }
     case WM_PRINTCLIENT:
@@ -159,10 +159,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      const HDC dc = ::BeginPaint(hwnd, &paint);
-      PaintHeader(hwnd, dc);
-      ::EndPaint(hwnd, &paint);
+      const PaintScope paint(hwnd);
+      PaintHeader(hwnd, paint.dc());
       return 0;
     }
     case WM_PRINTCLIENT:

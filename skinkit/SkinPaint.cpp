@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include "GdiOwners.h"
+
 namespace kit {
 
 namespace {
@@ -95,7 +97,8 @@ void PaintCaption(HWND window) {
   RECT bar = {frameX, frameY, (outer.right - outer.left) - frameX, frameY + height};
   if (bar.right <= bar.left || height <= 0) return;
 
-  const HDC dc = ::GetWindowDC(window);
+  const WindowDc windowDc(window);
+  const HDC dc = windowDc.get();
   if (!dc) return;
   const bool active = ::GetActiveWindow() == window || ::GetForegroundWindow() == window;
   ::FillRect(dc, &bar, Brush(active ? skin::kButtonFace : skin::kButtonBorder));
@@ -104,8 +107,8 @@ void PaintCaption(HWND window) {
   const int box = ::GetSystemMetrics(SM_CXSIZE);
   int right = bar.right;
   const COLORREF ink = Colour(skin::kButtonText);
-  const HPEN pen = ::CreatePen(PS_SOLID, 1, ink);
-  const HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  const OwnedGdi<HPEN> pen(::CreatePen(PS_SOLID, 1, ink));
+  const HGDIOBJ oldPen = ::SelectObject(dc, pen.get());
   const int midY = (bar.top + bar.bottom) / 2;
   auto glyphBox = [&] {
     RECT r = {right - box, bar.top, right, bar.bottom};
@@ -137,17 +140,14 @@ void PaintCaption(HWND window) {
     }
   }
   ::SelectObject(dc, oldPen);
-  ::DeleteObject(pen);
 
   wchar_t title[256];
   const int length = ::GetWindowTextW(window, title, 256);
   NONCLIENTMETRICSW metrics = {};
   metrics.cbSize = sizeof(metrics);
-  HFONT font = nullptr;
-  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-    font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
-  }
-  const HGDIOBJ oldFont = font ? ::SelectObject(dc, font) : nullptr;
+  const bool haveMetrics = ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0) != FALSE;
+  const OwnedGdi<HFONT> font(haveMetrics ? ::CreateFontIndirectW(&metrics.lfCaptionFont) : nullptr);
+  const HGDIOBJ oldFont = font ? ::SelectObject(dc, font.get()) : nullptr;
   RECT text = {bar.left + 6, bar.top, right - 4, bar.bottom};
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = ::SetTextColor(dc, ink);
@@ -155,8 +155,6 @@ void PaintCaption(HWND window) {
   ::SetTextColor(dc, oldColour);
   ::SetBkMode(dc, oldMode);
   if (oldFont) ::SelectObject(dc, oldFont);
-  if (font) ::DeleteObject(font);
-  ::ReleaseDC(window, dc);
 }
 
 LRESULT ControlColour(UINT message, HDC dc, HWND control, Kind parentKind) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 template <typename Handle, auto Close, std::intptr_t Invalid = 0>

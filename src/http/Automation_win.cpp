@@ -58,34 +58,25 @@ Variant Variant::Object(IDispatch* object) {
 
 std::wstring Variant::AsString() const {
   if (value_.vt == VT_BSTR) return value_.bstrVal ? std::wstring(value_.bstrVal, ::SysStringLen(value_.bstrVal)) : L"";
-  VARIANT converted;
-  ::VariantInit(&converted);
+  Variant converted;
   std::wstring out;
-  if (SUCCEEDED(::VariantChangeType(&converted, const_cast<VARIANT*>(&value_), 0, VT_BSTR)) && converted.bstrVal) {
-    out.assign(converted.bstrVal, ::SysStringLen(converted.bstrVal));
+  if (SUCCEEDED(::VariantChangeType(converted.get(), const_cast<VARIANT*>(&value_), 0, VT_BSTR))) {
+    const BSTR text = converted.get()->bstrVal;
+    if (text) out.assign(text, ::SysStringLen(text));
   }
-  ::VariantClear(&converted);
   return out;
 }
 
 long Variant::AsInt() const {
-  VARIANT converted;
-  ::VariantInit(&converted);
-  long out = 0;
-  if (SUCCEEDED(::VariantChangeType(&converted, const_cast<VARIANT*>(&value_), 0, VT_I4))) out = converted.lVal;
-  ::VariantClear(&converted);
-  return out;
+  Variant converted;
+  if (FAILED(::VariantChangeType(converted.get(), const_cast<VARIANT*>(&value_), 0, VT_I4))) return 0;
+  return converted.get()->lVal;
 }
 
 bool Variant::AsBool() const {
-  VARIANT converted;
-  ::VariantInit(&converted);
-  bool out = false;
-  if (SUCCEEDED(::VariantChangeType(&converted, const_cast<VARIANT*>(&value_), 0, VT_BOOL))) {
-    out = converted.boolVal != VARIANT_FALSE;
-  }
-  ::VariantClear(&converted);
-  return out;
+  Variant converted;
+  if (FAILED(::VariantChangeType(converted.get(), const_cast<VARIANT*>(&value_), 0, VT_BOOL))) return false;
+  return converted.get()->boolVal != VARIANT_FALSE;
 }
 
 ComPtr<IDispatch> Variant::AsObject() const {

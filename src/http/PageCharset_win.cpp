@@ -7,6 +7,7 @@
 
 #include "app/Files.h"
 #include "app/Wide_win.h"
+#include "app/WinHandles_win.h"
 #include "http/Automation_win.h"
 #include "http/PageCharset.h"
 #include "http/RegexObject_win.h"
@@ -97,7 +98,7 @@ bool DecodeWithCodePage(const ByteBlock& body, const Text& charset, Text* text) 
 Text DecodePageText(const ByteBlock& body, RegexObject& regex) {
   Text text = BytesToText(body);
   // The regex object holds COM for the thread already; this adds a paired reference.
-  const HRESULT init = ::CoInitialize(nullptr);
+  const ScopedCoInit com;
   const Text head = TextLeft(text, kCharsetSearchBytes);
   // Most answers (the services' JSON) hold no meta tag at all; for them the pattern
   // cannot match, and the regular-expression service is not even started.
@@ -111,7 +112,6 @@ Text DecodePageText(const ByteBlock& body, RegexObject& regex) {
     }
     ProcessPendingMessages();
   }
-  if (SUCCEEDED(init)) ::CoUninitialize();
   return text;
 }
 

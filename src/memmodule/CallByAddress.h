@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+// The 32-bit address of p, as the routines called here and the mapped images see it.
+[[nodiscard]] inline std::uint32_t AddressOf(const void* p) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
 // Calls the routine at address with a1..a10 (a1 nearest the return address) and
 // returns its 32-bit result. The stack pointer is restored from this routine's own
 // frame afterwards, so the callee may take any number of the arguments and may or

@@ -6,10 +6,6 @@
 #include "memmodule/CallByAddress.h"
 #include "memmodule/CarriedKit.h"
 
-namespace {
-std::uint32_t Address(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
-}  // namespace
-
 void LoadSkinKit() {
   // A kit that fails to map leaves skinKit empty; the windows then stay unskinned.
   (void)App().skinKit.Load(CarriedKitImage(), nullptr, 0);
@@ -20,5 +16,5 @@ void AttachSkin() {
   if (attach == 0) return;
   // The carried constant itself, not a copy: the kit may keep reading it. No password.
   const std::span<const std::uint8_t> skin = CarriedSkinData();
-  (void)CallByAddress(attach, Address(skin.data()), static_cast<std::uint32_t>(skin.size()), 0, 0, 0, 0);
+  (void)CallByAddress(attach, AddressOf(skin.data()), static_cast<std::uint32_t>(skin.size()), 0, 0, 0, 0);
 }

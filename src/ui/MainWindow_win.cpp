@@ -68,7 +68,7 @@ bool MainWindow::Create() {
   wc.lpszClassName = kClassName;
   ::RegisterClassExW(&wc);  // a second window in the same process finds the class registered
 
-  // Centred on the screen; the design's stored position is not used.
+  // Centred on the screen each time; no position is remembered between runs.
   const int x = (::GetSystemMetrics(SM_CXSCREEN) - kOuterWidth) / 2;
   const int y = (::GetSystemMetrics(SM_CYSCREEN) - kOuterHeight) / 2;
   const HWND hwnd = ::CreateWindowExW(0, kClassName, WideFromText("Quenlo").c_str(), kStyle, x, y, kOuterWidth,

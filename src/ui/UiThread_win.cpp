@@ -15,14 +15,23 @@ constexpr UINT kMsgRunPosted = WM_APP + 2;
 std::atomic<HWND> g_dispatcher{nullptr};
 std::atomic<DWORD> g_uiThreadId{0};
 
+// A closure that throws must not unwind through the system's dispatch: a sent one
+// then reports failure to its sender, a posted one is dropped.
 LRESULT CALLBACK DispatcherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case kMsgRunClosure:
-      (*reinterpret_cast<const std::function<void()>*>(wParam))();
+      try {
+        (*reinterpret_cast<const std::function<void()>*>(wParam))();
+      } catch (...) {
+        return 0;
+      }
       return 1;
     case kMsgRunPosted: {
       std::unique_ptr<std::function<void()>> fn(reinterpret_cast<std::function<void()>*>(wParam));
-      (*fn)();
+      try {
+        (*fn)();
+      } catch (...) {
+      }
       return 0;
     }
     default:

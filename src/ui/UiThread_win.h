@@ -12,7 +12,8 @@ void StopUiDispatcher();
 // Whether a dispatcher was ever started; before that the program has only one thread.
 [[nodiscard]] bool HasUiThread();
 // Runs fn on the UI thread and waits for it (fn may live on the caller's stack); on the
-// UI thread itself fn runs at once. False, without running fn, when the dispatcher is gone.
+// UI thread itself fn runs at once. False, without running fn, when the dispatcher is gone,
+// and false when fn, carried over from another thread, threw.
 bool RunOnUiThread(const std::function<void()>& fn);
 // Queues fn for the UI thread and returns at once; false when it could not be queued.
 bool PostToUiThread(std::function<void()> fn);

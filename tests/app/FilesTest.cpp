@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Files.h"
+#include "app/WinHandles_win.h"
 #include "harness/TestSupport.h"
 
 namespace {
@@ -80,11 +81,9 @@ TEST(OpenFile, ShareTable) {
     const FileHandle held = OpenFile(path, 3, c.share);
     ASSERT_NE(held, 0u);
     auto tryOpen = [&](DWORD access) {
-      HANDLE h = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
-      if (h == INVALID_HANDLE_VALUE) return false;
-      ::CloseHandle(h);
-      return true;
+      const UniqueFile other(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
+      return static_cast<bool>(other);
     };
     EXPECT_EQ(tryOpen(GENERIC_READ), c.othersRead);
     EXPECT_EQ(tryOpen(GENERIC_WRITE), c.othersWrite);
@@ -209,9 +208,10 @@ TEST(ProcessPendingMessages, DispatchesAndLeavesTheQuitMessage) {
   wc.hInstance = ::GetModuleHandleW(nullptr);
   wc.lpszClassName = L"PendingMessagesTest";
   ::RegisterClassW(&wc);
-  const HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                      wc.hInstance, nullptr);
-  ASSERT_NE(hwnd, nullptr);
+  const UniqueWindow window(::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                              wc.hInstance, nullptr));
+  ASSERT_TRUE(window);
+  const HWND hwnd = window.get();
   ::PostMessageW(hwnd, WM_APP, 0, 0);
   ::PostMessageW(hwnd, WM_APP, 0, 0);
   ::PostQuitMessage(7);
@@ -220,7 +220,6 @@ TEST(ProcessPendingMessages, DispatchesAndLeavesTheQuitMessage) {
   MSG msg;
   ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 7u);
-  ::DestroyWindow(hwnd);
 }
 
 }  // namespace

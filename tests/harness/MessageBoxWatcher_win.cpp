@@ -35,30 +35,17 @@ bool MessageBoxWatcher::WaitFor(std::size_t count, DWORD timeoutMs) const {
 void MessageBoxWatcher::Run() {
   std::vector<HWND> answered;
   while (!stop_) {
-    struct Search {
-      DWORD pid;
-      std::vector<HWND> boxes;
-    } search{processId_, {}};
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
-          auto* s = reinterpret_cast<Search*>(p);
-          DWORD pid = 0;
-          ::GetWindowThreadProcessId(hwnd, &pid);
-          wchar_t cls[16] = {};
-          ::GetClassNameW(hwnd, cls, 16);
-          if (pid == s->pid && ::lstrcmpW(cls, L"#32770") == 0 && ::IsWindowVisible(hwnd)) s->boxes.push_back(hwnd);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    for (HWND box : search.boxes) {
+    for (HWND box : TopLevelWindowsOf(processId_)) {
+      if (ClassNameOf(box) != L"#32770" || !::IsWindowVisible(box)) continue;
       if (std::find(answered.begin(), answered.end(), box) != answered.end()) continue;
       SeenMessageBox seen;
       seen.caption = WindowTextOf(box);
-      // The message text is the static control with id 0xFFFF; the icon is a static with id 0x14.
+      // The message text is the static control with id 0xFFFF. The icon is a static
+      // with id 0x14 on Windows and 0x440 under Wine.
       if (HWND text = ::GetDlgItem(box, 0xFFFF)) seen.text = WindowTextOf(text);
-      if (HWND icon = ::GetDlgItem(box, 0x14)) {
-        seen.hasErrorIcon = ::SendMessageW(icon, STM_GETICON, 0, 0) ==
-                            reinterpret_cast<LRESULT>(::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_HAND)));
+      const LRESULT hand = reinterpret_cast<LRESULT>(::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_HAND)));
+      for (const int id : {0x14, 0x440}) {
+        if (HWND icon = ::GetDlgItem(box, id)) seen.hasErrorIcon |= ::SendMessageW(icon, STM_GETICON, 0, 0) == hand;
       }
       {
         std::lock_guard<std::mutex> lock(mutex_);

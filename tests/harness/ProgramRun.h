@@ -7,17 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "app/WinHandles_win.h"
+
 namespace testsupport {
 
 class RunningProgram {
  public:
-  // Copies the built quenlo.exe into folder and starts it there.
-  explicit RunningProgram(const std::wstring& folder);
+  // Copies a program from the build folder (the built quenlo.exe unless another is
+  // named) into folder as quenlo.exe and starts it there.
+  explicit RunningProgram(const std::wstring& folder, const std::wstring& program = L"quenlo.exe");
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
-  [[nodiscard]] bool started() const { return process_ != nullptr; }
+  [[nodiscard]] bool started() const { return static_cast<bool>(process_); }
   // The program's top-level window with the given caption, waited for up to timeoutMs.
   HWND WaitForWindow(const std::wstring& caption = L"Quenlo", DWORD timeoutMs = 20000);
   // Asks the window to close and waits for the process; false when it does not end in time.
@@ -26,12 +29,19 @@ class RunningProgram {
   [[nodiscard]] DWORD processId() const { return processId_; }
 
  private:
-  HANDLE process_ = nullptr;
+  UniqueHandleW32 process_;
   DWORD processId_ = 0;
   DWORD exitCode_ = STILL_ACTIVE;
   HWND window_ = nullptr;
 };
 
+// The process's top-level windows, in the system's z-order.
+[[nodiscard]] std::vector<HWND> TopLevelWindowsOf(DWORD processId);
+[[nodiscard]] std::wstring ClassNameOf(HWND hwnd);
+// A visible top-level window of the process with the caption (and, when one is named,
+// of the class), or null.
+[[nodiscard]] HWND FindVisibleWindow(DWORD processId, const std::wstring& caption,
+                                     const std::wstring& className = L"");
 // The child windows of a class, in reading order (top to bottom, then left to right).
 [[nodiscard]] std::vector<HWND> ChildrenOfClass(HWND parent, const std::wstring& className);
 [[nodiscard]] std::wstring WindowTextOf(HWND hwnd);

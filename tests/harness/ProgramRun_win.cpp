@@ -7,9 +7,9 @@
 
 namespace testsupport {
 
-RunningProgram::RunningProgram(const std::wstring& folder) {
+RunningProgram::RunningProgram(const std::wstring& folder, const std::wstring& program) {
   const std::wstring exe = folder + L"\\quenlo.exe";
-  if (!::CopyFileW(BuildPath(L"quenlo.exe").c_str(), exe.c_str(), FALSE)) return;
+  if (!::CopyFileW(BuildPath(program).c_str(), exe.c_str(), FALSE)) return;
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -18,42 +18,56 @@ RunningProgram::RunningProgram(const std::wstring& folder) {
                         &pi)) {
     return;
   }
-  ::CloseHandle(pi.hThread);
-  process_ = pi.hProcess;
+  const UniqueHandleW32 thread(pi.hThread);
+  process_.reset(pi.hProcess);
   processId_ = pi.dwProcessId;
 }
 
 RunningProgram::~RunningProgram() {
-  if (!process_) return;
-  if (::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-    ::TerminateProcess(process_, 99);
-    ::WaitForSingleObject(process_, 10000);
+  // A program a test left running is ended, so that it cannot hold the test's folder.
+  if (process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+    ::TerminateProcess(process_.get(), 99);
+    ::WaitForSingleObject(process_.get(), 10000);
   }
-  ::CloseHandle(process_);
 }
 
 HWND RunningProgram::WaitForWindow(const std::wstring& caption, DWORD timeoutMs) {
-  struct Search {
-    DWORD pid;
-    const std::wstring* caption;
-    HWND found;
-  } search{processId_, &caption, nullptr};
   const DWORD start = ::GetTickCount();
   while (process_ && ::GetTickCount() - start < timeoutMs) {
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
-          auto* s = reinterpret_cast<Search*>(p);
-          DWORD pid = 0;
-          ::GetWindowThreadProcessId(hwnd, &pid);
-          if (pid == s->pid && ::IsWindowVisible(hwnd) && WindowTextOf(hwnd) == *s->caption) {
-            s->found = hwnd;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (search.found) return window_ = search.found;
-    if (::WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) break;
+    if (const HWND found = FindVisibleWindow(processId_, caption)) return window_ = found;
+    if (::WaitForSingleObject(process_.get(), 50) == WAIT_OBJECT_0) break;
+  }
+  return nullptr;
+}
+
+std::vector<HWND> TopLevelWindowsOf(DWORD processId) {
+  struct Collect {
+    DWORD pid;
+    std::vector<HWND> found;
+  } collect{processId, {}};
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
+        auto* c = reinterpret_cast<Collect*>(p);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(hwnd, &pid);
+        if (pid == c->pid) c->found.push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&collect));
+  return collect.found;
+}
+
+std::wstring ClassNameOf(HWND hwnd) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(hwnd, name, 64);
+  return name;
+}
+
+HWND FindVisibleWindow(DWORD processId, const std::wstring& caption, const std::wstring& className) {
+  for (HWND hwnd : TopLevelWindowsOf(processId)) {
+    if (!::IsWindowVisible(hwnd)) continue;
+    if (!className.empty() && ClassNameOf(hwnd) != className) continue;
+    if (WindowTextOf(hwnd) == caption) return hwnd;
   }
   return nullptr;
 }
@@ -61,8 +75,8 @@ HWND RunningProgram::WaitForWindow(const std::wstring& caption, DWORD timeoutMs)
 bool RunningProgram::CloseAndWait(DWORD timeoutMs) {
   if (!process_) return false;
   if (window_) ::PostMessageW(window_, WM_CLOSE, 0, 0);
-  if (::WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
-  ::GetExitCodeProcess(process_, &exitCode_);
+  if (::WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) return false;
+  ::GetExitCodeProcess(process_.get(), &exitCode_);
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/TestSupport.h"
+#include "http/DefaultHeaderBlock.h"
 #include "http/Headers.h"
 #include "http/ProxyName.h"
 #include "http/RequestHeaders.h"
@@ -146,13 +147,7 @@ TEST(TextBetween, FindsTheTextBetweenMarkers) {
   }
 }
 
-constexpr const char* kDefaultBlock =
-    "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"
-    "Accept: text/html, application/xhtml+xml, */*\r\n"
-    "Accept-Encoding: gbk, GB2312\r\n"
-    "Accept-Language: zh-cn\r\n"
-    "Content-Type: application/x-www-form-urlencoded\r\n"
-    "Cache-Control: no-cache\r\n";
+using httptest::kDefaultBlock;
 
 TEST(BuildRequestHeaders, AddsTheDefaultLinesTheCallerLacks) {
   struct Case {

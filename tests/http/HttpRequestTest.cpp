@@ -9,6 +9,7 @@
 
 #include "Peers.h"
 #include "harness/TestSupport.h"
+#include "http/DefaultHeaderBlock.h"
 #include "http/FailureTexts.h"
 #include "http/HttpRequest.h"
 
@@ -27,13 +28,7 @@ HttpOptions WithCookies(std::string_view cookies) {
 
 std::string BodyOf(const HttpOptions& o) { return std::string(o.responseBytes.begin(), o.responseBytes.end()); }
 
-constexpr const char* kDefaultBlock =
-    "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"
-    "Accept: text/html, application/xhtml+xml, */*\r\n"
-    "Accept-Encoding: gbk, GB2312\r\n"
-    "Accept-Language: zh-cn\r\n"
-    "Content-Type: application/x-www-form-urlencoded\r\n"
-    "Cache-Control: no-cache\r\n";
+using httptest::kDefaultBlock;
 
 TEST(HttpRequestWire, SendsExactlyTheHeaderBlock) {
   struct Case {

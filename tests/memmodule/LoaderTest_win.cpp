@@ -31,8 +31,6 @@ Bytes Fixture(std::wstring_view name) {
   return Bytes(bytes.begin(), bytes.end());
 }
 
-std::uint32_t Address(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
-
 template <typename T>
 T* Pointer(std::uint32_t address) {
   return reinterpret_cast<T*>(static_cast<std::uintptr_t>(address));
@@ -77,11 +75,11 @@ std::uint32_t __cdecl HostResolver(const char* library, const char* name, std::u
   g_asked.push_back(std::string(library) + "!" + name + "@" + std::to_string(context));
   const std::string n(name);
   if (std::string(library) == "fxhost.dll") {
-    if (n == "HostValue") return Address(reinterpret_cast<void*>(&HostValueImpl));
-    if (n == "3") return Address(reinterpret_cast<void*>(&HostByOrdinalImpl));
-    if (n == "HostRecord") return Address(reinterpret_cast<void*>(&HostRecordImpl));
+    if (n == "HostValue") return AddressOf(reinterpret_cast<void*>(&HostValueImpl));
+    if (n == "3") return AddressOf(reinterpret_cast<void*>(&HostByOrdinalImpl));
+    if (n == "HostRecord") return AddressOf(reinterpret_cast<void*>(&HostRecordImpl));
   }
-  if (context == 1 && std::string(library) == "fxordinal.dll") return Address(reinterpret_cast<void*>(&TwiceStandIn));
+  if (context == 1 && std::string(library) == "fxordinal.dll") return AddressOf(reinterpret_cast<void*>(&TwiceStandIn));
   return 0;
 }
 
@@ -210,12 +208,12 @@ TEST_F(Loader, ForwardedExportsLeadWhereTheSystemLoaderTakesThem) {
   const UniqueModule system(::LoadLibraryW(Beside(L"fxforward.dll").c_str()));
   ASSERT_TRUE(system);
   for (const char* name : {"Ticks", "Length"}) {
-    const auto expected = Address(reinterpret_cast<void*>(::GetProcAddress(system.get(), name)));
+    const auto expected = AddressOf(reinterpret_cast<void*>(::GetProcAddress(system.get(), name)));
     EXPECT_NE(expected, 0u) << name;
     EXPECT_EQ(m.GetProc(name), expected) << name;
   }
   const char text[] = "quenlo";
-  EXPECT_EQ(CallByAddress(m.GetProc("Length"), Address(text)), 6u);
+  EXPECT_EQ(CallByAddress(m.GetProc("Length"), AddressOf(text)), 6u);
   EXPECT_EQ(Call(m, "Own"), 3u);
 }
 
@@ -240,16 +238,16 @@ TEST_F(Loader, ToolchainDllMatchesTheSystemLoaderExportForExport) {
   const auto exports = pe::ListExports(SystemModuleHost().Find(m.GetHandle()));
   ASSERT_GE(exports.size(), 10u);
   for (const pe::ExportEntry& e : exports) {
-    const auto byOrdinal = Address(reinterpret_cast<void*>(::GetProcAddress(system, MAKEINTRESOURCEA(e.ordinal))));
-    EXPECT_EQ(byOrdinal - Address(system), e.rva) << e.ordinal;
+    const auto byOrdinal = AddressOf(reinterpret_cast<void*>(::GetProcAddress(system, MAKEINTRESOURCEA(e.ordinal))));
+    EXPECT_EQ(byOrdinal - AddressOf(system), e.rva) << e.ordinal;
     if (e.name.empty()) continue;
-    const auto byName = Address(reinterpret_cast<void*>(::GetProcAddress(system, e.name.c_str())));
-    EXPECT_EQ(m.GetProc(e.name) - m.GetHandle(), byName - Address(system)) << e.name;
+    const auto byName = AddressOf(reinterpret_cast<void*>(::GetProcAddress(system, e.name.c_str())));
+    EXPECT_EQ(m.GetProc(e.name) - m.GetHandle(), byName - AddressOf(system)) << e.name;
   }
   char buffer[16] = {};
   const char source[] = "quenlo";
-  EXPECT_EQ(CallByAddress(m.GetProc("__strcpy_chk"), Address(buffer), Address(source), sizeof(buffer)),
-            Address(buffer));
+  EXPECT_EQ(CallByAddress(m.GetProc("__strcpy_chk"), AddressOf(buffer), AddressOf(source), sizeof(buffer)),
+            AddressOf(buffer));
   EXPECT_STREQ(buffer, "quenlo");
 }
 
@@ -260,8 +258,8 @@ int __cdecl CdeclOne(int a) { return -a; }
 TEST(CallByAddress, RestoresTheStackWhateverTheCalleeRemoves) {
   volatile std::uint32_t guard = 0x5151;
   for (int i = 0; i < 1000; ++i) {  // a leaking or over-popping call would show by now
-    ASSERT_EQ(CallByAddress(Address(reinterpret_cast<void*>(&StdThree)), 1, 2, 3, 99, 99), 123u);
-    ASSERT_EQ(CallByAddress(Address(reinterpret_cast<void*>(&CdeclOne)), 8, 1, 2, 3, 4, 5, 6, 7, 8, 9),
+    ASSERT_EQ(CallByAddress(AddressOf(reinterpret_cast<void*>(&StdThree)), 1, 2, 3, 99, 99), 123u);
+    ASSERT_EQ(CallByAddress(AddressOf(reinterpret_cast<void*>(&CdeclOne)), 8, 1, 2, 3, 4, 5, 6, 7, 8, 9),
               static_cast<std::uint32_t>(-8));
   }
   EXPECT_EQ(guard, 0x5151u);

@@ -8,38 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "app/WinHandles_win.h"
+#include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
 
 namespace {
 
-struct Found {
-  DWORD process;
-  HWND main = nullptr;
+// The process's dialog boxes now, shown or not.
+int DialogCount(DWORD processId) {
   int dialogs = 0;
-};
-
-BOOL CALLBACK FindProcessWindows(HWND hwnd, LPARAM param) {
-  auto* found = reinterpret_cast<Found*>(param);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != found->process) return TRUE;
-  wchar_t name[64] = {};
-  ::GetClassNameW(hwnd, name, 64);
-  if (std::wstring(name) == L"QuenloMainWindow") found->main = hwnd;
-  if (std::wstring(name) == L"#32770") ++found->dialogs;
-  return TRUE;
-}
-
-BOOL CALLBACK CollectEdits(HWND hwnd, LPARAM param) {
-  wchar_t name[16] = {};
-  ::GetClassNameW(hwnd, name, 16);
-  if (::lstrcmpiW(name, L"Edit") == 0) {
-    wchar_t text[512] = {};
-    ::SendMessageTimeoutW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
-    reinterpret_cast<std::vector<std::wstring>*>(param)->push_back(text);
+  for (HWND hwnd : testsupport::TopLevelWindowsOf(processId)) {
+    if (testsupport::ClassNameOf(hwnd) == L"#32770") ++dialogs;
   }
-  return TRUE;
+  return dialogs;
 }
 
 struct Observed {
@@ -56,40 +36,27 @@ struct Observed {
 Observed RunProgramCopy(const wchar_t* program) {
   Observed seen;
   testsupport::TempDir dir(L"quenlo-kit");
-  const std::wstring exe = dir.File(L"quenlo.exe");
-  EXPECT_TRUE(::CopyFileW(testsupport::BuildPath(program).c_str(), exe.c_str(), FALSE));
   EXPECT_TRUE(testsupport::WriteBytes(dir.File(L"mip_push.ini"),
                                       "[mip_push]\r\napiurl=http://push.quenlo.test/urls?site=a&token=b\r\n"
                                       "xmlurl=http://sitemap.quenlo.test/sitemap.xml\r\n"));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  std::wstring command = L"\"" + exe + L"\"";
-  if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.path().c_str(),
-                        &startup, &info)) {
-    ADD_FAILURE() << "could not start " << ::GetLastError();
+  testsupport::RunningProgram running(dir.path(), program);
+  if (!running.started()) {
+    ADD_FAILURE() << "could not start a copy of the program";
     return seen;
   }
-  const UniqueHandleW32 process(info.hProcess), thread(info.hThread);
-  Found found{info.dwProcessId};
-  for (int i = 0; i < 300 && !found.main; ++i) {
-    ::Sleep(50);
-    ::EnumWindows(FindProcessWindows, reinterpret_cast<LPARAM>(&found));
-  }
-  if (found.main) {
+  const HWND main = running.WaitForWindow();
+  if (main) {
     seen.windowFound = true;
     ::Sleep(500);  // a message box, were one coming, would be up by now
-    found.dialogs = 0;
-    ::EnumWindows(FindProcessWindows, reinterpret_cast<LPARAM>(&found));
-    seen.dialogs = found.dialogs;
+    seen.dialogs = DialogCount(running.processId());
     // The kit marks every window it subclasses; the marks are readable from here.
-    seen.skinned = ::GetPropW(found.main, L"QuenloSkin.Kind") != nullptr;
-    ::EnumChildWindows(found.main, CollectEdits, reinterpret_cast<LPARAM>(&seen.edits));
+    seen.skinned = ::GetPropW(main, L"QuenloSkin.Kind") != nullptr;
+    for (HWND edit : testsupport::ChildrenOfClass(main, L"Edit")) {
+      seen.edits.push_back(testsupport::WindowTextOf(edit));
+    }
     seen.logCreated = testsupport::FileExists(dir.File(L"success.txt"));
-    ::PostMessageW(found.main, WM_CLOSE, 0, 0);
   }
-  seen.exitedOnClose = ::WaitForSingleObject(process.get(), 15000) == WAIT_OBJECT_0;
-  if (!seen.exitedOnClose) ::TerminateProcess(process.get(), 1);
+  seen.exitedOnClose = running.CloseAndWait(15000);
   return seen;
 }
 

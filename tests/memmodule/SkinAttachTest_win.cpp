@@ -15,8 +15,6 @@
 
 namespace {
 
-std::uint32_t Address(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
-
 ByteBlock Fixture(const wchar_t* name) {
   const std::string bytes = testsupport::ReadBytes(testsupport::BuildPath(std::wstring(L"tests\\memmodule\\") + name));
   return ByteBlock(bytes.begin(), bytes.end());
@@ -28,7 +26,7 @@ TEST(SkinAttach, HandsTheCarriedSkinItselfWithNoPasswordOnceAndExitMakesNoCall) 
   ASSERT_TRUE(App().skinKit.Load(Fixture(L"fxkitstub.dll")));
   AttachSkin();
   const auto skin = CarriedSkinData();
-  EXPECT_EQ(Recorded(0), Address(skin.data()));  // the constant, not a copy
+  EXPECT_EQ(Recorded(0), AddressOf(skin.data()));  // the constant, not a copy
   EXPECT_EQ(Recorded(1), skin.size());
   EXPECT_EQ(Recorded(2), 0u);  // the address 0, not an empty text
   EXPECT_EQ(Recorded(3), 0u);

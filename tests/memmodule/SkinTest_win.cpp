@@ -20,8 +20,6 @@
 
 namespace {
 
-std::uint32_t Address(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
-
 void Pump() {
   MSG msg;
   for (int round = 0; round < 5; ++round) {
@@ -166,7 +164,7 @@ COLORREF MessageBoxColour() {
 std::uint32_t AttachWith(const std::vector<std::uint8_t>& skin) {
   const std::uint32_t attach = App().skinKit.GetProc("SkinAttachRes");
   EXPECT_NE(attach, 0u);
-  return CallByAddress(attach, skin.empty() ? 0 : Address(skin.data()), static_cast<std::uint32_t>(skin.size()), 0,
+  return CallByAddress(attach, skin.empty() ? 0 : AddressOf(skin.data()), static_cast<std::uint32_t>(skin.size()), 0,
                        0, 0, 0);
 }
 

@@ -36,24 +36,7 @@ struct SeenBox {
 
 // This process's visible dialog box with the caption, or null.
 HWND FindBox(const std::wstring& caption) {
-  struct Search {
-    const std::wstring* caption;
-    HWND found = nullptr;
-  } search{&caption};
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM p) CALLBACK -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == ::GetCurrentProcessId() && uitest::ClassOf(hwnd) == L"#32770" && ::IsWindowVisible(hwnd) &&
-            WindowTextOf(hwnd) == *s->caption) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return testsupport::FindVisibleWindow(::GetCurrentProcessId(), caption, L"#32770");
 }
 
 // Waits on its own thread for this process's dialog box with the caption, reads it,
@@ -82,9 +65,9 @@ class BoxReader {
     seen.mainEnabled = main_ && ::IsWindowEnabled(main_);
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
       const LONG style = ::GetWindowLongW(child, GWL_STYLE);
-      const bool icon = uitest::ClassOf(child) == L"Static" && (style & SS_TYPEMASK) == SS_ICON &&
+      const bool icon = testsupport::ClassNameOf(child) == L"Static" && (style & SS_TYPEMASK) == SS_ICON &&
                         ::SendMessageW(child, STM_GETICON, 0, 0) != 0;
-      seen.children.push_back({uitest::ClassOf(child), ::GetDlgCtrlID(child), WindowTextOf(child), style,
+      seen.children.push_back({testsupport::ClassNameOf(child), ::GetDlgCtrlID(child), WindowTextOf(child), style,
                                ::IsWindowVisible(child) != FALSE, icon});
     }
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

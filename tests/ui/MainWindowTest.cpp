@@ -12,8 +12,8 @@
 
 namespace {
 
+using testsupport::ClassNameOf;
 using testsupport::WindowTextOf;
-using uitest::ClassOf;
 using uitest::ClientRectInParent;
 using uitest::MainWindowTest;
 using uitest::Numbered;
@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, ControlsStandAtTheirPlacesWithTheirCaptionsAndFont) {
     SCOPED_TRACE(c.id);
     const HWND control = Control(c.id);
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(::lstrcmpiW(ClassOf(control).c_str(), c.className), 0) << ClassOf(control).c_str();
+    EXPECT_EQ(::lstrcmpiW(ClassNameOf(control).c_str(), c.className), 0) << ClassNameOf(control).c_str();
     const RECT r = ClientRectInParent(control);
     EXPECT_EQ(r.left, c.place.left);
     EXPECT_EQ(r.top, c.place.top);

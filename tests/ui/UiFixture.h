@@ -44,10 +44,15 @@ inline bool PumpUntilDone(HANDLE thread, DWORD timeoutMs = 20000) {
   }
 }
 
-// Runs fn on a new thread; the handle is signalled when fn has returned.
+// Runs fn on a new thread; the handle is signalled when fn has returned. A body that
+// throws fails the test instead of unwinding into the system's thread start.
 template <typename Fn>
 DWORD WINAPI RunThreadBody(void* p) {
-  (*static_cast<Fn*>(p))();
+  try {
+    (*static_cast<Fn*>(p))();
+  } catch (...) {
+    ADD_FAILURE() << "a test thread's body threw";
+  }
   return 0;
 }
 template <typename Fn>
@@ -76,12 +81,6 @@ class MainWindowTest : public ::testing::Test {
   ScopedCoInit ole_{true};
   std::unique_ptr<MainWindow> window_;
 };
-
-[[nodiscard]] inline std::wstring ClassOf(HWND hwnd) {
-  wchar_t name[64] = {};
-  ::GetClassNameW(hwnd, name, 64);
-  return name;
-}
 
 // A child's rectangle in its parent's client co-ordinates.
 [[nodiscard]] inline RECT ClientRectInParent(HWND child) {

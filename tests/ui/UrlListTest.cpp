@@ -1,6 +1,6 @@
 // The URL list's rows: positions, appends, missing rows and columns, long cells, and
 // cell calls from a second thread carried to the main thread, before and after the
-// window goes.
+// window goes, and a carried call that throws.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -131,6 +131,28 @@ TEST(UrlListThreads, SecondThreadsCallsRunOnTheMainThread) {
   EXPECT_EQ(UrlList::GetCell(1, 1), "校验通过");
   EXPECT_EQ(recorder.rows, (std::vector<int>{1, 1}));
   for (DWORD id : recorder.threads) EXPECT_EQ(id, ::GetCurrentThreadId());
+}
+
+TEST(UiDispatcher, AClosureThatThrowsFailsItsCallAndLeavesTheDispatcherWorking) {
+  ASSERT_TRUE(StartUiDispatcher());
+  bool threwCall = true;
+  bool laterCall = false;
+  bool postedAfterThrow = false;
+  std::atomic<int> laterRuns{0};
+  auto worker = [&] {
+    threwCall = RunOnUiThread([] { throw 1; });
+    postedAfterThrow = PostToUiThread([] { throw 2; });
+    laterCall = RunOnUiThread([&] { ++laterRuns; });
+  };
+  auto thread = uitest::StartThread(&worker);
+  ASSERT_TRUE(thread);
+  EXPECT_TRUE(uitest::PumpUntilDone(thread.get()));
+  uitest::Pump();
+  StopUiDispatcher();
+  EXPECT_FALSE(threwCall);
+  EXPECT_TRUE(postedAfterThrow);
+  EXPECT_TRUE(laterCall);
+  EXPECT_EQ(laterRuns.load(), 1);
 }
 
 TEST_F(MainWindowTest, ManyCellCallsFromASecondThreadWhileTheMainThreadPumps) {

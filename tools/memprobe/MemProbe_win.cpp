@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,11 @@ constexpr char kUsage[] =
     "Exit status: 0 done, 1 usage, 2 the DLL failed to map, 3 no such export.\n";
 
 bool ReadFileBytes(const wchar_t* path, std::vector<std::uint8_t>& out) {
-  FILE* file = _wfopen(path, L"rb");
+  const std::unique_ptr<FILE, decltype(&std::fclose)> file(_wfopen(path, L"rb"), &std::fclose);
   if (!file) return false;
   std::uint8_t buffer[65536];
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) out.insert(out.end(), buffer, buffer + got);
-  std::fclose(file);
+  while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) out.insert(out.end(), buffer, buffer + got);
   return true;
 }
 
