@@ -29,6 +29,7 @@ curl_times() {  # URL: mean ms per request of one curl process making $count req
   echo "RESULT mean_ms=$(awk -v total="$(( (end - start) / 1000000 ))" -v n="$n" 'BEGIN { printf "%.3f", total / n }')"
 }
 
+run_pair() {
 for url in http://site.quenlo.test:18050/bench https://site.quenlo.test:18051/bench; do
   ours=$(wine "$QUENLO_BUILD/bench/http/bench_http.exe" "$url" "$count" | tr -d '\r')
   echo "$ours" | grep -v '^RESULT'
@@ -39,3 +40,17 @@ for url in http://site.quenlo.test:18050/bench https://site.quenlo.test:18051/be
   b=$(echo "$theirs" | sed -n 's/^RESULT mean_ms=//p')
   awk -v a="$a" -v b="$b" -v url="$url" 'BEGIN { printf "ratio HttpRequest / curl for %s: %.2f (goal <= 1.5)\n", url, a / b }'
 done
+}
+
+echo "-- loopback as it comes (delayed ACKs)"
+run_pair
+# WinHTTP under Wine writes a POST's headers and body separately; Linux's delayed ACK
+# then holds the body ~40 ms. Quick ACKs, inside the test namespace only, show the
+# client's own cost without that stall.
+if [ -z "${QUENLO_NO_NAMESPACE:-}" ]; then
+  for net in 127.0.0.0/8 127.0.0.1; do
+    ip route replace local "$net" dev lo table local proto kernel scope host src 127.0.0.1 quickack 1
+  done
+  echo "-- loopback with quick ACKs"
+  run_pair
+fi
