@@ -130,7 +130,7 @@ bool QueryRawHeaders(HINTERNET request, ByteBlock* raw) {
                                raw->empty() ? nullptr : raw->data(), &size, &index) != FALSE;
 }
 
-Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptions& options, RegexObject& regex,
+Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptions& options, RegexOnDemand& regex,
               ExchangeHandles& h, Text* result) {
   if (!::WinHttpCheckPlatform()) return Fail(options, kFailPlatform, Exit::kImmediately);
 
@@ -214,7 +214,9 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
 }  // namespace
 
 Text HttpRequest(std::string_view url, int method, std::string_view body, HttpOptions& options) {
-  RegexObject regex;  // initialises COM on this thread for the call
+  // Made, and COM initialised on this thread, only when the answer's charset must be
+  // looked for; released after the handles, as the call ends.
+  RegexOnDemand regex;
   Text result;
   ExchangeHandles handles;
   if (Exchange(url, method, body, options, regex, handles, &result) == Exit::kAfterMessages) {

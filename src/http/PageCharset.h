@@ -9,6 +9,7 @@
 namespace http {
 
 class RegexObject;
+class RegexOnDemand;
 
 // A meta tag's charset name, as the service's expression syntax writes it (group 1).
 inline constexpr std::string_view kCharsetPattern = "<meta.+?charset=[^\\w]?([-\\w]+)";
@@ -25,6 +26,9 @@ inline constexpr int kCharsetSearchBytes = 1024;
 // The page text for a body: the body's bytes up to its first zero byte, or the whole
 // body decoded from the charset its meta tag declares.
 [[nodiscard]] Text DecodePageText(const ByteBlock& body, RegexObject& regex);
+// The same with the regular-expression object (and COM) made only for a body that
+// may declare a charset.
+[[nodiscard]] Text DecodePageText(const ByteBlock& body, RegexOnDemand& regex);
 
 // The body decoded from `charset` into GBK by the ADO stream; empty when the stream
 // is missing or its automation interface fails.

@@ -95,15 +95,17 @@ bool DecodeWithCodePage(const ByteBlock& body, const Text& charset, Text* text) 
   return true;
 }
 
-Text DecodePageText(const ByteBlock& body, RegexObject& regex) {
+Text DecodePageText(const ByteBlock& body, RegexOnDemand& regex) {
   Text text = BytesToText(body);
-  // The regex object holds COM for the thread already; this adds a paired reference.
-  const ScopedCoInit com;
   const Text head = TextLeft(text, kCharsetSearchBytes);
   // Most answers (the services' JSON) hold no meta tag at all; for them the pattern
-  // cannot match, and the regular-expression service is not even started.
-  if (MayDeclareCharset(head) && regex.Execute(Text(kCharsetPattern), head)) {
-    const Text charset = regex.SubMatchText(1, 1);
+  // cannot match, and neither COM nor the regular-expression service is started.
+  if (!MayDeclareCharset(head)) return text;
+  RegexObject& service = regex.Get();
+  // The regex object holds COM for the thread already; this adds a paired reference.
+  const ScopedCoInit com;
+  if (service.Execute(Text(kCharsetPattern), head)) {
+    const Text charset = service.SubMatchText(1, 1);
     if (!charset.empty() && !IsNativeCharset(charset)) {
       Text decoded;
       if (DecodeWithAdoStream(body, charset, &decoded) || DecodeWithCodePage(body, charset, &decoded)) {
@@ -113,6 +115,11 @@ Text DecodePageText(const ByteBlock& body, RegexObject& regex) {
     ProcessPendingMessages();
   }
   return text;
+}
+
+Text DecodePageText(const ByteBlock& body, RegexObject& regex) {
+  RegexOnDemand given(regex);
+  return DecodePageText(body, given);
 }
 
 }  // namespace http

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/Text.h"
 #include "http/Automation_win.h"
@@ -43,6 +44,26 @@ class RegexObject {
   ComPtr<IDispatch> matches;
   Variant subject;
   bool ownsComInit_ = true;
+};
+
+// A RegexObject made only when first asked for, so an exchange whose answer never
+// needs the service does not start COM on the thread at all; or one the caller owns.
+class RegexOnDemand {
+ public:
+  RegexOnDemand() = default;
+  explicit RegexOnDemand(RegexObject& existing) : existing_(&existing) {}
+  RegexOnDemand(const RegexOnDemand&) = delete;
+  RegexOnDemand& operator=(const RegexOnDemand&) = delete;
+
+  RegexObject& Get() {
+    if (existing_) return *existing_;
+    if (!own_) own_.emplace();
+    return *own_;
+  }
+
+ private:
+  RegexObject* existing_ = nullptr;
+  std::optional<RegexObject> own_;
 };
 
 }  // namespace http
