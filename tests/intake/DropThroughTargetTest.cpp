@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Wide_win.h"
+#include "harness/BlockDataObject.h"
 #include "harness/TestSupport.h"
 #include "ui/UiFixture.h"
 #include "ui/UrlList.h"
@@ -22,63 +23,6 @@ using testsupport::Gbk;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
-// A data object that offers only CF_HDROP: a DROPFILES block with wide paths.
-class FileListObject final : public IDataObject {
- public:
-  explicit FileListObject(const std::vector<std::wstring>& paths) {
-    for (const std::wstring& p : paths) names_.append(p).push_back(L'\0');
-    names_.push_back(L'\0');
-  }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
-      *out = static_cast<IDataObject*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
-    if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
-    const std::size_t bytes = sizeof(DROPFILES) + names_.size() * sizeof(wchar_t);
-    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-    if (!memory) return E_OUTOFMEMORY;
-    auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    std::memcpy(drop + 1, names_.data(), names_.size() * sizeof(wchar_t));
-    ::GlobalUnlock(memory);
-    medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = memory;
-    medium->pUnkForRelease = nullptr;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-    return format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
-  }
-  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
-    out->ptd = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
-    return OLE_E_ADVISENOTSUPPORTED;
-  }
-  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
-
- private:
-  ULONG references_ = 1;
-  std::wstring names_;
-};
 
 class DropThroughTarget : public uitest::MainWindowTest {
  protected:
@@ -86,7 +30,8 @@ class DropThroughTarget : public uitest::MainWindowTest {
   void DropFiles(const std::vector<std::wstring>& paths) {
     auto* target = static_cast<IDropTarget*>(::GetPropW(Main(), L"OleDropTargetInterface"));
     ASSERT_NE(target, nullptr);
-    auto* data = new FileListObject(paths);
+    auto* data = new testsupport::BlockDataObject;
+    data->Add(CF_HDROP, testsupport::DropFilesBlock(paths));
     const POINTL at{400, 300};
     DWORD effect = DROPEFFECT_COPY;
     EXPECT_EQ(target->DragEnter(data, MK_LBUTTON, at, &effect), S_OK);
