@@ -37,16 +37,28 @@ quenlo_start_wine
 
 if [ "${1:-}" = --bench ]; then
   shift
+  # Every benchmark runs; one that fails is named at the end and the run exits 1.
+  failed=()
   for dir in "$here"/../bench/*/; do
     name="$(basename "$dir")"
     [ $# -gt 0 ] && [[ " $* " != *" $name "* ]] && continue
     echo "== bench/$name"
     if [ -f "$dir/run.sh" ]; then
-      bash "$dir/run.sh"
+      bash "$dir/run.sh" || failed+=("$name")
     else
-      for exe in "$QUENLO_BUILD/bench/$name"/*.exe; do wine "$exe"; done
+      programs=("$QUENLO_BUILD/bench/$name"/*.exe)
+      if [ ! -e "${programs[0]}" ]; then
+        echo "bench/$name: no program in $QUENLO_BUILD/bench/$name" >&2
+        failed+=("$name")
+        continue
+      fi
+      for exe in "${programs[@]}"; do wine "$exe" || failed+=("$name"); done
     fi
   done
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "benchmarks that failed: ${failed[*]}" >&2
+    exit 1
+  fi
   exit 0
 fi
 

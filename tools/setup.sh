@@ -32,13 +32,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Wine needs the Linux locale itself, or non-ASCII arguments and file names are garbled.
-if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
-  sudo_ localedef -i zh_CN -f UTF-8 zh_CN.UTF-8 || true
-fi
-if ! locale -a 2>/dev/null | grep -qix 'en_US.utf8'; then
-  sudo_ localedef -i en_US -f UTF-8 en_US.UTF-8 || true
-fi
+bash "$here/tools/make-locales.sh"
 
 # Node (from the machine, or Debian if absent) serves the test peers, pinned by the lockfile.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then

@@ -7,7 +7,12 @@ export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko installer dialogs on a new prefix.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-export LC_ALL="${QUENLO_LOCALE:-zh_CN.UTF-8}"
+# The locale is made before it is named, so no shell ever warns that it cannot set it.
+quenlo_locale="${QUENLO_LOCALE:-zh_CN.UTF-8}"
+if ! locale -a 2>/dev/null | grep -qix "${quenlo_locale%%.*}.utf8"; then
+  bash "$root/tools/make-locales.sh" >/dev/null 2>&1 || true
+fi
+export LC_ALL="$quenlo_locale"
 
 quenlo_build() {
   cmake -S "$root" -B "$QUENLO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/WinHandles_win.h"
+#include "base/WinHandles_win.h"
 #include "http/HttpRequest.h"
 
 namespace {

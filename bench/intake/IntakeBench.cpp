@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Files.h"
-#include "app/Text.h"
-#include "ui/ImportText.h"
-#include "ui/ImportTextCodec.h"
-#include "ui/Intake.h"
-#include "ui/SitemapExtract.h"
-#include "ui/SitemapFetchDocument.h"
-#include "ui/SitemapHarvest.h"
+#include "base/Files.h"
+#include "base/Text.h"
+#include "intake/ImportText.h"
+#include "intake/ImportTextCodec.h"
+#include "intake/Intake.h"
+#include "intake/SitemapExtract.h"
+#include "intake/SitemapFetchDocument.h"
+#include "intake/SitemapHarvest.h"
 #include "ui/UiThread_win.h"
 #include "ui/UrlList.h"
 

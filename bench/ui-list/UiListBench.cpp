@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/WinHandles_win.h"
+#include "base/WinHandles_win.h"
 #include "ui/MainWindow_win.h"
 #include "ui/UiThread_win.h"
 #include "ui/UrlList.h"
@@ -79,7 +79,7 @@ int main() {
   }
   window.Show(SW_SHOWNORMAL);
   Pump();
-  const HWND list = ::GetDlgItem(window.hwnd(), MainWindow::kId超级列表框1);
+  const HWND list = ::GetDlgItem(window.hwnd(), MainWindow::kIdUrlList);
 
   const double before = PrivateMb();
   const FillTimes first = FillAndPaint(list, kRows);

@@ -1,21 +1,16 @@
-// The process-wide record: the success log, its snapshot, the skin kit, the submission
-// lock and the last sitemap matches.
+// The process-wide record, holding each part's own state together: the success log and
+// its snapshot, the mapped skin kit, the submission lock and the last sitemap matches.
 #pragma once
 
-#include <mutex>
 #include <vector>
 
-#include "app/Files.h"
-#include "app/Text.h"
+#include "intake/SitemapMatch.h"
 #include "memmodule/MemoryModule.h"
-#include "ui/SitemapMatch.h"
-
-// Serialises the submission of rows: one URL is in progress at any time.
-using SubmissionLock = std::mutex;
+#include "submit/Submissions.h"
+#include "submit/SuccessLog.h"
 
 struct AppState {
-  FileHandle successLog = 0;
-  Text successSnapshot;  // the success log's text when the window was created; never changes after
+  SuccessLog successLog;  // with successSnapshot, the log's text when the window was created
   MemoryModule skinKit;
   SubmissionLock submissionLock;
   std::vector<SitemapMatch> sitemapMatches;
@@ -25,7 +20,8 @@ struct AppState {
 [[nodiscard]] AppState& App();
 
 // The window's created and destroying events, and the clean-up after the message loop.
-void OnMainWindowCreated();
+class MainWindow;
+void OnMainWindowCreated(MainWindow& window);
 void OnMainWindowDestroying();
 void ExitCleanup();
 

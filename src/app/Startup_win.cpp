@@ -1,17 +1,50 @@
-// Start-up order, the window's created and destroying steps, and the exit clean-up.
+// Start-up order, the wiring of the window's events to the parts behind them, and the
+// exit clean-up.
 #include <windows.h>
 
 #include "app/AppState.h"
-#include "app/Settings.h"
-#include "app/WinHandles_win.h"
+#include "app/BatchLauncher.h"
+#include "app/ProgramPorts.h"
+#include "base/Files.h"
+#include "base/Settings.h"
+#include "base/WinHandles_win.h"
+#include "intake/Intake.h"
 #include "memmodule/SkinAttach.h"
-#include "submit/SuccessLog.h"
 #include "ui/FileDropTarget_win.h"
+#include "ui/Instructions.h"
 #include "ui/MainWindow_win.h"
 #include "ui/UiThread_win.h"
 
 namespace {
+
 AppState* g_app = nullptr;
+
+// The fetch reaches the window through these, each time afresh: the window may be gone
+// by the time a fetch ends.
+SitemapFetchHooks FetchHooks() {
+  SitemapFetchHooks hooks;
+  hooks.readAddress = [] {
+    MainWindow* window = MainWindow::Current();
+    return window ? window->SitemapAddressText() : Text();
+  };
+  hooks.enableButton = [](bool enable) {
+    if (MainWindow* window = MainWindow::Current()) window->EnableFetchButton(enable);
+  };
+  hooks.matches = &App().sitemapMatches;
+  hooks.postToUiThread = [](std::function<void()> fn) { return PostToUiThread(std::move(fn)); };
+  return hooks;
+}
+
+MainWindowHandlers ProgramWindowHandlers() {
+  MainWindowHandlers handlers;
+  handlers.onCreated = [](MainWindow& window) { OnMainWindowCreated(window); };
+  handlers.onDestroying = [] { OnMainWindowDestroying(); };
+  handlers.onStart = [] { BatchLauncher(); };
+  handlers.onFetch = [] { FetchSitemap(FetchHooks()); };
+  handlers.onHelp = [] { ShowInstructions(); };
+  return handlers;
+}
+
 }  // namespace
 
 AppState& App() {
@@ -21,18 +54,20 @@ AppState& App() {
   return *g_app;
 }
 
-void OnMainWindowCreated() {
-  MainWindow* window = MainWindow::Current();
-  if (!window) return;
-  window->SetEndpointText(ReadSetting(kKeyApiUrl));
-  window->SetSitemapAddressText(ReadSetting(kKeyXmlUrl));
-  OpenSuccessLog();
-  AttachSkin();
-  FileDropTarget::Register(window->hwnd());
+void OnMainWindowCreated(MainWindow& window) {
+  window.SetEndpointText(ReadSetting(kKeyApiUrl));
+  window.SetSitemapAddressText(ReadSetting(kKeyXmlUrl));
+  App().successLog.Open(RunDirectory());
+  AttachSkin(App().skinKit);
+  FileDropTarget::SetDroppedHandler(&ImportDroppedFile);
+  FileDropTarget::Register(window.hwnd());
 }
 
 void OnMainWindowDestroying() {
-  CloseSuccessLog();
+  // The row in progress finishes and writes its log line before the log closes; the
+  // queued rows are dropped. The main thread keeps handling messages meanwhile.
+  FinishSubmissions();
+  App().successLog.Close();
   FileDropTarget::Revoke();
   // Workers asking for cells from now on get an answer at once.
   StopUiDispatcher();
@@ -48,12 +83,13 @@ void ExitCleanup() {
 int RunProgram() {
   ScopedCoInit ole(true);  // the drop target needs OLE on this thread
   (void)RunDirectory();
-  (void)App();
-  LoadSkinKit();
+  AppState& app = App();
+  SetUpSubmissions(ProgramPorts(), app.submissionLock);
+  LoadSkinKit(app.skinKit);
   StartUiDispatcher();
   int exitCode = 1;
   {
-    MainWindow window;
+    MainWindow window(ProgramWindowHandlers());
     if (window.Create()) {
       window.Show(SW_SHOWNORMAL);
       MSG msg;

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/Text.h"
+#include "base/Text.h"
 
 namespace http {
 

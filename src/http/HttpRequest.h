@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/Text.h"
+#include "base/Text.h"
 
 namespace http {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/Files.h"
-#include "app/UniqueHandle.h"
+#include "base/Files.h"
+#include "base/UniqueHandle.h"
 #include "http/Encoding.h"
 #include "http/FailureTexts.h"
 #include "http/Headers.h"

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "app/Files.h"
-#include "app/Wide_win.h"
-#include "app/WinHandles_win.h"
+#include "base/Files.h"
+#include "base/Wide_win.h"
+#include "base/WinHandles_win.h"
 #include "http/Automation_win.h"
 #include "http/PageCharset.h"
 #include "http/RegexObject_win.h"

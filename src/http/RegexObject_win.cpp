@@ -1,7 +1,7 @@
 // RegexObject over VBScript.RegExp through late-bound automation calls.
 #include "http/RegexObject_win.h"
 
-#include "app/Wide_win.h"
+#include "base/Wide_win.h"
 #include "http/QuoteToken.h"
 
 namespace http {

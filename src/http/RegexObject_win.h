@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "http/Automation_win.h"
 
 namespace http {

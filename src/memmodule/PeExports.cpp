@@ -2,7 +2,7 @@
 // listing the export table.
 #include <map>
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "memmodule/PeImage.h"
 
 namespace pe {

@@ -2,17 +2,16 @@
 // the main window exists.
 #include "memmodule/SkinAttach.h"
 
-#include "app/AppState.h"
 #include "memmodule/CallByAddress.h"
 #include "memmodule/CarriedKit.h"
 
-void LoadSkinKit() {
-  // A kit that fails to map leaves skinKit empty; the windows then stay unskinned.
-  (void)App().skinKit.Load(CarriedKitImage(), nullptr, 0);
+void LoadSkinKit(MemoryModule& kit) {
+  // A kit that fails to map stays empty; the windows then stay unskinned.
+  (void)kit.Load(CarriedKitImage(), nullptr, 0);
 }
 
-void AttachSkin() {
-  const std::uint32_t attach = App().skinKit.GetProc("SkinAttachRes");
+void AttachSkin(const MemoryModule& kit) {
+  const std::uint32_t attach = kit.GetProc("SkinAttachRes");
   if (attach == 0) return;
   // The carried constant itself, not a copy: the kit may keep reading it. No password.
   const std::span<const std::uint8_t> skin = CarriedSkinData();

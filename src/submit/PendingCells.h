@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Text.h"
+#include "base/Text.h"
 
 struct CellWrite {
   int row;

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/Text.h"
+#include "base/Text.h"
 
 // The MIP validator service; built into the program, not a setting.
 inline constexpr std::string_view kValidatorUrl = "https://www.mipengine.org/validator/validate";

@@ -6,9 +6,8 @@
 #include <chrono>
 #include <mutex>
 
-#include "app/AppState.h"
+#include "base/Files.h"
 #include "submit/PendingCells.h"
-#include "submit/ProgramPorts.h"
 #include "submit/SubmissionQueue.h"
 #include "submit/SubmissionWorker.h"
 #include "ui/UrlList.h"
@@ -35,6 +34,10 @@ PendingCells& Pending() {
 
 UINT_PTR g_cellTimer = 0;  // UI thread only
 
+// Set once at start-up, before any row runs.
+SubmissionPorts* g_ports = nullptr;
+SubmissionLock* g_lock = nullptr;
+
 void StopCellTimer() {
   if (g_cellTimer) ::KillTimer(nullptr, g_cellTimer);
   g_cellTimer = 0;
@@ -60,9 +63,15 @@ void ApplyCellWrites() {
   for (const CellWrite& write : Pending().Take()) UrlList::SetCell(write.row, write.column, write.text);
 }
 
+void SetUpSubmissions(SubmissionPorts& ports, SubmissionLock& lock) {
+  g_ports = &ports;
+  g_lock = &lock;
+}
+
 void SubmissionWorker(int rowIndex) {
-  std::lock_guard<SubmissionLock> lock(App().submissionLock);
-  SubmitRow(rowIndex, ProgramPorts());
+  if (!g_ports || !g_lock) return;
+  std::lock_guard<SubmissionLock> lock(*g_lock);
+  SubmitRow(rowIndex, *g_ports);
 }
 
 void QueueRows(int rowCount) {

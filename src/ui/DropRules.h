@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/Text.h"
+#include "base/Text.h"
 
 namespace drop {
 

@@ -1,5 +1,5 @@
 // The drop target over OLE: accepts only lists of files (CF_HDROP) and hands their
-// paths, as GBK text, to the import on the main thread.
+// paths, as GBK text, to the dropped-files handler on the main thread.
 #include "ui/FileDropTarget_win.h"
 
 #include <ole2.h>
@@ -8,10 +8,9 @@
 #include <atomic>
 #include <new>
 
-#include "app/UniqueHandle.h"
-#include "app/Wide_win.h"
+#include "base/UniqueHandle.h"
+#include "base/Wide_win.h"
 #include "ui/DropRules.h"
-#include "ui/Intake.h"
 
 namespace {
 
@@ -57,11 +56,7 @@ std::atomic<FileDropTarget::DroppedHandler> g_handler{nullptr};
 
 void HandOn(std::string_view paths) {
   const FileDropTarget::DroppedHandler handler = g_handler.load();
-  if (handler) {
-    handler(paths);
-  } else {
-    ImportDroppedFile(paths);
-  }
+  if (handler) handler(paths);
 }
 
 // OLE calls the target on the thread that registered it, the main thread, so the

@@ -13,8 +13,8 @@ void Revoke();
 // The window the target is attached to, or null.
 [[nodiscard]] HWND AttachedWindow();
 
-// What a drop of files calls with the dropped paths; ImportDroppedFile unless replaced
-// (null restores it). Tests put their own here to see what a drop hands on.
+// What a drop of files calls with the dropped paths; until one is set (the program sets
+// its file import) a drop is taken and nothing happens. Null clears it.
 using DroppedHandler = void (*)(std::string_view droppedPaths);
 void SetDroppedHandler(DroppedHandler handler);
 }  // namespace FileDropTarget

@@ -1,7 +1,7 @@
 // The instructions box: five lines, each ended by CR LF, under the caption "使用说明！".
 #include "ui/Instructions.h"
 
-#include "app/Files.h"
+#include "base/Files.h"
 
 void ShowInstructions() {
   static constexpr const char* kLines[] = {

@@ -1,12 +1,8 @@
 // The main window: frame, layout, the button and list messages, and the created and
-// destroying events.
+// destroying events, which run the handlers the window was given.
 #include "ui/MainWindow_win.h"
 
-#include "app/AppState.h"
-#include "app/Wide_win.h"
-#include "submit/BatchLauncher.h"
-#include "ui/Instructions.h"
-#include "ui/Intake.h"
+#include "base/Wide_win.h"
 #include "ui/UiThread_win.h"
 
 namespace {
@@ -108,20 +104,20 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       if (!CreateControls()) return -1;
       g_current = this;
-      OnMainWindowCreated();
+      if (handlers_.onCreated) handlers_.onCreated(*this);
       return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_NOTIFY: {
       LRESULT result = 0;
-      if (超级列表框1.HandleNotify(reinterpret_cast<NMHDR*>(lParam), result)) return result;
+      if (urlList_.HandleNotify(reinterpret_cast<NMHDR*>(lParam), result)) return result;
       return ::DefWindowProcW(hwnd_, msg, wParam, lParam);
     }
     case WM_CTLCOLORSTATIC: {
       // The labels and the drop component show the window's own background through.
       const auto control = reinterpret_cast<HWND>(lParam);
-      if (control != 透明标签1 && control != 透明标签2 && control != 拖放对象1) break;
+      if (control != endpointLabel_ && control != sitemapLabel_ && control != dropArea_) break;
       ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
     }
@@ -134,7 +130,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       SyncListView();
       return 0;
     case WM_DESTROY:
-      OnMainWindowDestroying();
+      Run(handlers_.onDestroying);
       UrlList::SetObserver(nullptr);
       g_current = nullptr;
       ::PostQuitMessage(0);
@@ -159,18 +155,29 @@ bool MainWindow::CreateControls() {
   };
   constexpr DWORD kEdit = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
   constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
+  // The layout, control by control, with each control's name in the window's design:
+  //   endpointLabel_  透明标签1        "接口地址："    20, 20   60 x 20
+  //   endpointEdit_   编辑框_接口地址   push endpoint   80, 20  400 x 20
+  //   sitemapLabel_   透明标签2        "XML 地址："    20, 44   60 x 20
+  //   sitemapEdit_    编辑框_XML地址    sitemap         80, 44  300 x 20
+  //   fetchButton_    按钮2            "获取数据"     380, 44  100 x 20
+  //   urlList_        超级列表框1       URL list        12, 70  470 x 200
+  //   startButton_    按钮1            "启动"          42, 280 152 x 32
+  //   dropArea_       拖放对象1        drop component 208, 280  56 x 48
+  //   helpButton_     按钮3            "说明"         296, 280 152 x 32
   // Labels stay on one line: "XML 地址：" would otherwise break at its space.
-  透明标签1 = make(L"STATIC", "接口地址：", SS_LEFTNOWORDWRAP, WS_EX_TRANSPARENT, 20, 20, 60, 20, kId透明标签1);
-  编辑框_接口地址 = make(L"EDIT", "", kEdit, WS_EX_CLIENTEDGE, 80, 20, 400, 20, kId编辑框_接口地址);
-  透明标签2 = make(L"STATIC", "XML 地址：", SS_LEFTNOWORDWRAP, WS_EX_TRANSPARENT, 20, 44, 60, 20, kId透明标签2);
-  编辑框_XML地址 = make(L"EDIT", "", kEdit, WS_EX_CLIENTEDGE, 80, 44, 300, 20, kId编辑框_XML地址);
-  按钮2 = make(L"BUTTON", "获取数据", kButton, 0, 380, 44, 100, 20, kId按钮2);
-  if (!超级列表框1.Create(hwnd_, kId超级列表框1, 12, 70, 470, 200, font)) return false;
-  按钮1 = make(L"BUTTON", "启动", kButton, 0, 42, 280, 152, 32, kId按钮1);
+  endpointLabel_ = make(L"STATIC", "接口地址：", SS_LEFTNOWORDWRAP, WS_EX_TRANSPARENT, 20, 20, 60, 20, kIdEndpointLabel);
+  endpointEdit_ = make(L"EDIT", "", kEdit, WS_EX_CLIENTEDGE, 80, 20, 400, 20, kIdEndpointEdit);
+  sitemapLabel_ = make(L"STATIC", "XML 地址：", SS_LEFTNOWORDWRAP, WS_EX_TRANSPARENT, 20, 44, 60, 20, kIdSitemapLabel);
+  sitemapEdit_ = make(L"EDIT", "", kEdit, WS_EX_CLIENTEDGE, 80, 44, 300, 20, kIdSitemapEdit);
+  fetchButton_ = make(L"BUTTON", "获取数据", kButton, 0, 380, 44, 100, 20, kIdFetchButton);
+  if (!urlList_.Create(hwnd_, kIdUrlList, 12, 70, 470, 200, font)) return false;
+  startButton_ = make(L"BUTTON", "启动", kButton, 0, 42, 280, 152, 32, kIdStartButton);
   // The drop component draws nothing of its own: files are dropped anywhere on the window.
-  拖放对象1 = make(L"STATIC", "", SS_LEFT, WS_EX_TRANSPARENT, 208, 280, 56, 48, kId拖放对象1);
-  按钮3 = make(L"BUTTON", "说明", kButton, 0, 296, 280, 152, 32, kId按钮3);
-  if (!透明标签1 || !编辑框_接口地址 || !透明标签2 || !编辑框_XML地址 || !按钮2 || !按钮1 || !拖放对象1 || !按钮3) {
+  dropArea_ = make(L"STATIC", "", SS_LEFT, WS_EX_TRANSPARENT, 208, 280, 56, 48, kIdDropArea);
+  helpButton_ = make(L"BUTTON", "说明", kButton, 0, 296, 280, 152, 32, kIdHelpButton);
+  if (!endpointLabel_ || !endpointEdit_ || !sitemapLabel_ || !sitemapEdit_ || !fetchButton_ || !startButton_ ||
+      !dropArea_ || !helpButton_) {
     return false;
   }
 
@@ -185,18 +192,22 @@ bool MainWindow::CreateControls() {
 void MainWindow::OnCommand(int id, int code) {
   if (code != BN_CLICKED) return;
   switch (id) {
-    case kId按钮2:
-      FetchSitemap();
+    case kIdFetchButton:
+      Run(handlers_.onFetch);
       break;
-    case kId按钮1:
-      BatchLauncher();
+    case kIdStartButton:
+      Run(handlers_.onStart);
       break;
-    case kId按钮3:
-      ShowInstructions();
+    case kIdHelpButton:
+      Run(handlers_.onHelp);
       break;
     default:
       break;
   }
+}
+
+void MainWindow::Run(const std::function<void()>& handler) {
+  if (handler) handler();
 }
 
 void MainWindow::OnRowCountChanged(int count) {
@@ -208,23 +219,27 @@ void MainWindow::OnRowCountChanged(int count) {
 
 void MainWindow::OnRowChanged(int row) {
   // A pending sync redraws every row anyway.
-  if (!listSyncPosted_) 超级列表框1.RedrawRow(row);
+  if (!listSyncPosted_) urlList_.RedrawRow(row);
 }
 
 void MainWindow::SyncListView() {
   listSyncPosted_ = false;
-  超级列表框1.ShowRowCount(UrlList::RowCount(), listReplaced_);
+  urlList_.ShowRowCount(UrlList::RowCount(), listReplaced_);
   listReplaced_ = false;
 }
 
-Text MainWindow::EndpointText() const { return WindowText(编辑框_接口地址); }
+Text MainWindow::EndpointText() const { return WindowText(endpointEdit_); }
 
 void MainWindow::SetEndpointText(std::string_view text) {
-  ::SetWindowTextW(编辑框_接口地址, WideFromText(text).c_str());
+  ::SetWindowTextW(endpointEdit_, WideFromText(text).c_str());
 }
 
-Text MainWindow::SitemapAddressText() const { return WindowText(编辑框_XML地址); }
+Text MainWindow::SitemapAddressText() const { return WindowText(sitemapEdit_); }
 
 void MainWindow::SetSitemapAddressText(std::string_view text) {
-  ::SetWindowTextW(编辑框_XML地址, WideFromText(text).c_str());
+  ::SetWindowTextW(sitemapEdit_, WideFromText(text).c_str());
+}
+
+void MainWindow::EnableFetchButton(bool enable) {
+  if (fetchButton_) ::EnableWindow(fetchButton_, enable ? TRUE : FALSE);
 }

@@ -1,29 +1,44 @@
 // The program's one window: the address boxes, the buttons, the URL list and the drop
-// component, laid out at fixed client positions.
+// component, laid out at fixed client positions. It knows none of the work behind its
+// buttons: whoever makes it hands it its handlers.
 #pragma once
 
 #include <windows.h>
 
-#include "app/Text.h"
+#include <functional>
+
+#include "base/Text.h"
 #include "ui/UrlList.h"
 #include "ui/UrlListView_win.h"
 
+class MainWindow;
+
+// What the window runs for its events; an empty one does nothing. All run on the UI thread.
+struct MainWindowHandlers {
+  std::function<void(MainWindow&)> onCreated;  // the controls exist, the window is not shown yet
+  std::function<void()> onDestroying;          // the window and its controls still exist
+  std::function<void()> onStart;               // the start button ("启动")
+  std::function<void()> onFetch;               // the fetch button ("获取数据")
+  std::function<void()> onHelp;                // the instructions button ("说明")
+};
+
 class MainWindow final : public UrlList::Observer {
  public:
-  // The controls' ids, for WM_COMMAND and for finding them with GetDlgItem.
+  // The controls' ids, for WM_COMMAND and for finding them with GetDlgItem, in the
+  // order the controls are made (CreateControls maps each to its name in the design).
   enum ControlId : int {
-    kId透明标签1 = 1001,
-    kId编辑框_接口地址,
-    kId透明标签2,
-    kId编辑框_XML地址,
-    kId按钮2,
-    kId超级列表框1,
-    kId按钮1,
-    kId拖放对象1,
-    kId按钮3,
+    kIdEndpointLabel = 1001,
+    kIdEndpointEdit,
+    kIdSitemapLabel,
+    kIdSitemapEdit,
+    kIdFetchButton,
+    kIdUrlList,
+    kIdStartButton,
+    kIdDropArea,
+    kIdHelpButton,
   };
 
-  MainWindow() = default;
+  explicit MainWindow(MainWindowHandlers handlers = {}) : handlers_(std::move(handlers)) {}
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -37,6 +52,7 @@ class MainWindow final : public UrlList::Observer {
   void SetEndpointText(std::string_view text);
   [[nodiscard]] Text SitemapAddressText() const;
   void SetSitemapAddressText(std::string_view text);
+  void EnableFetchButton(bool enable);
 
   // The window that exists now, or null.
   static MainWindow* Current();
@@ -55,17 +71,20 @@ class MainWindow final : public UrlList::Observer {
   void OnCommand(int id, int code);
   void SyncListView();
 
+  static void Run(const std::function<void()>& handler);
+
+  MainWindowHandlers handlers_;
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;  // the window's own font, the one its controls use
-  HWND 透明标签1 = nullptr;
-  HWND 编辑框_接口地址 = nullptr;
-  HWND 透明标签2 = nullptr;
-  HWND 编辑框_XML地址 = nullptr;
-  HWND 按钮2 = nullptr;
-  UrlListView 超级列表框1;
-  HWND 按钮1 = nullptr;
-  HWND 拖放对象1 = nullptr;
-  HWND 按钮3 = nullptr;
+  HWND endpointLabel_ = nullptr;
+  HWND endpointEdit_ = nullptr;
+  HWND sitemapLabel_ = nullptr;
+  HWND sitemapEdit_ = nullptr;
+  HWND fetchButton_ = nullptr;
+  UrlListView urlList_;
+  HWND startButton_ = nullptr;
+  HWND dropArea_ = nullptr;
+  HWND helpButton_ = nullptr;
 
   // A fill of many rows is shown in one step once the filling handler has returned.
   bool listSyncPosted_ = false;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Text.h"
+#include "base/Text.h"
 
 class RowStore {
  public:

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "app/Text.h"
+#include "base/Text.h"
 
 class UrlList {
  public:

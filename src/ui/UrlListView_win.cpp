@@ -1,7 +1,7 @@
 // The URL list view: report style, three fixed columns, cells drawn from UrlList.
 #include "ui/UrlListView_win.h"
 
-#include "app/Wide_win.h"
+#include "base/Wide_win.h"
 #include "ui/UrlList.h"
 
 namespace {

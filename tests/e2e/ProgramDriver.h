@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/WinHandles_win.h"
+#include "base/WinHandles_win.h"
 #include "harness/MessageBoxWatcher.h"
 #include "harness/ProgramRun.h"
 

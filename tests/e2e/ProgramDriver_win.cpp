@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/WinHandles_win.h"
+#include "base/WinHandles_win.h"
 #include "harness/TestSupport.h"
 
 namespace e2e {

@@ -8,7 +8,7 @@
 
 #include "PeersClient.h"
 #include "ProgramDriver.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "harness/TestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/WinHandles_win.h"
+#include "base/WinHandles_win.h"
 
 namespace testsupport {
 

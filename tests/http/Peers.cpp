@@ -1,7 +1,7 @@
 // Reading the peers' request records over plain HTTP.
 #include "Peers.h"
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "http/HttpRequest.h"
 
 namespace peers {

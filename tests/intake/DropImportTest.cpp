@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Wide_win.h"
+#include "base/Wide_win.h"
 #include "harness/TestSupport.h"
-#include "ui/Intake.h"
+#include "intake/Intake.h"
 #include "ui/UiThread_win.h"
 #include "ui/UrlList.h"
 

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Wide_win.h"
+#include "base/Wide_win.h"
 #include "harness/BlockDataObject.h"
 #include "harness/TestSupport.h"
+#include "intake/Intake.h"
+#include "ui/FileDropTarget_win.h"
 #include "ui/UiFixture.h"
 #include "ui/UrlList.h"
 
@@ -26,6 +28,15 @@ using testsupport::WriteBytes;
 
 class DropThroughTarget : public uitest::MainWindowTest {
  protected:
+  // The program's own handler: every dropped file is imported.
+  void SetUp() override {
+    FileDropTarget::SetDroppedHandler(&ImportDroppedFile);
+    MainWindowTest::SetUp();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    FileDropTarget::SetDroppedHandler(nullptr);
+  }
   // Drags the files over the window and drops them as a copy, then lets the window catch up.
   void DropFiles(const std::vector<std::wstring>& paths) {
     auto* target = static_cast<IDropTarget*>(::GetPropW(Main(), L"OleDropTargetInterface"));

@@ -4,11 +4,11 @@
 #include <zlib.h>
 
 #include "harness/TestSupport.h"
-#include "ui/ImportText.h"
-#include "ui/SitemapExtract.h"
-#include "ui/SitemapGunzip.h"
-#include "ui/SitemapHarvest.h"
-#include "ui/XmlText.h"
+#include "intake/ImportText.h"
+#include "intake/SitemapExtract.h"
+#include "intake/SitemapGunzip.h"
+#include "intake/SitemapHarvest.h"
+#include "intake/XmlText.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Text.h"
-#include "app/WinHandles_win.h"
+#include "base/Text.h"
+#include "base/WinHandles_win.h"
 #include "intake/BoxWatcher.h"
+#include "intake/Intake.h"
 #include "ui/MainWindow_win.h"
 
 namespace intaketest {
@@ -23,10 +24,16 @@ class IntakeWindow {
 
   [[nodiscard]] bool ok() const { return created_; }
   MainWindow& window() { return window_; }
+  // The fetch wired to this window, keeping the matches here, as the program wires it.
+  [[nodiscard]] SitemapFetchHooks FetchHooks();
+  [[nodiscard]] const std::vector<SitemapMatch>& matches() const { return matches_; }
 
  private:
+  [[nodiscard]] MainWindowHandlers Handlers();
+
   ScopedCoInit ole_{true};
-  MainWindow window_;
+  MainWindow window_{Handlers()};
+  std::vector<SitemapMatch> matches_;
   bool created_ = false;
 };
 

@@ -1,13 +1,29 @@
 // The in-process main window and fetch runner of the intake tests.
 #include "intake/IntakeWindow.h"
 
-#include "app/Files.h"
-#include "ui/Intake.h"
-#include "ui/SitemapFetch.h"
+#include "base/Files.h"
+#include "intake/Intake.h"
+#include "intake/SitemapFetch.h"
 #include "ui/UiThread_win.h"
 #include "ui/UrlList.h"
 
 namespace intaketest {
+
+SitemapFetchHooks IntakeWindow::FetchHooks() {
+  SitemapFetchHooks hooks;
+  hooks.readAddress = [this] { return window_.SitemapAddressText(); };
+  hooks.enableButton = [this](bool enable) { window_.EnableFetchButton(enable); };
+  hooks.matches = &matches_;
+  hooks.postToUiThread = [](std::function<void()> fn) { return PostToUiThread(std::move(fn)); };
+  return hooks;
+}
+
+// The fetch button wired as the program wires it; the other buttons do nothing here.
+MainWindowHandlers IntakeWindow::Handlers() {
+  MainWindowHandlers handlers;
+  handlers.onFetch = [this] { FetchSitemap(FetchHooks()); };
+  return handlers;
+}
 
 IntakeWindow::IntakeWindow() {
   StartUiDispatcher();
@@ -38,7 +54,7 @@ FetchOutcome RunFetch(IntakeWindow& w, const std::string& address, DWORD timeout
   FetchOutcome outcome;
   BoxWatcher watcher;
   w.window().SetSitemapAddressText(address);
-  FetchSitemap();
+  FetchSitemap(w.FetchHooks());
   const DWORD start = ::GetTickCount();
   while (SitemapFetchInProgress() && ::GetTickCount() - start < timeoutMs) {
     ProcessPendingMessages();

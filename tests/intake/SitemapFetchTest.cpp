@@ -8,16 +8,16 @@
 #include <atomic>
 #include <thread>
 
-#include "app/AppState.h"
-#include "app/Settings.h"
-#include "app/Wide_win.h"
+#include "base/Files.h"
+#include "base/Settings.h"
+#include "base/Wide_win.h"
 #include "harness/MessageBoxWatcher.h"
 #include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
 #include "intake/IntakeWindow.h"
-#include "ui/Intake.h"
-#include "ui/SitemapFetch.h"
-#include "ui/SitemapFetchDocument.h"
+#include "intake/Intake.h"
+#include "intake/SitemapFetch.h"
+#include "intake/SitemapFetchDocument.h"
 #include "ui/UrlList.h"
 
 namespace {
@@ -96,7 +96,7 @@ TEST_F(SitemapFetch, DocumentsGiveTheirLocations) {
 
 TEST_F(SitemapFetch, MatchesOfTheLastSearchAreKept) {
   ASSERT_TRUE(RunFetch(window, kHttp + "/three.xml").finished);
-  const auto& matches = App().sitemapMatches;
+  const auto& matches = window.matches();
   ASSERT_EQ(matches.size(), 3u);
   for (const SitemapMatch& m : matches) {
     EXPECT_TRUE(m.whole.matched);
@@ -107,7 +107,7 @@ TEST_F(SitemapFetch, MatchesOfTheLastSearchAreKept) {
   }
   EXPECT_LT(matches[0].whole.offset, matches[1].whole.offset);
   ASSERT_TRUE(RunFetch(window, kHttp + "/html").finished);
-  EXPECT_TRUE(App().sitemapMatches.empty());
+  EXPECT_TRUE(window.matches().empty());
 }
 
 struct FailureCase {
@@ -216,7 +216,7 @@ TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
   ::SendMessageW(button, BM_CLICK, 0, 0);  // the press itself, as the user makes it
   ASSERT_TRUE(SitemapFetchInProgress());
   EXPECT_FALSE(::IsWindowEnabled(button));
-  FetchSitemap();  // a second press meanwhile starts nothing
+  FetchSitemap(window.FetchHooks());  // a second press meanwhile starts nothing
 
   std::atomic<int> answered{0}, asked{0};
   std::thread prober([&] {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Files.h"
-#include "app/Settings.h"
+#include "base/Files.h"
+#include "base/Settings.h"
 #include "harness/MessageBoxWatcher.h"
 #include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/WinHandles_win.h"
+#include "base/WinHandles_win.h"
 #include "harness/TestSupport.h"
 #include "memmodule/CallByAddress.h"
 #include "memmodule/MemoryModule.h"

@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "app/WinHandles_win.h"
+#include "base/WinHandles_win.h"
 #include "harness/TestSupport.h"
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "app/AppState.h"
 #include "harness/TestSupport.h"
 #include "memmodule/CallByAddress.h"
 #include "memmodule/CarriedKit.h"
@@ -20,11 +19,17 @@ ByteBlock Fixture(const wchar_t* name) {
   return ByteBlock(bytes.begin(), bytes.end());
 }
 
-std::uint32_t Recorded(int what) { return CallByAddress(App().skinKit.GetProc("Recorded"), static_cast<std::uint32_t>(what)); }
+// The one kit of this test's process, as the program holds one.
+MemoryModule& Kit() {
+  static MemoryModule kit;
+  return kit;
+}
 
-TEST(SkinAttach, HandsTheCarriedSkinItselfWithNoPasswordOnceAndExitMakesNoCall) {
-  ASSERT_TRUE(App().skinKit.Load(Fixture(L"fxkitstub.dll")));
-  AttachSkin();
+std::uint32_t Recorded(int what) { return CallByAddress(Kit().GetProc("Recorded"), static_cast<std::uint32_t>(what)); }
+
+TEST(SkinAttach, HandsTheCarriedSkinItselfWithNoPasswordOnce) {
+  ASSERT_TRUE(Kit().Load(Fixture(L"fxkitstub.dll")));
+  AttachSkin(Kit());
   const auto skin = CarriedSkinData();
   EXPECT_EQ(Recorded(0), AddressOf(skin.data()));  // the constant, not a copy
   EXPECT_EQ(Recorded(1), skin.size());
@@ -33,25 +38,21 @@ TEST(SkinAttach, HandsTheCarriedSkinItselfWithNoPasswordOnceAndExitMakesNoCall) 
   EXPECT_EQ(Recorded(4), 0u);
   EXPECT_EQ(Recorded(5), 0u);
   EXPECT_EQ(Recorded(6), 1u);
-  const std::uint32_t base = App().skinKit.GetHandle();
-  ExitCleanup();
-  EXPECT_EQ(App().skinKit.GetHandle(), base);
-  EXPECT_EQ(Recorded(6), 1u);
   EXPECT_EQ(Recorded(7), 0u);
 }
 
 TEST(SkinAttach, NothingIsCalledWithoutAKitOrWithoutItsAttachRoutine) {
-  AttachSkin();  // skinKit is empty: no address, no call
-  ASSERT_TRUE(App().skinKit.Load(Fixture(L"fxbasic.dll")));
-  AttachSkin();  // fxbasic.dll has no SkinAttachRes
-  EXPECT_EQ(App().skinKit.GetProc("SkinAttachRes"), 0u);
-  EXPECT_EQ(CallByAddress(App().skinKit.GetProc("AttachCount")), 1u);
+  AttachSkin(Kit());  // the kit is empty: no address, no call
+  ASSERT_TRUE(Kit().Load(Fixture(L"fxbasic.dll")));
+  AttachSkin(Kit());  // fxbasic.dll has no SkinAttachRes
+  EXPECT_EQ(Kit().GetProc("SkinAttachRes"), 0u);
+  EXPECT_EQ(CallByAddress(Kit().GetProc("AttachCount")), 1u);
 }
 
 TEST(SkinAttach, LoadSkinKitMapsTheCarriedKit) {
-  LoadSkinKit();
-  EXPECT_NE(App().skinKit.GetHandle(), 0u);
-  EXPECT_NE(App().skinKit.GetProc("SkinAttachRes"), 0u);
+  LoadSkinKit(Kit());
+  EXPECT_NE(Kit().GetHandle(), 0u);
+  EXPECT_NE(Kit().GetProc("SkinAttachRes"), 0u);
   // The carried kit is the built DLL byte for byte.
   const std::string built = testsupport::ReadBytes(testsupport::BuildPath(L"skinkit\\skinkit.dll"));
   const auto carried = CarriedKitImage();

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppState.h"
 #include "memmodule/CallByAddress.h"
 #include "memmodule/CarriedKit.h"
 #include "memmodule/SkinAttach.h"
@@ -161,8 +160,14 @@ COLORREF MessageBoxColour() {
   return colour;
 }
 
+// The one kit of this test's process, as the program holds one.
+MemoryModule& Kit() {
+  static MemoryModule kit;
+  return kit;
+}
+
 std::uint32_t AttachWith(const std::vector<std::uint8_t>& skin) {
-  const std::uint32_t attach = App().skinKit.GetProc("SkinAttachRes");
+  const std::uint32_t attach = Kit().GetProc("SkinAttachRes");
   EXPECT_NE(attach, 0u);
   return CallByAddress(attach, skin.empty() ? 0 : AddressOf(skin.data()), static_cast<std::uint32_t>(skin.size()), 0,
                        0, 0, 0);
@@ -217,9 +222,9 @@ TEST(Skin, WithoutTheKitWindowsDrawInTheSystemsColours) {
 TEST(Skin, AttachedKitDrawsTheWindowsThatExistAndThoseMadeLater) {
   const skin::Colours skin = CarriedColours();
   TestWindows before;
-  LoadSkinKit();
-  ASSERT_NE(App().skinKit.GetHandle(), 0u);
-  AttachSkin();
+  LoadSkinKit(Kit());
+  ASSERT_NE(Kit().GetHandle(), 0u);
+  AttachSkin(Kit());
   Pump();
   {
     SCOPED_TRACE("made before the attach");
@@ -265,7 +270,7 @@ TEST(Skin, DamagedSkinIsRefusedAndChangesNothing) {
   cases[6].bytes = withChecksum(cases[6].bytes);
 
   TestWindows before;
-  LoadSkinKit();
+  LoadSkinKit(Kit());
   for (const Case& c : cases) EXPECT_EQ(AttachWith(c.bytes), c.status) << c.what;
   Pump();
   TestWindows after;

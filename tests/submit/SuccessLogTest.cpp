@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppState.h"
 #include "harness/TestSupport.h"
 #include "submit/SuccessLog.h"
 
@@ -16,75 +15,81 @@ using testsupport::WriteBytes;
 
 TEST(SuccessLog, FirstRunCreatesAnEmptyLog) {
   TempDir dir(L"日志");
-  OpenSuccessLogIn(dir.path());
-  EXPECT_NE(App().successLog, 0u);
+  SuccessLog log;
+  log.Open(dir.path());
+  EXPECT_NE(log.file(), 0u);
   EXPECT_TRUE(testsupport::FileExists(dir.File(L"success.txt")));
-  EXPECT_EQ(App().successSnapshot, "");
-  EXPECT_FALSE(IsLogged("http://a/1"));
-  EXPECT_FALSE(IsLogged(""));
-  CloseSuccessLog();
+  EXPECT_EQ(log.snapshot(), "");
+  EXPECT_FALSE(log.IsLogged("http://a/1"));
+  EXPECT_FALSE(log.IsLogged(""));
+  log.Close();
 }
 
 TEST(SuccessLog, SnapshotLinesAreLoggedAndAppendsGoToTheEndAtOnce) {
   TempDir dir;
+  SuccessLog log;
   ASSERT_TRUE(WriteBytes(dir.File(L"success.txt"), "http://a/page-2\r\nhttp://a/q?x=1\n"));
-  OpenSuccessLogIn(dir.path());
-  EXPECT_EQ(App().successSnapshot, "http://a/page-2\r\nhttp://a/q?x=1\n");
-  EXPECT_TRUE(IsLogged("http://a/page-2"));
-  EXPECT_TRUE(IsLogged("http://a/q?x=1"));
-  EXPECT_FALSE(IsLogged("http://a/page"));
-  EXPECT_FALSE(IsLogged("http://a/q"));
-  ASSERT_TRUE(AppendToLog("http://a/\xE4\xB8\xAD"));
+  log.Open(dir.path());
+  EXPECT_EQ(log.snapshot(), "http://a/page-2\r\nhttp://a/q?x=1\n");
+  EXPECT_TRUE(log.IsLogged("http://a/page-2"));
+  EXPECT_TRUE(log.IsLogged("http://a/q?x=1"));
+  EXPECT_FALSE(log.IsLogged("http://a/page"));
+  EXPECT_FALSE(log.IsLogged("http://a/q"));
+  ASSERT_TRUE(log.Append("http://a/\xE4\xB8\xAD"));
   // On the file while the log is still open: another reader sees the whole line.
   EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/page-2\r\nhttp://a/q?x=1\nhttp://a/\xE4\xB8\xAD\r\n");
   // A line appended in this run is not in the snapshot.
-  EXPECT_FALSE(IsLogged("http://a/\xE4\xB8\xAD"));
-  CloseSuccessLog();
-  EXPECT_FALSE(AppendToLog("http://a/late"));
+  EXPECT_FALSE(log.IsLogged("http://a/\xE4\xB8\xAD"));
+  log.Close();
+  EXPECT_FALSE(log.Append("http://a/late"));
   EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/page-2\r\nhttp://a/q?x=1\nhttp://a/\xE4\xB8\xAD\r\n");
 }
 
 TEST(SuccessLog, ALastLineWithoutLineEndIsEndedBeforeTheNextLine) {
   TempDir dir;
+  SuccessLog log;
   ASSERT_TRUE(WriteBytes(dir.File(L"success.txt"), "http://a/1\r\nhttp://a/2"));
-  OpenSuccessLogIn(dir.path());
-  EXPECT_TRUE(IsLogged("http://a/2"));
-  ASSERT_TRUE(AppendToLog("http://a/3"));
-  ASSERT_TRUE(AppendToLog("http://a/4"));
-  CloseSuccessLog();
+  log.Open(dir.path());
+  EXPECT_TRUE(log.IsLogged("http://a/2"));
+  ASSERT_TRUE(log.Append("http://a/3"));
+  ASSERT_TRUE(log.Append("http://a/4"));
+  log.Close();
   EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/1\r\nhttp://a/2\r\nhttp://a/3\r\nhttp://a/4\r\n");
 }
 
 TEST(SuccessLog, OthersMayReadAndWriteTheLogWhileItIsOpen) {
   TempDir dir;
-  OpenSuccessLogIn(dir.path());
+  SuccessLog log;
+  log.Open(dir.path());
   const std::wstring path = dir.File(L"success.txt");
   HANDLE other = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(other, INVALID_HANDLE_VALUE);
   if (other != INVALID_HANDLE_VALUE) ::CloseHandle(other);
-  CloseSuccessLog();
+  log.Close();
 }
 
 TEST(SuccessLog, ALogThatCannotBeOpenedIsEmptyAndTakesNoLines) {
   TempDir dir;
-  OpenSuccessLogIn(dir.File(L"missing-folder"));
-  EXPECT_EQ(App().successLog, 0u);
-  EXPECT_EQ(App().successSnapshot, "");
-  EXPECT_FALSE(IsLogged("http://a/1"));
-  EXPECT_FALSE(AppendToLog("http://a/1"));
-  CloseSuccessLog();
+  SuccessLog log;
+  log.Open(dir.File(L"missing-folder"));
+  EXPECT_EQ(log.file(), 0u);
+  EXPECT_EQ(log.snapshot(), "");
+  EXPECT_FALSE(log.IsLogged("http://a/1"));
+  EXPECT_FALSE(log.Append("http://a/1"));
+  log.Close();
   EXPECT_FALSE(testsupport::FileExists(dir.File(L"missing-folder")));
 }
 
 TEST(SuccessLog, SnapshotEndsAtTheFirstEndOfFileByte) {
   TempDir dir;
+  SuccessLog log;
   ASSERT_TRUE(WriteBytes(dir.File(L"success.txt"), std::string("http://a/1\r\n\x1Ahttp://a/2\r\n")));
-  OpenSuccessLogIn(dir.path());
-  EXPECT_TRUE(IsLogged("http://a/1"));
-  EXPECT_FALSE(IsLogged("http://a/2"));
-  ASSERT_TRUE(AppendToLog("http://a/3"));
-  CloseSuccessLog();
+  log.Open(dir.path());
+  EXPECT_TRUE(log.IsLogged("http://a/1"));
+  EXPECT_FALSE(log.IsLogged("http://a/2"));
+  ASSERT_TRUE(log.Append("http://a/3"));
+  log.Close();
   EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), std::string("http://a/1\r\n\x1Ahttp://a/2\r\nhttp://a/3\r\n"));
 }
 

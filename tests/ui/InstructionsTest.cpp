@@ -109,7 +109,7 @@ void ExpectInstructionsBox(const SeenBox& box) {
 TEST_F(MainWindowTest, InstructionsButtonShowsTheTaskModalBox) {
   BoxReader reader(kCaption, Main());
   // The click runs the handler inside this call; it returns once the box is dismissed.
-  ::SendMessageW(Control(MainWindow::kId按钮3), BM_CLICK, 0, 0);
+  ::SendMessageW(Control(MainWindow::kIdHelpButton), BM_CLICK, 0, 0);
   ASSERT_TRUE(reader.Wait());
   ExpectInstructionsBox(reader.seen);
   EXPECT_FALSE(reader.seen.mainEnabled) << "the program's window stays usable under the box";

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "harness/ProgramRun.h"
 #include "ui/FileDropTarget_win.h"
 #include "ui/UrlList.h"
@@ -72,15 +75,15 @@ struct ExpectedControl {
 
 TEST_F(MainWindowTest, ControlsStandAtTheirPlacesWithTheirCaptionsAndFont) {
   const ExpectedControl expected[] = {
-      {MainWindow::kId透明标签1, L"Static", {20, 20, 80, 40}, L"接口地址："},
-      {MainWindow::kId编辑框_接口地址, L"Edit", {80, 20, 480, 40}, L""},
-      {MainWindow::kId透明标签2, L"Static", {20, 44, 80, 64}, L"XML 地址："},
-      {MainWindow::kId编辑框_XML地址, L"Edit", {80, 44, 380, 64}, L""},
-      {MainWindow::kId按钮2, L"Button", {380, 44, 480, 64}, L"获取数据"},
-      {MainWindow::kId超级列表框1, L"SysListView32", {12, 70, 482, 270}, L""},
-      {MainWindow::kId按钮1, L"Button", {42, 280, 194, 312}, L"启动"},
-      {MainWindow::kId拖放对象1, L"Static", {208, 280, 264, 328}, L""},
-      {MainWindow::kId按钮3, L"Button", {296, 280, 448, 312}, L"说明"},
+      {MainWindow::kIdEndpointLabel, L"Static", {20, 20, 80, 40}, L"接口地址："},
+      {MainWindow::kIdEndpointEdit, L"Edit", {80, 20, 480, 40}, L""},
+      {MainWindow::kIdSitemapLabel, L"Static", {20, 44, 80, 64}, L"XML 地址："},
+      {MainWindow::kIdSitemapEdit, L"Edit", {80, 44, 380, 64}, L""},
+      {MainWindow::kIdFetchButton, L"Button", {380, 44, 480, 64}, L"获取数据"},
+      {MainWindow::kIdUrlList, L"SysListView32", {12, 70, 482, 270}, L""},
+      {MainWindow::kIdStartButton, L"Button", {42, 280, 194, 312}, L"启动"},
+      {MainWindow::kIdDropArea, L"Static", {208, 280, 264, 328}, L""},
+      {MainWindow::kIdHelpButton, L"Button", {296, 280, 448, 312}, L"说明"},
   };
   const auto font = reinterpret_cast<LRESULT>(::GetStockObject(DEFAULT_GUI_FONT));
   int children = 0;
@@ -102,16 +105,16 @@ TEST_F(MainWindowTest, ControlsStandAtTheirPlacesWithTheirCaptionsAndFont) {
     EXPECT_TRUE(::IsWindowVisible(control));
   }
 
-  const LONG edit = ::GetWindowLongW(Control(MainWindow::kId编辑框_接口地址), GWL_STYLE);
+  const LONG edit = ::GetWindowLongW(Control(MainWindow::kIdEndpointEdit), GWL_STYLE);
   EXPECT_FALSE(edit & ES_MULTILINE);
   EXPECT_FALSE(edit & ES_READONLY);
-  for (int id : {MainWindow::kId按钮1, MainWindow::kId按钮2, MainWindow::kId按钮3}) {
+  for (int id : {MainWindow::kIdStartButton, MainWindow::kIdFetchButton, MainWindow::kIdHelpButton}) {
     EXPECT_EQ(::GetWindowLongW(Control(id), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
   }
 }
 
 TEST_F(MainWindowTest, ListHasItsColumnsStylesAndTheSampleRow) {
-  const HWND list = Control(MainWindow::kId超级列表框1);
+  const HWND list = Control(MainWindow::kIdUrlList);
   ASSERT_NE(list, nullptr);
   const LONG style = ::GetWindowLongW(list, GWL_STYLE);
   EXPECT_EQ(style & LVS_TYPEMASK, LVS_REPORT);
@@ -164,7 +167,7 @@ TEST_F(MainWindowTest, ListHasItsColumnsStylesAndTheSampleRow) {
 }
 
 TEST_F(MainWindowTest, ListViewFollowsTheRows) {
-  const HWND list = Control(MainWindow::kId超级列表框1);
+  const HWND list = Control(MainWindow::kIdUrlList);
   UrlList::Clear();
   for (int i = 1; i <= 3; ++i) UrlList::InsertRow(i, Numbered("http://site.quenlo.test/", i));
   uitest::Pump();
@@ -205,7 +208,7 @@ TEST_F(MainWindowTest, ListViewFollowsTheRows) {
 TEST_F(MainWindowTest, EndpointBoxReadsBackItsText) {
   window_->SetEndpointText("http://push.quenlo.test/urls?site=例子&token=t");
   EXPECT_EQ(window_->EndpointText(), "http://push.quenlo.test/urls?site=例子&token=t");
-  EXPECT_EQ(WindowTextOf(Control(MainWindow::kId编辑框_接口地址)), L"http://push.quenlo.test/urls?site=例子&token=t");
+  EXPECT_EQ(WindowTextOf(Control(MainWindow::kIdEndpointEdit)), L"http://push.quenlo.test/urls?site=例子&token=t");
   window_->SetSitemapAddressText("http://sitemap.quenlo.test/sitemap.xml");
   EXPECT_EQ(window_->SitemapAddressText(), "http://sitemap.quenlo.test/sitemap.xml");
   EXPECT_EQ(MainWindow::ReadEndpointFromAnyThread(), "http://push.quenlo.test/urls?site=例子&token=t");
@@ -219,6 +222,43 @@ TEST_F(MainWindowTest, CreatedEventRegistersTheDropTargetAndDestroyingRevokesIt)
   CloseWindow();
   EXPECT_FALSE(::IsWindow(hwnd));
   EXPECT_EQ(MainWindow::Current(), nullptr);
+  EXPECT_EQ(FileDropTarget::AttachedWindow(), nullptr);
+}
+
+// The handlers the window is given run at their moments: created once its controls
+// exist, destroying while they still exist, each button's on its click, and a window
+// given none does nothing for any of them.
+TEST(MainWindowHandlersTest, EachHandlerRunsAtItsMomentWithTheControlsThere) {
+  ScopedCoInit ole(true);
+  ASSERT_TRUE(StartUiDispatcher());
+  std::vector<std::string> seen;
+  MainWindowHandlers handlers;
+  handlers.onCreated = [&](MainWindow& window) {
+    seen.push_back(::GetDlgItem(window.hwnd(), MainWindow::kIdUrlList) ? "created with list" : "created bare");
+  };
+  handlers.onDestroying = [&] {
+    seen.push_back(MainWindow::Current() && ::GetDlgItem(MainWindow::Current()->hwnd(), MainWindow::kIdStartButton)
+                       ? "destroying with buttons"
+                       : "destroying bare");
+  };
+  handlers.onStart = [&] { seen.push_back("start"); };
+  handlers.onFetch = [&] { seen.push_back("fetch"); };
+  handlers.onHelp = [&] { seen.push_back("help"); };
+  {
+    MainWindow window(handlers);
+    ASSERT_TRUE(window.Create());
+    for (int id : {MainWindow::kIdFetchButton, MainWindow::kIdStartButton, MainWindow::kIdHelpButton}) {
+      ::SendMessageW(::GetDlgItem(window.hwnd(), id), BM_CLICK, 0, 0);
+    }
+  }
+  uitest::Pump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"created with list", "fetch", "start", "help", "destroying with buttons"}));
+
+  MainWindow bare;
+  ASSERT_TRUE(bare.Create());
+  for (int id : {MainWindow::kIdFetchButton, MainWindow::kIdStartButton, MainWindow::kIdHelpButton}) {
+    ::SendMessageW(::GetDlgItem(bare.hwnd(), id), BM_CLICK, 0, 0);
+  }
   EXPECT_EQ(FileDropTarget::AttachedWindow(), nullptr);
 }
 

@@ -21,7 +21,7 @@ TEST(ProgramWindow, StartsWithTheSampleRowAndTakesDrops) {
   ::GetWindowRect(window, &r);
   EXPECT_EQ(r.right - r.left, 500);
   EXPECT_EQ(r.bottom - r.top, 350);
-  const HWND list = ::GetDlgItem(window, MainWindow::kId超级列表框1);
+  const HWND list = ::GetDlgItem(window, MainWindow::kIdUrlList);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
   EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 220);

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "app/WinHandles_win.h"
+#include "base/WinHandles_win.h"
+#include "ui/FileDropTarget_win.h"
+#include "ui/Instructions.h"
 #include "ui/MainWindow_win.h"
 #include "ui/UiThread_win.h"
 
@@ -60,12 +62,27 @@ UniqueHandleW32 StartThread(Fn* fn) {
   return UniqueHandleW32(::CreateThread(nullptr, 0, &RunThreadBody<Fn>, fn, 0, nullptr));
 }
 
+// The window's own parts wired to it as the program wires them: the drop target
+// attached while the window exists, the dispatcher closed with the window (so other
+// threads' calls return at once from then on), the instructions behind the help button.
+// What a drop hands on is each test's choice (FileDropTarget::SetDroppedHandler).
+inline MainWindowHandlers UiHandlers() {
+  MainWindowHandlers handlers;
+  handlers.onCreated = [](MainWindow& window) { FileDropTarget::Register(window.hwnd()); };
+  handlers.onDestroying = [] {
+    FileDropTarget::Revoke();
+    StopUiDispatcher();
+  };
+  handlers.onHelp = [] { ShowInstructions(); };
+  return handlers;
+}
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ole_.ok());
     ASSERT_TRUE(StartUiDispatcher());
-    window_ = std::make_unique<MainWindow>();
+    window_ = std::make_unique<MainWindow>(UiHandlers());
     ASSERT_TRUE(window_->Create());
     window_->Show(SW_SHOWNORMAL);
     Pump();

@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, ManyCellCallsFromASecondThreadWhileTheMainThreadPumps) {
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_EQ(endpoint, "http://push.quenlo.test/urls?site=s&token=t");
   uitest::Pump();
-  const HWND list = Control(MainWindow::kId超级列表框1);
+  const HWND list = Control(MainWindow::kIdUrlList);
   EXPECT_EQ(uitest::ListCellText(list, 49, 1), L"r9");
   EXPECT_EQ(uitest::ListCellText(list, 0, 0), L"http://site.quenlo.test/1");
 }

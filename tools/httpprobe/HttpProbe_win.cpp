@@ -6,8 +6,8 @@
 #include <cwchar>
 #include <string>
 
-#include "app/Files.h"
-#include "app/Wide_win.h"
+#include "base/Files.h"
+#include "base/Wide_win.h"
 #include "http/Encoding.h"
 #include "http/HttpRequest.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Wide_win.h"
+#include "base/Wide_win.h"
 #include "memmodule/CallByAddress.h"
 #include "memmodule/MemoryModule.h"
 #include "memmodule/ModuleLoader_win.h"

@@ -1,0 +1,20 @@
+// The two addresses kept between runs in mip_push.ini beside the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/Text.h"
+
+inline constexpr std::string_view kSettingsSection = "mip_push";
+inline constexpr std::string_view kKeyApiUrl = "apiurl";
+inline constexpr std::string_view kKeyXmlUrl = "xmlurl";
+
+// The value under key in section mip_push; empty when the file, section or key is missing.
+[[nodiscard]] Text ReadSetting(std::string_view key);
+// Stores the value (an empty one keeps the key); failures are silent.
+void WriteSetting(std::string_view key, std::string_view value);
+
+// The same, for the settings file in another folder.
+[[nodiscard]] Text ReadSettingIn(const std::wstring& folder, std::string_view key);
+void WriteSettingIn(const std::wstring& folder, std::string_view key, std::string_view value);

@@ -1,0 +1,21 @@
+// Finding the sitemap's locations: every text between <loc> and </loc>, by bytes.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "intake/SitemapMatch.h"
+
+// The fixed expression; group 1 is the location, the shortest run up to the next close.
+inline constexpr std::string_view kLocationPattern = "<loc>([\\s\\S]*?)</loc>";
+
+enum class LocationSearch { kDone, kPatternRejected };
+
+// Searches the whole text, each search starting just behind the previous match, and
+// stores every match in text order. When the engine gives up during the search, the
+// matches found until then stand. On kPatternRejected the list is left as it was.
+LocationSearch FindLocations(std::string_view text, std::vector<SitemapMatch>& matches,
+                             std::string_view pattern = kLocationPattern);
+
+// The bytes of a match's location group (empty when the group took no part).
+[[nodiscard]] std::string_view LocationBytes(std::string_view text, const SitemapMatch& match);

@@ -1,0 +1,217 @@
+// The WinINet GET of the sitemap: canonicalise, crack, connect, send, read in chunks.
+// WinINet only: wininet.h and winhttp.h cannot share a translation unit.
+#include "intake/SitemapFetchDocument.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/UniqueHandle.h"
+#include "base/Wide_win.h"
+
+namespace {
+
+inline void CloseInternetHandle(HINTERNET h) { ::InternetCloseHandle(h); }
+using UniqueWinInet = UniqueHandle<HINTERNET, CloseInternetHandle>;
+
+constexpr wchar_t kAgent[] = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+constexpr DWORD kHostChars = 256, kUserChars = 128, kPasswordChars = 128, kPathChars = 2048;
+constexpr DWORD kMaxRead = 102400, kDefaultRead = 10240;
+
+// One root handle for the whole process, opened at the first fetch and never closed:
+// the process takes it along when it ends.
+HINTERNET RootHandle() {
+  static std::mutex mutex;
+  static UniqueWinInet* root = nullptr;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!root) {
+    UniqueWinInet opened(::InternetOpenW(kAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!opened) return nullptr;
+    root = new UniqueWinInet(std::move(opened));
+  }
+  return root->get();
+}
+
+// The platform's text for a WinINet error, with its number.
+Text InternetErrorText(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
+                                       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   ::GetModuleHandleW(L"wininet.dll"), code, 0,
+                                   reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+  std::wstring message = n && buffer ? std::wstring(buffer, n) : std::wstring();
+  if (buffer) ::LocalFree(buffer);
+  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
+                              message.back() == L'.' || message.back() == L'。')) {
+    message.pop_back();
+  }
+  const Text number = "WinINet 错误 " + std::to_string(code);
+  return message.empty() ? number : TextFromWide(message) + "（" + number + "）";
+}
+
+Text LastInternetError() { return InternetErrorText(::GetLastError()); }
+
+std::wstring Canonicalize(const std::wstring& address) {
+  DWORD size = static_cast<DWORD>(address.size() * 3 + 16);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::wstring out(size, L'\0');
+    DWORD length = size;
+    if (::InternetCanonicalizeUrlW(address.c_str(), out.data(), &length, ICU_NO_ENCODE)) {
+      out.resize(length);
+      return out;
+    }
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+    size = length + 1;
+  }
+  return {};
+}
+
+struct AddressParts {
+  INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
+  INTERNET_PORT port = 0;
+  std::wstring host, user, password, pathWithQuery;
+};
+
+bool Crack(const std::wstring& address, AddressParts& parts) {
+  std::vector<wchar_t> host(kHostChars), user(kUserChars), password(kPasswordChars), path(kPathChars);
+  URL_COMPONENTSW c{};
+  c.dwStructSize = sizeof(c);
+  c.lpszHostName = host.data();
+  c.dwHostNameLength = kHostChars;
+  c.lpszUserName = user.data();
+  c.dwUserNameLength = kUserChars;
+  c.lpszPassword = password.data();
+  c.dwPasswordLength = kPasswordChars;
+  c.lpszUrlPath = path.data();  // no extra-info buffer, so the query stays with the path
+  c.dwUrlPathLength = kPathChars;
+  if (!::InternetCrackUrlW(address.c_str(), 0, 0, &c)) return false;
+  parts.scheme = c.nScheme;
+  parts.port = c.nPort;
+  parts.host.assign(host.data(), c.dwHostNameLength);
+  parts.user.assign(user.data(), c.dwUserNameLength);
+  parts.password.assign(password.data(), c.dwPasswordLength);
+  parts.pathWithQuery.assign(path.data(), c.dwUrlPathLength);
+  return !parts.host.empty();
+}
+
+DWORD QueryNumber(HINTERNET request, DWORD info) {
+  DWORD value = 0, size = sizeof(value);
+  if (!::HttpQueryInfoW(request, info | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr)) return 0;
+  return value;
+}
+
+// Collects the body in pieces and joins them once, so a long download of unknown size
+// never holds more than twice its bytes.
+class BodyPieces {
+ public:
+  // A known length is taken at its word, up to a limit, so the body lands in one block.
+  void Expect(std::size_t length) {
+    pieces_.emplace_back();
+    pieces_.back().reserve(std::min<std::size_t>(length, kMaxExpected));
+  }
+  void Append(const std::uint8_t* data, std::size_t n) {
+    if (pieces_.empty() || pieces_.back().size() + n > pieces_.back().capacity()) {
+      pieces_.emplace_back();
+      pieces_.back().reserve(std::max<std::size_t>(n, kPiece));
+    }
+    pieces_.back().insert(pieces_.back().end(), data, data + n);
+    total_ += n;
+  }
+  ByteBlock Join() {
+    if (pieces_.size() == 1) return std::move(pieces_.front());
+    ByteBlock all;
+    all.reserve(total_);
+    for (ByteBlock& piece : pieces_) {
+      all.insert(all.end(), piece.begin(), piece.end());
+      piece = ByteBlock();
+    }
+    return all;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 20;
+  static constexpr std::size_t kMaxExpected = std::size_t{256} << 20;
+  std::vector<ByteBlock> pieces_;
+  std::size_t total_ = 0;
+};
+
+ByteBlock Fetch(std::string_view address, Text& failure) {
+  if (address.empty()) {
+    failure = "地址为空";
+    return {};
+  }
+  const std::string_view withoutFragment = address.substr(0, address.find('#'));
+  const std::wstring canonical = Canonicalize(WideFromText(withoutFragment));
+  AddressParts parts;
+  if (canonical.empty() || !Crack(canonical, parts)) {
+    failure = "地址无法解析";
+    return {};
+  }
+  if (parts.scheme != INTERNET_SCHEME_HTTP && parts.scheme != INTERNET_SCHEME_HTTPS) {
+    failure = "只能获取 http 或 https 地址";
+    return {};
+  }
+  const HINTERNET root = RootHandle();
+  if (!root) {
+    failure = LastInternetError();
+    return {};
+  }
+  UniqueWinInet connection(::InternetConnectW(root, parts.host.c_str(), parts.port,
+                                              parts.user.empty() ? nullptr : parts.user.c_str(),
+                                              parts.password.empty() ? nullptr : parts.password.c_str(),
+                                              INTERNET_SERVICE_HTTP, 0, 0));
+  if (!connection) {
+    failure = LastInternetError();
+    return {};
+  }
+  const wchar_t* acceptTypes[] = {L"Accept: */* \r\n", nullptr};
+  // A site moved from http to https redirects its sitemap there; the way back stays refused.
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+  if (parts.scheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
+  UniqueWinInet request(::HttpOpenRequestW(connection.get(), L"GET", parts.pathWithQuery.c_str(), L"HTTP/1.0",
+                                           nullptr, acceptTypes, flags, 0));
+  if (!request) {
+    failure = LastInternetError();
+    return {};
+  }
+  static constexpr wchar_t kHeaders[] = L"Accept: */*\r\n\r\n";
+  if (!::HttpSendRequestW(request.get(), kHeaders, static_cast<DWORD>(-1), nullptr, 0)) {
+    failure = LastInternetError();
+    return {};
+  }
+  const DWORD status = QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE);
+  if (status >= 400) {
+    failure = "HTTP " + std::to_string(status);
+    return {};
+  }
+  const DWORD contentLength = QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
+  const DWORD readSize = contentLength > 0 ? std::min<DWORD>(contentLength + 1, kMaxRead) : kDefaultRead;
+  std::vector<std::uint8_t> chunk(readSize);
+  BodyPieces body;
+  if (contentLength > 0) body.Expect(contentLength);
+  for (;;) {
+    DWORD got = 0;
+    // A failed read ends the download; the bytes read so far stand.
+    if (!::InternetReadFile(request.get(), chunk.data(), readSize, &got) || got == 0) break;
+    body.Append(chunk.data(), got);
+  }
+  return body.Join();
+}
+
+}  // namespace
+
+ByteBlock FetchDocument(std::string_view address, Text* failure) {
+  Text cause;
+  ByteBlock body;
+  try {
+    body = Fetch(address, cause);
+  } catch (...) {
+    body = ByteBlock();
+    cause = "内存不足";
+  }
+  if (failure) *failure = cause;
+  return body;
+}
