@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One-time machine set-up for building and testing Quenlo: cross compiler, Wine,
-# Xvfb, fonts, Boost and GoogleTest sources, the test servers' npm packages and
+# Xvfb, fonts, Boost, nlohmann/json and GoogleTest sources, the test servers' npm packages and
 # the zh_CN locale.  Idempotent and quiet when everything is already there.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build make
   wine wine32:i386 xvfb xauth x11-utils x11-apps imagemagick
   fonts-wqy-microhei fonts-wine locales
-  libboost1.81-dev googletest libz-mingw-w64-dev
+  libboost1.81-dev nlohmann-json3-dev googletest libz-mingw-w64-dev
   openssl curl python3 util-linux iproute2
 )
 

@@ -1,0 +1,13 @@
+// The URLs still to be pushed, as a text the drop import reads back row for row.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "ui/ResultRows.h"
+
+// Column 0 of every row whose column 2 the test does not count as done, in list order,
+// each followed by CR LF.
+[[nodiscard]] std::string UnsuccessfulUrlText(std::span<const ResultRow> rows, const RowSucceededTest& succeeded);
+// Whether at least one row is not done (the menu greys its item otherwise).
+[[nodiscard]] bool HasUnsuccessfulRow(std::span<const ResultRow> rows, const RowSucceededTest& succeeded);
