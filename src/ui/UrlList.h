@@ -6,8 +6,10 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "base/Text.h"
+#include "ui/ResultRows.h"
 
 class UrlList {
  public:
@@ -16,6 +18,9 @@ class UrlList {
   [[nodiscard]] static Text GetCell(int row, int column);
   static void SetCell(int row, int column, std::string_view text);
   [[nodiscard]] static int RowCount();
+  // Every row's cells in list order, without copying them (UI thread; the views are
+  // valid until the list next changes).
+  [[nodiscard]] static std::vector<ResultRow> Rows();
 
   // The view that shows the rows is told of every change (UI thread only).
   class Observer {

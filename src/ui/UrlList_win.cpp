@@ -42,6 +42,15 @@ int UrlList::InsertRow(int position, std::string_view text) {
 
 int UrlList::RowCount() { return Store().Count(); }
 
+std::vector<ResultRow> UrlList::Rows() {
+  const RowStore& store = Store();
+  std::vector<ResultRow> rows(static_cast<std::size_t>(store.Count()));
+  for (int i = 0; i < store.Count(); ++i) {
+    rows[static_cast<std::size_t>(i)] = {store.Get(i, 0), store.Get(i, 1), store.Get(i, 2)};
+  }
+  return rows;
+}
+
 Text UrlList::GetCell(int row, int column) {
   if (OnOwnerThread()) return Text(Store().Get(row, column));
   Text cell;

@@ -1,0 +1,66 @@
+// The write-beside-and-move of whole files, and the system's error texts.
+#include "base/ReplacingWrite_win.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "base/WinHandles_win.h"
+#include "base/Wide_win.h"
+
+namespace {
+
+// A new file beside target that no other file has the name of: target's name with a
+// number and ".part" added.
+UniqueFile CreateSibling(const std::wstring& target, std::wstring& name, DWORD& error) {
+  for (unsigned n = ::GetCurrentProcessId() % 1000;; ++n) {
+    name = target + L"." + std::to_wstring(n) + L".part";
+    UniqueFile file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return file;
+    error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return {};
+  }
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    // One call per gigabyte at most: WriteFile counts in a DWORD.
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+unsigned long WriteFileReplacing(const std::wstring& target, std::string_view bytes) {
+  std::wstring part;
+  DWORD error = 0;
+  UniqueFile file = CreateSibling(target, part, error);
+  if (!file) return error ? error : static_cast<DWORD>(ERROR_CANNOT_MAKE);
+  error = 0;
+  // On the disk before the move: a crash just after it never leaves an empty target.
+  if (!WriteAll(file.get(), bytes) || !::FlushFileBuffers(file.get())) error = ::GetLastError();
+  file.reset();
+  if (!error && !::MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = ::GetLastError();
+  }
+  if (error) ::DeleteFileW(part.c_str());
+  return error;
+}
+
+std::string SystemErrorText(unsigned long error) {
+  wchar_t* buffer = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer ? std::wstring_view(buffer, n) : std::wstring_view());
+  if (buffer) ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+  std::string out = TextFromWide(text);
+  if (!out.empty()) out.push_back(' ');
+  out.append("(").append(std::to_string(error)).append(")");
+  return out;
+}

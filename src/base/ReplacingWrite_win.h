@@ -1,0 +1,15 @@
+// Writing a whole file so that a failure never leaves half of it behind.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+
+// Writes the bytes to a new file beside target, puts them on the disk and moves that
+// file over target in one step; on any failure the new file is removed and target is
+// left as it was. Returns 0, or the system's error code of the step that failed.
+[[nodiscard]] unsigned long WriteFileReplacing(const std::wstring& target, std::string_view bytes);
+
+// The system's own description of an error code, in the program's code page, without
+// the trailing line end; the number alone when the system has none.
+[[nodiscard]] std::string SystemErrorText(unsigned long error);

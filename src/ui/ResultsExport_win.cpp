@@ -1,0 +1,78 @@
+// The Save As dialog, the GBK-to-UTF-8 conversion of the cells and the failure message
+// of the results export.
+#include "ui/ResultsExport_win.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "base/Files.h"
+#include "base/Wide_win.h"
+#include "base/ReplacingWrite_win.h"
+#include "ui/ExportFileName.h"
+#include "ui/ResultsCsv.h"
+#include "ui/UrlList.h"
+
+namespace {
+
+LocalMinute Now() {
+  SYSTEMTIME t{};
+  ::GetLocalTime(&t);
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute};
+}
+
+// The path the user chose, or nothing when the dialog was cancelled.
+std::optional<std::wstring> AskForExportPath(HWND owner) {
+  const std::wstring folder = RunDirectory();
+  std::vector<wchar_t> file(32768, L'\0');  // room for a long path
+  const std::wstring name = WideFromText(DefaultExportFileName(Now()));
+  std::copy(name.begin(), name.end(), file.begin());
+  static constexpr wchar_t kFilter[] = L"CSV (*.csv)\0*.csv\0\0";
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = kFilter;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrInitialDir = folder.c_str();
+  dialog.lpstrDefExt = L"csv";
+  // The dialog does not try the file itself: the export writes it and says why it
+  // could not, in one place.
+  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE | OFN_HIDEREADONLY |
+                 OFN_NOCHANGEDIR;
+  if (!::GetSaveFileNameW(&dialog)) return std::nullopt;
+  return std::wstring(file.data());
+}
+
+}  // namespace
+
+void AppendUtf8FromText(std::string& out, std::string_view text) {
+  // ASCII is the same in both; most cells are ASCII URLs.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out.append(text);
+    return;
+  }
+  const std::wstring wide = WideFromText(text);
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                      nullptr);
+  if (n <= 0) return;
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(n));
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data() + at, n, nullptr, nullptr);
+}
+
+Text ExportRowsToFile(const std::wstring& path, std::span<const ResultRow> rows) {
+  const std::string csv = ResultsCsv(rows, AppendUtf8FromText);
+  const unsigned long error = WriteFileReplacing(path, csv);
+  if (!error) return {};
+  return ConcatText("结果未能导出到 ", TextFromWide(path), "\r\n", SystemErrorText(error));
+}
+
+void ExportResults(HWND owner) {
+  const std::optional<std::wstring> path = AskForExportPath(owner);
+  if (!path) return;
+  const Text failure = ExportRowsToFile(*path, UrlList::Rows());
+  if (!failure.empty()) ShowMessage(failure, kMessageError);
+}

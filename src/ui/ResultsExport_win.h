@@ -1,0 +1,19 @@
+// The results export: every row of the list into a CSV file the user chooses.
+#pragma once
+
+#include <windows.h>
+
+#include <span>
+#include <string>
+
+#include "base/Text.h"
+#include "ui/ResultRows.h"
+
+// Writes the rows as CSV to path, replacing the file in one step; the empty text on
+// success, else what the user is told about the failure.
+[[nodiscard]] Text ExportRowsToFile(const std::wstring& path, std::span<const ResultRow> rows);
+// Asks for the file (Save As, in the program's folder, named for the current minute),
+// writes the list's rows to it and shows a message when that fails. Cancel does nothing.
+void ExportResults(HWND owner);
+// Appends the UTF-8 form of a GBK text.
+void AppendUtf8FromText(std::string& out, std::string_view text);
