@@ -1,0 +1,20 @@
+// The keyboard in the window's controls: Tab and Shift+Tab move through the controls
+// that take the focus, in the order they were made (the screen order); a box can
+// select all its text on Ctrl+A and runs its Enter action, or nothing, on Enter; the
+// list has a copy key and the menu keys. Works in every message loop, modal ones too.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+struct ControlKeys {
+  bool isBox = false;              // an edit box: Ctrl+A selects all, Enter runs onEnter
+  std::function<void()> onEnter;   // a box's Enter; empty: Enter does nothing
+  std::function<void()> onCopy;    // Ctrl+C
+  std::function<void()> onMenu;    // the menu key and Shift+F10
+};
+
+// Gives the control these keys; keys must outlive the control. False when the control
+// could not be subclassed.
+bool AttachControlKeys(HWND control, const ControlKeys* keys);

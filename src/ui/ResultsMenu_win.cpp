@@ -1,0 +1,94 @@
+// The list's context menu: its items, their greying, where it opens, and the commands.
+#include "ui/ResultsMenu_win.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <string>
+
+#include "app/UniqueHandle.h"
+#include "app/Wide_win.h"
+#include "ui/Clipboard_win.h"
+#include "ui/ResultsExport_win.h"
+#include "ui/UnsuccessfulUrls.h"
+#include "ui/UrlList.h"
+
+namespace {
+
+void DestroyMenuHandle(HMENU menu) { ::DestroyMenu(menu); }
+using UniqueMenu = UniqueHandle<HMENU, DestroyMenuHandle>;
+
+struct Item {
+  int id;
+  const char* caption;
+};
+constexpr Item kItems[] = {
+    {ResultsMenu::kIdCopyUrl, "复制网址"},
+    {ResultsMenu::kIdCopyUnsuccessful, "复制未成功的网址"},
+    {ResultsMenu::kIdExportResults, "导出结果…"},
+};
+
+}  // namespace
+
+void ResultsMenu::Attach(HWND owner, HWND list, RowSucceededTest succeeded) {
+  owner_ = owner;
+  list_ = list;
+  succeeded_ = std::move(succeeded);
+}
+
+int ResultsMenu::SelectedRow() const {
+  if (!list_) return -1;
+  const int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+  return row < UrlList::RowCount() ? row : -1;
+}
+
+POINT ResultsMenu::KeyboardPoint() const {
+  POINT at{4, 4};
+  RECT r{};
+  const int row = SelectedRow();
+  if (row >= 0 && ListView_GetItemRect(list_, row, &r, LVIR_LABEL)) at = {r.left + 4, r.bottom};
+  ::ClientToScreen(list_, &at);
+  return at;
+}
+
+void ResultsMenu::Show(LPARAM screenPoint) const {
+  if (!owner_ || !list_) return;
+  const UniqueMenu menu(::CreatePopupMenu());
+  if (!menu) return;
+  const std::vector<ResultRow> rows = UrlList::Rows();
+  const bool enabled[] = {SelectedRow() >= 0, HasUnsuccessfulRow(rows, succeeded_), !rows.empty()};
+  for (std::size_t i = 0; i < std::size(kItems); ++i) {
+    const UINT flags = MF_STRING | (enabled[i] ? MF_ENABLED : MF_GRAYED);
+    ::AppendMenuW(menu.get(), flags, static_cast<UINT_PTR>(kItems[i].id), WideFromText(kItems[i].caption).c_str());
+  }
+  POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
+  if (at.x == -1 && at.y == -1) at = KeyboardPoint();
+  // The chosen item comes back to the owner as WM_COMMAND, after the menu has closed.
+  ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, owner_, nullptr);
+}
+
+bool ResultsMenu::RunCommand(int id) const {
+  switch (id) {
+    case kIdCopyUrl:
+      CopySelectedUrl();
+      return true;
+    case kIdCopyUnsuccessful:
+      CopyUnsuccessfulUrls();
+      return true;
+    case kIdExportResults:
+      if (UrlList::RowCount() > 0) ExportResults(owner_);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ResultsMenu::CopySelectedUrl() const {
+  const int row = SelectedRow();
+  if (row >= 0) CopyTextToClipboard(owner_, UrlList::GetCell(row, 0));
+}
+
+void ResultsMenu::CopyUnsuccessfulUrls() const {
+  const std::string text = UnsuccessfulUrlText(UrlList::Rows(), succeeded_);
+  if (!text.empty()) CopyTextToClipboard(owner_, text);
+}
