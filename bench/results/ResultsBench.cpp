@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/WinHandles_win.h"
+#include "app/RetryRule.h"
 #include "base/ReplacingWrite_win.h"
 #include "submit/SubmissionWorker.h"
 #include "ui/Clipboard_win.h"
@@ -74,9 +75,7 @@ int main() {
   constexpr int kRows = 100000;
   constexpr int kRuns = 3;
   FillRows(kRows);
-  const RowSucceededTest succeeded = [](std::string_view returned) {
-    return returned == kTextPushed || returned == kTextRepeated;
-  };
+  const RowSucceededTest succeeded = &RowNeedsNoRetry;
   const std::wstring target = TempFile(L"quenlo-bench-results.csv");
   const std::wstring plain = TempFile(L"quenlo-bench-plain.csv");
 

@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "app/BatchLauncher.h"
 #include "app/ProgramPorts.h"
+#include "app/RetryRule.h"
 #include "base/Files.h"
 #include "base/Settings.h"
 #include "base/WinHandles_win.h"
@@ -42,6 +43,7 @@ MainWindowHandlers ProgramWindowHandlers() {
   handlers.onStart = [] { BatchLauncher(); };
   handlers.onFetch = [] { FetchSitemap(FetchHooks()); };
   handlers.onHelp = [] { ShowInstructions(); };
+  handlers.rowSucceeded = &RowNeedsNoRetry;
   return handlers;
 }
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "app/Wide_win.h"
+#include "base/Wide_win.h"
 #include "ui/ErrorListText.h"
 #include "ui/UrlList.h"
 

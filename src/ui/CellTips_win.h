@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/WinHandles_win.h"
+#include "base/WinHandles_win.h"
 
 class CellTips {
  public:

@@ -109,6 +109,16 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) != urlList_.hwnd()) break;
+      resultsMenu_.Show(lParam);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) RememberFocus();
+      break;
+    case WM_SETFOCUS:
+      RestoreFocus();
+      return 0;
     case WM_NOTIFY: {
       LRESULT result = 0;
       if (urlList_.HandleNotify(reinterpret_cast<NMHDR*>(lParam), result)) return result;
@@ -180,6 +190,7 @@ bool MainWindow::CreateControls() {
       !dropArea_ || !helpButton_) {
     return false;
   }
+  if (!AttachResultParts()) return false;
 
   UrlList::SetObserver(this);
   UrlList::Clear();
@@ -202,6 +213,7 @@ void MainWindow::OnCommand(int id, int code) {
       Run(handlers_.onHelp);
       break;
     default:
+      resultsMenu_.RunCommand(id);
       break;
   }
 }

@@ -5,9 +5,14 @@
 
 #include <windows.h>
 
+#include <array>
 #include <functional>
 
 #include "base/Text.h"
+#include "ui/CellTips_win.h"
+#include "ui/ControlKeys_win.h"
+#include "ui/ResultRows.h"
+#include "ui/ResultsMenu_win.h"
 #include "ui/UrlList.h"
 #include "ui/UrlListView_win.h"
 
@@ -20,6 +25,7 @@ struct MainWindowHandlers {
   std::function<void()> onStart;               // the start button ("启动")
   std::function<void()> onFetch;               // the fetch button ("获取数据")
   std::function<void()> onHelp;                // the instructions button ("说明")
+  RowSucceededTest rowSucceeded;               // which column-2 texts need no retry
 };
 
 class MainWindow final : public UrlList::Observer {
@@ -73,6 +79,11 @@ class MainWindow final : public UrlList::Observer {
 
   static void Run(const std::function<void()>& handler);
 
+  // The list's menu and tips and the controls' keys (MainWindowResults_win.cpp).
+  bool AttachResultParts();
+  void RememberFocus();
+  void RestoreFocus();
+
   MainWindowHandlers handlers_;
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;  // the window's own font, the one its controls use
@@ -85,6 +96,11 @@ class MainWindow final : public UrlList::Observer {
   HWND startButton_ = nullptr;
   HWND dropArea_ = nullptr;
   HWND helpButton_ = nullptr;
+
+  ResultsMenu resultsMenu_;
+  CellTips cellTips_;
+  std::array<ControlKeys, 6> keys_;  // one per control that takes the focus
+  HWND lastFocus_ = nullptr;         // the control that had the focus when the window was left
 
   // A fill of many rows is shown in one step once the filling handler has returned.
   bool listSyncPosted_ = false;

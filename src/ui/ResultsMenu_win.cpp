@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/UniqueHandle.h"
-#include "app/Wide_win.h"
+#include "base/UniqueHandle.h"
+#include "base/Wide_win.h"
 #include "ui/Clipboard_win.h"
 #include "ui/ResultsExport_win.h"
 #include "ui/UnsuccessfulUrls.h"

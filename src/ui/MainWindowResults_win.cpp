@@ -1,0 +1,37 @@
+// The main window's result actions and keyboard: the list's context menu and cell
+// tips, Tab through the controls, Enter and Ctrl+A in the boxes, the list's copy key,
+// and the focus kept across activations.
+#include "ui/MainWindow_win.h"
+
+bool MainWindow::AttachResultParts() {
+  resultsMenu_.Attach(hwnd_, urlList_.hwnd(), handlers_.rowSucceeded);
+  // Enter in the sitemap box is a press of the fetch button (while that can be pressed);
+  // in the endpoint box it does nothing, so a batch never starts by accident.
+  keys_[0].isBox = true;
+  keys_[1].isBox = true;
+  keys_[1].onEnter = [this] {
+    if (::IsWindowEnabled(fetchButton_)) OnCommand(kIdFetchButton, BN_CLICKED);
+  };
+  keys_[3].onCopy = [this] { resultsMenu_.CopySelectedUrl(); };
+  keys_[3].onMenu = [this] {
+    ::SendMessageW(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(urlList_.hwnd()), static_cast<LPARAM>(-1));
+  };
+  const HWND controls[] = {endpointEdit_, sitemapEdit_, fetchButton_, urlList_.hwnd(), startButton_, helpButton_};
+  static_assert(std::size(controls) == std::tuple_size_v<decltype(keys_)>);
+  for (std::size_t i = 0; i < std::size(controls); ++i) {
+    if (!AttachControlKeys(controls[i], &keys_[i])) return false;
+  }
+  return cellTips_.Attach(urlList_.hwnd());
+}
+
+void MainWindow::RememberFocus() {
+  const HWND focus = ::GetFocus();
+  if (focus && ::IsChild(hwnd_, focus)) lastFocus_ = focus;
+}
+
+void MainWindow::RestoreFocus() {
+  // The window itself takes no keys: the focus goes back to the control that had it,
+  // or to the first box.
+  const HWND target = lastFocus_ && ::IsWindow(lastFocus_) ? lastFocus_ : endpointEdit_;
+  if (target) ::SetFocus(target);
+}

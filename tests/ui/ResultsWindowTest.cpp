@@ -1,0 +1,357 @@
+// The list's result actions on the real window: the context menu's items and their
+// greying, opened by a right click and by the keys; the copies read back from the
+// clipboard; the export driven through the real Save As dialog and its file read back
+// byte for byte; a cancelled export; a failing one (a read-only folder, a read-only
+// target) with its message and nothing left behind.
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/Files.h"
+#include "base/Wide_win.h"
+#include "harness/TestSupport.h"
+#include "harness/WindowWatcher.h"
+#include "ui/ResultsMenu_win.h"
+#include "ui/UiFixture.h"
+#include "ui/UrlList.h"
+
+namespace {
+
+using testsupport::ClassNameOf;
+using testsupport::ClipboardText;
+using testsupport::Gbk;
+using testsupport::TempDir;
+using testsupport::WindowTextOf;
+using testsupport::WindowWatcher;
+
+std::string U8(std::u8string_view s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size()); }
+
+// The worker's texts for a push that went through, as the program hands them in.
+bool Done(std::string_view returned) { return returned == "提交成功" || returned == "重复提交"; }
+
+struct Row {
+  std::u8string url, validation, returned;
+};
+
+void Fill(const std::vector<Row>& rows) {
+  UrlList::Clear();
+  for (const Row& r : rows) {
+    const int i = UrlList::InsertRow(UrlList::RowCount() + 1, Gbk(r.url));
+    UrlList::SetCell(i, 1, Gbk(r.validation));
+    UrlList::SetCell(i, 2, Gbk(r.returned));
+  }
+  uitest::Pump();
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (::FindNextFileW(find, &data));
+  ::FindClose(find);
+  return names;
+}
+
+struct MenuItemSeen {
+  std::wstring caption;
+  bool grayed;
+  bool operator==(const MenuItemSeen&) const = default;
+};
+
+class ResultsWindow : public uitest::MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    // The same window, handed the test that tells done rows, as the program hands it.
+    window_.reset();
+    MainWindowHandlers handlers = uitest::UiHandlers();
+    handlers.rowSucceeded = &Done;
+    window_ = std::make_unique<MainWindow>(std::move(handlers));
+    ASSERT_TRUE(window_->Create());
+    window_->Show(SW_SHOWNORMAL);
+    uitest::Pump();
+    testsupport::PutClipboardMarker();
+  }
+
+  [[nodiscard]] HWND List() const { return Control(MainWindow::kIdUrlList); }
+
+  void Select(int row) {
+    ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (row >= 0) ListView_SetItemState(List(), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    uitest::Pump();
+  }
+
+  [[nodiscard]] POINT RowPoint(int row) const {
+    RECT r{};
+    ListView_GetItemRect(List(), row, &r, LVIR_LABEL);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+
+  // Runs open (which shows the menu and returns once it has closed) while a watcher
+  // reads the menu's items and then either closes it or picks the first enabled item
+  // with the arrow and Enter keys.
+  std::vector<MenuItemSeen> WithMenu(const std::function<void()>& open, bool chooseFirst = false) {
+    std::mutex mutex;
+    std::vector<MenuItemSeen> items;
+    WindowWatcher watcher(L"#32768", [&](HWND menuWindow) {
+      const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+      std::vector<MenuItemSeen> read;
+      for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t caption[128] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(i), caption, 128, MF_BYPOSITION);
+        read.push_back({caption, (::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0});
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        items = read;
+      }
+      if (chooseFirst) {
+        ::PostMessageW(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+        ::PostMessageW(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+      } else {
+        ::EndMenu();
+      }
+    });
+    open();
+    uitest::Pump();
+    std::lock_guard<std::mutex> lock(mutex);
+    return items;
+  }
+
+  std::vector<MenuItemSeen> MenuFromContextMessage() {
+    const POINT at = RowPoint(0);
+    POINT screen = at;
+    ::ClientToScreen(List(), &screen);
+    return WithMenu([&] {
+      ::SendMessageW(Main(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List()), MAKELPARAM(screen.x, screen.y));
+    });
+  }
+
+  void Command(int id) {
+    ::SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    uitest::Pump();
+  }
+};
+
+std::vector<MenuItemSeen> Items(bool copyGrey, bool unsuccessfulGrey, bool exportGrey) {
+  return {{L"复制网址", copyGrey}, {L"复制未成功的网址", unsuccessfulGrey}, {L"导出结果…", exportGrey}};
+}
+
+TEST_F(ResultsWindow, MenuItemsInOrderGreyedWhenTheyHaveNothingToActOn) {
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    int selected;
+    std::vector<MenuItemSeen> items;
+  };
+  const Case cases[] = {
+      {"a row selected, one not done", {{u8"http://a/1", u8"", u8"提交成功"}, {u8"http://a/2", u8"", u8""}}, 1,
+       Items(false, false, false)},
+      {"nothing selected, every row done",
+       {{u8"http://a/1", u8"校验通过", u8"提交成功"}, {u8"http://a/2", u8"", u8"重复提交"}}, -1,
+       Items(true, true, false)},
+      {"the empty list", {}, -1, Items(true, true, true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill(c.rows);
+    Select(c.selected);
+    EXPECT_EQ(MenuFromContextMessage(), c.items);
+  }
+}
+
+TEST_F(ResultsWindow, RightClickOnARowSelectsItAndOpensTheMenu) {
+  Fill({{u8"http://a/1", u8"", u8""}, {u8"http://a/2", u8"", u8""}});
+  Select(-1);
+  const POINT at = RowPoint(1);
+  const auto items = WithMenu([&] {
+    // The button comes up at once, as a click: the list's own tracking ends on it.
+    ::PostMessageW(List(), WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(List(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  });
+  EXPECT_EQ(items, Items(false, false, false));
+  EXPECT_EQ(ListView_GetNextItem(List(), -1, LVNI_SELECTED), 1);
+}
+
+TEST_F(ResultsWindow, CopyUrlFromTheMenuAndWithCtrlC) {
+  Fill({{u8"http://站点.quenlo.test/页面?a=1&b=2", u8"校验通过", u8"提交成功"}, {u8"http://a/2", u8"", u8""}});
+  Select(0);
+  // Chosen in the real menu with the keys: the first item is "复制网址".
+  WithMenu([&] { ::SendMessageW(Main(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List()), -1); }, true);
+  EXPECT_EQ(ClipboardText(), L"http://站点.quenlo.test/页面?a=1&b=2");
+
+  Select(1);
+  BYTE keys[256];
+  ASSERT_TRUE(::GetKeyboardState(keys));
+  BYTE held[256];
+  std::memcpy(held, keys, sizeof held);
+  held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
+  ::SetKeyboardState(held);
+  ::SendMessageW(List(), WM_KEYDOWN, 'C', 1);
+  ::SetKeyboardState(keys);
+  EXPECT_EQ(ClipboardText(), L"http://a/2");
+
+  // Nothing selected: the clipboard keeps what it had.
+  testsupport::PutClipboardMarker();
+  Select(-1);
+  Command(ResultsMenu::kIdCopyUrl);
+  EXPECT_EQ(ClipboardText(), L"(marker)");
+}
+
+TEST_F(ResultsWindow, CopyUnsuccessfulUrlsLeavesOutDoneRowsInListOrder) {
+  Fill({
+      {u8"http://a/pushed", u8"校验通过", u8"提交成功"},
+      {u8"http://a/invalid", u8"[{\"message\":\"x\"}]", u8"校验不通过"},
+      {u8"http://a/logged", u8"", u8"重复提交"},
+      {u8"http://a/网页", u8"", u8""},
+      {u8"http://a/quota", u8"校验通过", u8"今日提交额度干净了"},
+      {u8"http://a/answer", u8"校验通过", u8"{\"success\":0}"},
+      {u8"http://a/pushed-too", u8"校验通过", u8"提交成功"},
+  });
+  Command(ResultsMenu::kIdCopyUnsuccessful);
+  EXPECT_EQ(ClipboardText(), L"http://a/invalid\r\nhttp://a/网页\r\nhttp://a/quota\r\nhttp://a/answer\r\n");
+}
+
+// Drives the Save As dialog of the export: records the name and folder it offers, then
+// types a path and presses Save, or presses Cancel. Message boxes are recorded and
+// answered (Yes where they ask).
+class ExportDriver {
+ public:
+  explicit ExportDriver(std::wstring path) : path_(std::move(path)), watcher_(L"#32770", [this](HWND w) { Act(w); }) {}
+
+  std::wstring offeredName, offeredFolder;
+  std::vector<std::wstring> messages;
+  int dialogs = 0;
+
+ private:
+  static HWND NameBox(HWND dialog) {
+    for (const int id : {cmb13, edt1}) {
+      HWND box = ::GetDlgItem(dialog, id);
+      if (!box) continue;
+      if (ClassNameOf(box) == L"ComboBox") box = ::FindWindowExW(box, nullptr, L"Edit", nullptr);
+      if (box) return box;
+    }
+    return nullptr;
+  }
+  void Act(HWND w) {
+    if (HWND text = ::GetDlgItem(w, 0xFFFF)) {
+      messages.push_back(WindowTextOf(text));
+      const int answer = ::GetDlgItem(w, IDYES) ? IDYES : IDOK;
+      ::PostMessageW(w, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(w, answer)));
+      return;
+    }
+    HWND name = nullptr;
+    for (int i = 0; i < 100 && !(name = NameBox(w)); ++i) ::Sleep(20);
+    ++dialogs;
+    if (!name) return;
+    ::Sleep(100);  // the dialog fills its boxes as it starts
+    offeredName = WindowTextOf(name);
+    wchar_t folder[MAX_PATH] = {};
+    ::SendMessageW(w, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+    offeredFolder = folder;
+    const int button = path_.empty() ? IDCANCEL : IDOK;
+    if (!path_.empty()) ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path_.c_str()));
+    ::PostMessageW(w, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(w, button)));
+  }
+
+  std::wstring path_;
+  WindowWatcher watcher_;
+};
+
+std::wstring Lower(std::wstring s) {
+  for (auto& c : s) c = static_cast<wchar_t>(::towlower(c));
+  while (!s.empty() && s.back() == L'\\') s.pop_back();
+  return s;
+}
+
+TEST_F(ResultsWindow, ExportWritesEveryRowAsCsvThroughTheSaveAsDialog) {
+  Fill({
+      {u8"http://站点.quenlo.test/a,b", u8"[{\"message\":\"缺少 \\\"mip\\\" 标签\"}]", u8"校验不通过"},
+      {u8"http://a/2", u8"校验通过", u8"line 1\r\nline 2"},
+      {u8"http://a/3", u8"", u8""},
+      {u8"http://a/4", u8"校验通过", u8"提交成功"},
+  });
+  TempDir dir(L"导出");
+  const std::wstring target = dir.File(L"结果.csv");
+  ExportDriver driver(target);
+  Command(ResultsMenu::kIdExportResults);
+
+  EXPECT_EQ(driver.dialogs, 1);
+  EXPECT_TRUE(driver.messages.empty());
+  // quenlo-结果-YYYYMMDD-HHMM.csv, in the program's folder.
+  const std::wstring& name = driver.offeredName;
+  ASSERT_EQ(name.size(), std::wstring(L"quenlo-结果-20261220-0906.csv").size()) << name;
+  EXPECT_EQ(name.substr(0, 10), L"quenlo-结果-");
+  EXPECT_EQ(name.substr(name.size() - 4), L".csv");
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  EXPECT_EQ(name.substr(10, 6), std::to_wstring(now.wYear * 100 + now.wMonth));
+  EXPECT_EQ(Lower(driver.offeredFolder), Lower(RunDirectory()));
+
+  const std::string expected = "\xEF\xBB\xBF" + U8(u8"URL地址,校验结果,返回数据\r\n") +
+                               U8(u8"\"http://站点.quenlo.test/a,b\",\"[{\"\"message\"\":\"\"缺少 \\\"\"mip\\\"\" "
+                                  u8"标签\"\"}]\",校验不通过\r\n") +
+                               U8(u8"http://a/2,校验通过,\"line 1\r\nline 2\"\r\n") + "http://a/3,,\r\n" +
+                               U8(u8"http://a/4,校验通过,提交成功\r\n");
+  EXPECT_EQ(testsupport::ReadBytes(target), expected);
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::wstring>{L"结果.csv"});
+}
+
+TEST_F(ResultsWindow, CancelledExportWritesNothing) {
+  Fill({{u8"http://a/1", u8"", u8""}});
+  const std::vector<std::wstring> before = FilesIn(RunDirectory());
+  ExportDriver driver(L"");
+  Command(ResultsMenu::kIdExportResults);
+  EXPECT_EQ(driver.dialogs, 1);
+  EXPECT_TRUE(driver.messages.empty());
+  EXPECT_EQ(FilesIn(RunDirectory()), before);
+}
+
+TEST_F(ResultsWindow, ExportIntoAReadOnlyFolderSaysWhyAndLeavesNoFile) {
+  // Made read-only for the test run by the suite (export-folders.sh).
+  const std::wstring folder = testsupport::BuildPath(L"tests\\ui\\read-only");
+  ASSERT_TRUE(testsupport::FileExists(folder));
+  ASSERT_FALSE(testsupport::WriteBytes(folder + L"\\probe.txt", "x")) << "the folder is not read-only";
+  Fill({{u8"http://a/1", u8"", u8""}});
+  ExportDriver driver(folder + L"\\out.csv");
+  Command(ResultsMenu::kIdExportResults);
+  ASSERT_EQ(driver.messages.size(), 1u);
+  const std::wstring& message = driver.messages[0];
+  EXPECT_EQ(message.rfind(L"结果未能导出到 " + folder + L"\\out.csv\r\n", 0), 0u) << message;
+  EXPECT_GT(message.size(), (L"结果未能导出到 " + folder + L"\\out.csv\r\n").size()) << "no cause given";
+  EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+TEST_F(ResultsWindow, ExportFillingTheDiskKeepsTheOldFileWhole) {
+  // A 64 KB file system made by the suite; the export below needs more than twice that.
+  const std::wstring folder = testsupport::BuildPath(L"tests\\ui\\small");
+  ASSERT_TRUE(testsupport::FileExists(folder));
+  const std::wstring target = folder + L"\\old.csv";
+  ASSERT_TRUE(testsupport::WriteBytes(target, "old bytes"));
+  UrlList::Clear();
+  for (int i = 1; i <= 2000; ++i) UrlList::InsertRow(i, uitest::Numbered("http://site.quenlo.test/a/long/path/", i) + Text(40, 'x'));
+  uitest::Pump();
+  ExportDriver driver(target);
+  Command(ResultsMenu::kIdExportResults);
+  const std::vector<std::wstring> left = FilesIn(folder);
+  const std::string kept = testsupport::ReadBytes(target);
+  ::DeleteFileW(target.c_str());
+  // The dialog's own question whether to replace the file, then the failure.
+  ASSERT_EQ(driver.messages.size(), 2u) << testsupport::Utf8(TextFromWide(driver.messages.back()));
+  EXPECT_EQ(driver.messages[1].rfind(L"结果未能导出到 " + target + L"\r\n", 0), 0u) << driver.messages[1];
+  EXPECT_EQ(kept, "old bytes");
+  EXPECT_EQ(left, std::vector<std::wstring>{L"old.csv"});
+}
+
+}  // namespace
