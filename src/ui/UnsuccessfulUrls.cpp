@@ -3,8 +3,11 @@
 
 namespace {
 
-// Without a test every row counts as not done: nothing is lost from the list.
-bool Done(const RowSucceededTest& succeeded, const ResultRow& row) { return succeeded && succeeded(row.returned); }
+// Without a test every row counts as not done: nothing is lost from the list. A row
+// without a URL has nothing to send again (and the import skips blank lines).
+bool Left(const RowSucceededTest& succeeded, const ResultRow& row) {
+  return !row.url.empty() && !(succeeded && succeeded(row.returned));
+}
 
 }  // namespace
 
@@ -14,7 +17,7 @@ std::string UnsuccessfulUrlText(std::span<const ResultRow> rows, const RowSuccee
   std::string text;
   text.reserve(bytes);
   for (const ResultRow& row : rows) {
-    if (Done(succeeded, row)) continue;
+    if (!Left(succeeded, row)) continue;
     text.append(row.url);
     text.append("\r\n");
   }
@@ -23,7 +26,7 @@ std::string UnsuccessfulUrlText(std::span<const ResultRow> rows, const RowSuccee
 
 bool HasUnsuccessfulRow(std::span<const ResultRow> rows, const RowSucceededTest& succeeded) {
   for (const ResultRow& row : rows) {
-    if (!Done(succeeded, row)) return true;
+    if (Left(succeeded, row)) return true;
   }
   return false;
 }

@@ -6,8 +6,8 @@
 
 #include "ui/ResultRows.h"
 
-// Column 0 of every row whose column 2 the test does not count as done, in list order,
-// each followed by CR LF.
+// Column 0 of every row with a URL whose column 2 the test does not count as done, in
+// list order, each followed by CR LF.
 [[nodiscard]] std::string UnsuccessfulUrlText(std::span<const ResultRow> rows, const RowSucceededTest& succeeded);
-// Whether at least one row is not done (the menu greys its item otherwise).
+// Whether at least one such row is left (the menu greys its item otherwise).
 [[nodiscard]] bool HasUnsuccessfulRow(std::span<const ResultRow> rows, const RowSucceededTest& succeeded);

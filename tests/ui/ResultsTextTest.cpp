@@ -97,13 +97,15 @@ TEST(UnsuccessfulUrls, RowsNotDoneInListOrderEachEndedByCrLf) {
       {"http://a/4", "", "dup"},  {"", "", "bad"},              {"http://a/5", "", "done "},
   };
   const RowSucceededTest succeeded = [](std::string_view returned) { return returned == "done" || returned == "dup"; };
-  EXPECT_EQ(UnsuccessfulUrlText(rows, succeeded), "http://a/2\r\nhttp://a/3\r\n\r\nhttp://a/5\r\n");
+  // The row without a URL has nothing to send again.
+  EXPECT_EQ(UnsuccessfulUrlText(rows, succeeded), "http://a/2\r\nhttp://a/3\r\nhttp://a/5\r\n");
   EXPECT_TRUE(HasUnsuccessfulRow(rows, succeeded));
 
   const std::vector<ResultRow> allDone = {{"http://a/1", "", "done"}, {"http://a/4", "", "dup"}};
   EXPECT_EQ(UnsuccessfulUrlText(allDone, succeeded), "");
   EXPECT_FALSE(HasUnsuccessfulRow(allDone, succeeded));
   EXPECT_FALSE(HasUnsuccessfulRow({}, succeeded));
+  EXPECT_FALSE(HasUnsuccessfulRow(std::vector<ResultRow>{{"", "", ""}}, succeeded));
   // Without a test nothing counts as done.
   EXPECT_EQ(UnsuccessfulUrlText(allDone, nullptr), "http://a/1\r\nhttp://a/4\r\n");
 }
