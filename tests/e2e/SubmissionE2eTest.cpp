@@ -10,6 +10,8 @@
 #include "ProgramDriver.h"
 #include "base/Settings.h"
 #include "harness/TestSupport.h"
+#include "harness/WindowWatcher.h"
+#include "ui/ResultsMenu_win.h"
 
 namespace {
 
@@ -308,6 +310,21 @@ TEST_F(SubmissionE2e, KillingTheProcessMidBatchLeavesOnlyWholeLines) {
   program_->Kill();
   EXPECT_EQ(peers_.Accepted(), Site("/k/1.html") + "\r\n" + Site("/k/2.html") + "\r\n");
   ExpectLogMatchesThePushRecord();
+}
+
+TEST_F(SubmissionE2e, RetryListOfTheProgramLeavesOutPushedAndLoggedRows) {
+  const std::string logged = Site("/old/7.html");
+  ASSERT_NO_FATAL_FAILURE(Start(logged + "\r\n"));
+  ASSERT_NO_FATAL_FAILURE(LoadList("retry", {Site("/news/7.html"), Site("/invalid/7.html"), logged,
+                                             "http://SITE.quenlo.test:18201/case.html"}));
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
+  ASSERT_EQ(Cell(0, 2), L"提交成功");
+  ASSERT_EQ(Cell(2, 2), L"重复提交");
+  testsupport::PutClipboardMarker();
+  ::SendMessageW(program_->window(), WM_COMMAND, MAKEWPARAM(ResultsMenu::kIdCopyUnsuccessful, 0), 0);
+  EXPECT_EQ(testsupport::ClipboardText(),
+            WideSite(Site("/invalid/7.html")) + L"\r\nhttp://SITE.quenlo.test:18201/case.html\r\n");
+  CloseAndCheck();
 }
 
 }  // namespace
