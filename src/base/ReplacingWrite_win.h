@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-
 // Writes the bytes to a new file beside target, puts them on the disk and moves that
 // file over target in one step; on any failure the new file is removed and target is
 // left as it was. Returns 0, or the system's error code of the step that failed.

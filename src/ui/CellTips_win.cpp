@@ -25,8 +25,8 @@ constexpr std::size_t kShownCharacters = 259;
 
 std::string Utf8FromWide(std::wstring_view wide) {
   if (wide.empty()) return {};
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                      nullptr);
+  const int n =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
   return out;
@@ -54,8 +54,8 @@ TTTOOLINFOW Tool(HWND list) {
 bool CellTips::Attach(HWND list) {
   list_ = list;
   tip_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, ::GetAncestor(list, GA_ROOT),
-                                nullptr, ::GetModuleHandleW(nullptr), nullptr));
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, ::GetAncestor(list, GA_ROOT),
+                               nullptr, ::GetModuleHandleW(nullptr), nullptr));
   if (!tip_) return false;
   TTTOOLINFOW tool = Tool(list_);
   tool.lpszText = const_cast<wchar_t*>(L"");
@@ -67,7 +67,8 @@ bool CellTips::Attach(HWND list) {
 bool CellTips::IsCut(std::wstring_view text, int column) const {
   if (text.size() > kShownCharacters || text.find_first_of(L"\r\n\t") != std::wstring_view::npos) return true;
   const std::wstring copy(text);
-  const auto width = static_cast<int>(::SendMessageW(list_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(copy.c_str())));
+  const auto width =
+      static_cast<int>(::SendMessageW(list_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(copy.c_str())));
   return width + kCellPadding > ListView_GetColumnWidth(list_, column);
 }
 

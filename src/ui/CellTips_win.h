@@ -31,6 +31,6 @@ class CellTips {
 
   HWND list_ = nullptr;
   UniqueWindow tip_;  // goes with the list
-  int row_ = -1;  // the cell under the mouse
+  int row_ = -1;      // the cell under the mouse
   int column_ = -1;
 };

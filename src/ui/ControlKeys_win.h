@@ -9,10 +9,10 @@
 #include <functional>
 
 struct ControlKeys {
-  bool isBox = false;              // an edit box: Ctrl+A selects all, Enter runs onEnter
-  std::function<void()> onEnter;   // a box's Enter; empty: Enter does nothing
-  std::function<void()> onCopy;    // Ctrl+C
-  std::function<void()> onMenu;    // the menu key and Shift+F10
+  bool isBox = false;             // an edit box: Ctrl+A selects all, Enter runs onEnter
+  std::function<void()> onEnter;  // a box's Enter; empty: Enter does nothing
+  std::function<void()> onCopy;   // Ctrl+C
+  std::function<void()> onMenu;   // the menu key and Shift+F10
 };
 
 // Gives the control these keys; keys must outlive the control. False when the control

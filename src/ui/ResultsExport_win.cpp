@@ -55,8 +55,8 @@ void AppendUtf8FromText(std::string& out, std::string_view text) {
     return;
   }
   const std::wstring wide = WideFromText(text);
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                      nullptr);
+  const int n =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   if (n <= 0) return;
   const std::size_t at = out.size();
   out.resize(at + static_cast<std::size_t>(n));

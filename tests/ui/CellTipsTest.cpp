@@ -53,7 +53,9 @@ TEST_F(CellTips, CutCellsShowTheirWholeTextErrorListsTheirMessages) {
   const Text longUrl = "http://site.quenlo.test/" + Text(200, 'a') + Gbk(u8"/页面.html");
   UrlList::Clear();
   UrlList::InsertRow(1, longUrl);
-  UrlList::SetCell(0, 1, Gbk(u8R"([{"code":"07","message":"标签 'html' 的强制性属性 'mip' 缺失"},{"message":"禁止使用 <img> & <video>"}])"));
+  UrlList::SetCell(
+      0, 1,
+      Gbk(u8R"([{"code":"07","message":"标签 'html' 的强制性属性 'mip' 缺失"},{"message":"禁止使用 <img> & <video>"}])"));
   UrlList::SetCell(0, 2, Gbk(u8"{\"success\":0,\"remain\":999997,\"not_same_site\":[\"http://other.test/\"]}"));
   UrlList::InsertRow(2, "http://a/2");
   UrlList::SetCell(1, 1, Gbk(u8"校验通过"));

@@ -93,8 +93,8 @@ TEST(ErrorListText, MessagesOnePerLineOnlyForAnErrorList) {
 
 TEST(UnsuccessfulUrls, RowsNotDoneInListOrderEachEndedByCrLf) {
   const std::vector<ResultRow> rows = {
-      {"http://a/1", "", "done"}, {"http://a/2", "", ""},       {"http://a/3", "x", "bad"},
-      {"http://a/4", "", "dup"},  {"", "", "bad"},              {"http://a/5", "", "done "},
+      {"http://a/1", "", "done"}, {"http://a/2", "", ""}, {"http://a/3", "x", "bad"},
+      {"http://a/4", "", "dup"},  {"", "", "bad"},        {"http://a/5", "", "done "},
   };
   const RowSucceededTest succeeded = [](std::string_view returned) { return returned == "done" || returned == "dup"; };
   // The row without a URL has nothing to send again.

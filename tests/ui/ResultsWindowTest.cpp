@@ -156,10 +156,13 @@ TEST_F(ResultsWindow, MenuItemsInOrderGreyedWhenTheyHaveNothingToActOn) {
     std::vector<MenuItemSeen> items;
   };
   const Case cases[] = {
-      {"a row selected, one not done", {{u8"http://a/1", u8"", u8"提交成功"}, {u8"http://a/2", u8"", u8""}}, 1,
+      {"a row selected, one not done",
+       {{u8"http://a/1", u8"", u8"提交成功"}, {u8"http://a/2", u8"", u8""}},
+       1,
        Items(false, false, false)},
       {"nothing selected, every row done",
-       {{u8"http://a/1", u8"校验通过", u8"提交成功"}, {u8"http://a/2", u8"", u8"重复提交"}}, -1,
+       {{u8"http://a/1", u8"校验通过", u8"提交成功"}, {u8"http://a/2", u8"", u8"重复提交"}},
+       -1,
        Items(true, true, false)},
       {"the empty list", {}, -1, Items(true, true, true)},
   };
@@ -340,7 +343,8 @@ TEST_F(ResultsWindow, ExportFillingTheDiskKeepsTheOldFileWhole) {
   const std::wstring target = folder + L"\\old.csv";
   ASSERT_TRUE(testsupport::WriteBytes(target, "old bytes"));
   UrlList::Clear();
-  for (int i = 1; i <= 2000; ++i) UrlList::InsertRow(i, uitest::Numbered("http://site.quenlo.test/a/long/path/", i) + Text(40, 'x'));
+  for (int i = 1; i <= 2000; ++i)
+    UrlList::InsertRow(i, uitest::Numbered("http://site.quenlo.test/a/long/path/", i) + Text(40, 'x'));
   uitest::Pump();
   ExportDriver driver(target);
   Command(ResultsMenu::kIdExportResults);
