@@ -119,12 +119,21 @@ void CellTips::OnHover() {
 
 LRESULT CALLBACK CellTips::ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
   auto* self = reinterpret_cast<CellTips*>(data);
+  try {
+    self->HandleListMessage(list, msg, lParam, id);
+  } catch (...) {
+    // Nothing may unwind through the system's dispatch; the tip just stays away.
+  }
+  return ::DefSubclassProc(list, msg, wParam, lParam);
+}
+
+void CellTips::HandleListMessage(HWND list, UINT msg, LPARAM lParam, UINT_PTR id) {
   switch (msg) {
     case WM_MOUSEMOVE:
-      self->OnMouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      OnMouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       break;
     case WM_MOUSEHOVER:
-      self->OnHover();
+      OnHover();
       break;
     case WM_MOUSELEAVE:
     case WM_LBUTTONDOWN:
@@ -134,16 +143,15 @@ LRESULT CALLBACK CellTips::ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM l
     case WM_HSCROLL:
     case WM_KEYDOWN:
     case WM_KILLFOCUS:
-      self->Hide();
-      self->row_ = self->column_ = -1;
+      Hide();
+      row_ = column_ = -1;
       break;
     case WM_NCDESTROY:
       ::RemoveWindowSubclass(list, &CellTips::ListProc, id);
-      self->tip_.reset();
-      self->list_ = nullptr;
+      tip_.reset();
+      list_ = nullptr;
       break;
     default:
       break;
   }
-  return ::DefSubclassProc(list, msg, wParam, lParam);
 }

@@ -24,6 +24,7 @@ class CellTips {
 
  private:
   static LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+  void HandleListMessage(HWND list, UINT msg, LPARAM lParam, UINT_PTR id);
   void OnMouseMove(POINT at);
   void OnHover();
   void Hide();

@@ -5,19 +5,23 @@
 
 bool MainWindow::AttachResultParts() {
   resultsMenu_.Attach(hwnd_, urlList_.hwnd(), handlers_.rowSucceeded);
-  // Enter in the sitemap box is a press of the fetch button (while that can be pressed);
-  // in the endpoint box it does nothing, so a batch never starts by accident.
-  keys_[0].isBox = true;
-  keys_[1].isBox = true;
-  keys_[1].onEnter = [this] {
-    if (::IsWindowEnabled(fetchButton_)) OnCommand(kIdFetchButton, BN_CLICKED);
-  };
-  keys_[3].onCopy = [this] { resultsMenu_.CopySelectedUrl(); };
-  keys_[3].onMenu = [this] {
-    ::SendMessageW(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(urlList_.hwnd()), static_cast<LPARAM>(-1));
-  };
+  // In the order the controls were made, which is the Tab order.
   const HWND controls[] = {endpointEdit_, sitemapEdit_, fetchButton_, urlList_.hwnd(), startButton_, helpButton_};
   static_assert(std::size(controls) == std::tuple_size_v<decltype(keys_)>);
+  ControlKeys& endpointKeys = keys_[0];
+  ControlKeys& sitemapKeys = keys_[1];
+  ControlKeys& listKeys = keys_[3];
+  // Enter in the sitemap box is a press of the fetch button (while that can be pressed);
+  // in the endpoint box it does nothing, so a batch never starts by accident.
+  endpointKeys.isBox = true;
+  sitemapKeys.isBox = true;
+  sitemapKeys.onEnter = [this] {
+    if (::IsWindowEnabled(fetchButton_)) OnCommand(kIdFetchButton, BN_CLICKED);
+  };
+  listKeys.onCopy = [this] { resultsMenu_.CopySelectedUrl(); };
+  listKeys.onMenu = [this] {
+    ::SendMessageW(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(urlList_.hwnd()), static_cast<LPARAM>(-1));
+  };
   for (std::size_t i = 0; i < std::size(controls); ++i) {
     if (!AttachControlKeys(controls[i], &keys_[i])) return false;
   }

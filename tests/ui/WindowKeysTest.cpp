@@ -2,12 +2,15 @@
 // buttons and the list in screen order; Enter in each box; Ctrl+A in each box; the menu
 // key and Shift+F10 on the list open its menu. Keys are delivered to the focused
 // control as the system delivers them, with the modifier keys held in this thread's
-// key state.
+// key state. Another test's window may take the activation (and with it the focus)
+// at any moment, so each key goes to the control that last took the focus, as the
+// controls themselves report it.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 
@@ -29,6 +32,22 @@ class WindowKeys : public uitest::MainWindowTest {
     ASSERT_TRUE(window_->Create());
     window_->Show(SW_SHOWNORMAL);
     uitest::Pump();
+    for (const int id : {MainWindow::kIdEndpointEdit, MainWindow::kIdSitemapEdit, MainWindow::kIdFetchButton,
+                         MainWindow::kIdUrlList, MainWindow::kIdStartButton, MainWindow::kIdHelpButton}) {
+      ::SetWindowSubclass(Control(id), &RecordFocus, kRecordId, reinterpret_cast<DWORD_PTR>(&focused_));
+    }
+  }
+
+  static constexpr UINT_PTR kRecordId = 0x7e57;
+  static LRESULT CALLBACK RecordFocus(HWND w, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+    if (msg == WM_SETFOCUS) *reinterpret_cast<HWND*>(data) = w;
+    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(w, &RecordFocus, id);
+    return ::DefSubclassProc(w, msg, wParam, lParam);
+  }
+
+  void Focus(int id) {
+    ::SetFocus(Control(id));
+    focused_ = Control(id);
   }
 
   // A key pressed and released with the modifiers held, delivered to the focused control.
@@ -40,7 +59,7 @@ class WindowKeys : public uitest::MainWindowTest {
     for (int k : held) pressed[k] = 0x80;
     ASSERT_TRUE(::SetKeyboardState(pressed));
     const bool system = key == VK_F10;
-    const HWND focus = ::GetFocus();
+    const HWND focus = focused_;
     ::SendMessageW(focus, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1);
     ::SendMessageW(focus, system ? WM_SYSKEYUP : WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
     ::SetKeyboardState(keys);
@@ -49,20 +68,21 @@ class WindowKeys : public uitest::MainWindowTest {
 
   int starts_ = 0;
   int fetches_ = 0;
+  HWND focused_ = nullptr;  // the control that last took the focus
 };
 
 TEST_F(WindowKeys, TabAndShiftTabGoThroughTheControlsInScreenOrder) {
   const int order[] = {MainWindow::kIdEndpointEdit, MainWindow::kIdSitemapEdit, MainWindow::kIdFetchButton,
                        MainWindow::kIdUrlList,      MainWindow::kIdStartButton, MainWindow::kIdHelpButton};
   const int n = static_cast<int>(std::size(order));
-  ::SetFocus(Control(order[0]));
+  Focus(order[0]);
   for (int i = 1; i <= n; ++i) {
     Press(VK_TAB);
-    EXPECT_EQ(::GetFocus(), Control(order[i % n])) << "Tab " << i;
+    EXPECT_EQ(focused_, Control(order[i % n])) << "Tab " << i;
   }
   for (int i = n - 1; i >= 0; --i) {
     Press(VK_TAB, {VK_SHIFT});
-    EXPECT_EQ(::GetFocus(), Control(order[i])) << "Shift+Tab to " << i;
+    EXPECT_EQ(focused_, Control(order[i])) << "Shift+Tab to " << i;
   }
   // Nothing was pressed on the way.
   EXPECT_EQ(starts_ + fetches_, 0);
@@ -70,14 +90,14 @@ TEST_F(WindowKeys, TabAndShiftTabGoThroughTheControlsInScreenOrder) {
 
 TEST_F(WindowKeys, EnterInTheSitemapBoxFetchesAndInTheEndpointBoxDoesNothing) {
   window_->SetEndpointText("http://push.quenlo.test/urls");
-  ::SetFocus(Control(MainWindow::kIdEndpointEdit));
+  Focus(MainWindow::kIdEndpointEdit);
   Press(VK_RETURN);
   EXPECT_EQ(starts_, 0);
   EXPECT_EQ(fetches_, 0);
-  EXPECT_EQ(::GetFocus(), Control(MainWindow::kIdEndpointEdit));
+  EXPECT_EQ(focused_, Control(MainWindow::kIdEndpointEdit));
   EXPECT_EQ(window_->EndpointText(), "http://push.quenlo.test/urls");
 
-  ::SetFocus(Control(MainWindow::kIdSitemapEdit));
+  Focus(MainWindow::kIdSitemapEdit);
   Press(VK_RETURN);
   EXPECT_EQ(fetches_, 1);
   EXPECT_EQ(starts_, 0);
@@ -94,7 +114,7 @@ TEST_F(WindowKeys, CtrlASelectsAllOfABox) {
     SCOPED_TRACE(id);
     const HWND box = Control(id);
     ::SetWindowTextW(box, L"http://站点.quenlo.test/sitemap.xml");
-    ::SetFocus(box);
+    Focus(id);
     ::SendMessageW(box, EM_SETSEL, 3, 3);
     Press('A', {VK_CONTROL, VK_LCONTROL});
     DWORD from = 99, to = 99;
@@ -110,7 +130,7 @@ TEST_F(WindowKeys, MenuKeyAndShiftF10OpenTheListsMenu) {
   uitest::Pump();
   const HWND list = Control(MainWindow::kIdUrlList);
   ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  ::SetFocus(list);
+  Focus(MainWindow::kIdUrlList);
   std::atomic<int> items{0};
   testsupport::WindowWatcher watcher(L"#32768", [&](HWND menuWindow) {
     const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
@@ -120,11 +140,11 @@ TEST_F(WindowKeys, MenuKeyAndShiftF10OpenTheListsMenu) {
   Press(VK_APPS);
   EXPECT_EQ(watcher.handled(), 1);
   EXPECT_EQ(items, 3);
-  ::SetFocus(list);
+  Focus(MainWindow::kIdUrlList);
   Press(VK_F10, {VK_SHIFT});
   EXPECT_EQ(watcher.handled(), 2);
   // F10 alone is not the menu.
-  ::SetFocus(list);
+  Focus(MainWindow::kIdUrlList);
   Press(VK_F10);
   EXPECT_EQ(watcher.handled(), 2);
 }
