@@ -89,9 +89,10 @@ int main() {
     const auto e2 = Clock::now();
     const Text failure = ExportRowsToFile(target, UrlList::Rows());
     const double whole = Ms(e2, Clock::now());
+    // The export as the menu runs it (after the dialog), then the same in its two steps.
     std::printf(
-        "export run %d: %.1f ms whole (goal < 1000 ms; rows and CSV %.1f, write beside + flush + move %.1f)%s\n", run,
-        whole, Ms(e0, e1), Ms(e1, e2), error || !failure.empty() ? " FAILED" : "");
+        "export run %d: %.1f ms (goal < 1000 ms); in steps: rows and CSV %.1f, write beside + flush + move %.1f%s\n",
+        run, whole, Ms(e0, e1), Ms(e1, e2), error || !failure.empty() ? " FAILED" : "");
     std::printf("  same %.1f MB, one plain write: %.1f ms; plain write + flush: %.1f ms\n",
                 static_cast<double>(csv.size()) / (1024.0 * 1024.0), PlainWrite(plain, csv, false),
                 PlainWrite(plain, csv, true));
@@ -101,7 +102,7 @@ int main() {
     const auto c1 = Clock::now();
     const bool copied = CopyTextToClipboard(nullptr, text);
     const auto c2 = Clock::now();
-    std::printf("copy run %d: %.1f ms whole (goal < 1000 ms; rows and text %.1f, clipboard %.1f)%s\n", run, Ms(c0, c2),
+    std::printf("copy run %d: %.1f ms (goal < 1000 ms); rows and text %.1f, clipboard %.1f%s\n", run, Ms(c0, c2),
                 Ms(c0, c1), Ms(c1, c2), copied ? "" : " FAILED");
     std::printf("  same %.1f MB, one plain write: %.1f ms\n", static_cast<double>(text.size()) / (1024.0 * 1024.0),
                 PlainWrite(plain, text, false));

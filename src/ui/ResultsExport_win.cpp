@@ -54,13 +54,17 @@ void AppendUtf8FromText(std::string& out, std::string_view text) {
     out.append(text);
     return;
   }
-  const std::wstring wide = WideFromText(text);
-  const int n =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return;
+  // A GBK character is one or two bytes and one UTF-16 unit, which is at most three
+  // UTF-8 bytes; one buffer serves every cell of an export.
+  thread_local std::wstring wide;
+  const int bytes = static_cast<int>(text.size());
+  wide.resize(text.size());
+  const int units = ::MultiByteToWideChar(kTextCodePage, 0, text.data(), bytes, wide.data(), bytes);
+  if (units <= 0) return;
   const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(n));
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data() + at, n, nullptr, nullptr);
+  out.resize(at + static_cast<std::size_t>(units) * 3);
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, out.data() + at, units * 3, nullptr, nullptr);
+  out.resize(at + static_cast<std::size_t>(n > 0 ? n : 0));
 }
 
 Text ExportRowsToFile(const std::wstring& path, std::span<const ResultRow> rows) {
