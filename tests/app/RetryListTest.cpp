@@ -10,8 +10,8 @@
 #include "app/RetryRule.h"
 #include "base/Wide_win.h"
 #include "harness/BlockDataObject.h"
+#include "harness/Clipboard.h"
 #include "harness/TestSupport.h"
-#include "harness/WindowWatcher.h"
 #include "intake/Intake.h"
 #include "submit/SubmissionWorker.h"
 #include "ui/FileDropTarget_win.h"
@@ -82,6 +82,8 @@ TEST_F(RetryList, CopiedUnsuccessfulUrlsDropBackAsExactlyThoseRows) {
   }
   uitest::Pump();
 
+  const testsupport::ClipboardLock clipboard;
+  ASSERT_TRUE(clipboard.held());
   testsupport::PutClipboardMarker();
   ::SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(ResultsMenu::kIdCopyUnsuccessful, 0), 0);
   uitest::Pump();

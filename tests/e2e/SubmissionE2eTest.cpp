@@ -10,7 +10,7 @@
 #include "ProgramDriver.h"
 #include "base/Settings.h"
 #include "harness/TestSupport.h"
-#include "harness/WindowWatcher.h"
+#include "harness/Clipboard.h"
 #include "ui/ResultsMenu_win.h"
 
 namespace {
@@ -320,6 +320,8 @@ TEST_F(SubmissionE2e, RetryListOfTheProgramLeavesOutPushedAndLoggedRows) {
   ASSERT_NO_FATAL_FAILURE(RunBatch());
   ASSERT_EQ(Cell(0, 2), L"提交成功");
   ASSERT_EQ(Cell(2, 2), L"重复提交");
+  const testsupport::ClipboardLock clipboard;
+  ASSERT_TRUE(clipboard.held());
   testsupport::PutClipboardMarker();
   ::SendMessageW(program_->window(), WM_COMMAND, MAKEWPARAM(ResultsMenu::kIdCopyUnsuccessful, 0), 0);
   EXPECT_EQ(testsupport::ClipboardText(),

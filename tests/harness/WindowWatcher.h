@@ -1,14 +1,11 @@
-// Small helpers for the popups a test's own window opens inside a modal loop (menus,
-// common dialogs): a thread that hands each new visible one to the test, and the
-// clipboard's Unicode text read back.
+// A thread that hands each new visible popup of a class (a menu, a common dialog) to
+// the test, while the test's own window runs it in a modal loop.
 #pragma once
 
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <cwchar>
 #include <functional>
 #include <string>
 #include <thread>
@@ -53,32 +50,5 @@ class WindowWatcher {
   std::atomic<int> handled_{0};
   std::thread thread_;
 };
-
-// The clipboard's Unicode text; "(no text)" when it holds none.
-inline std::wstring ClipboardText() {
-  std::wstring text = L"(no text)";
-  if (!::OpenClipboard(nullptr)) return L"(clipboard busy)";
-  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
-      text = chars;
-      ::GlobalUnlock(data);
-    }
-  }
-  ::CloseClipboard();
-  return text;
-}
-
-// Puts a marker on the clipboard, so that a test sees whether anything replaced it.
-inline void PutClipboardMarker(const wchar_t* marker = L"(marker)") {
-  if (!::OpenClipboard(nullptr)) return;
-  ::EmptyClipboard();
-  const std::size_t bytes = (std::wcslen(marker) + 1) * sizeof(wchar_t);
-  if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    std::memcpy(::GlobalLock(memory), marker, bytes);
-    ::GlobalUnlock(memory);
-    if (!::SetClipboardData(CF_UNICODETEXT, memory)) ::GlobalFree(memory);
-  }
-  ::CloseClipboard();
-}
 
 }  // namespace testsupport

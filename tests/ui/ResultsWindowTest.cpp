@@ -16,6 +16,7 @@
 
 #include "base/Files.h"
 #include "base/Wide_win.h"
+#include "harness/Clipboard.h"
 #include "harness/TestSupport.h"
 #include "harness/WindowWatcher.h"
 #include "ui/ResultsMenu_win.h"
@@ -81,8 +82,11 @@ class ResultsWindow : public uitest::MainWindowTest {
     ASSERT_TRUE(window_->Create());
     window_->Show(SW_SHOWNORMAL);
     uitest::Pump();
+    ASSERT_TRUE(clipboard_.held());
     testsupport::PutClipboardMarker();
   }
+
+  testsupport::ClipboardLock clipboard_;
 
   [[nodiscard]] HWND List() const { return Control(MainWindow::kIdUrlList); }
 
@@ -313,12 +317,21 @@ TEST_F(ResultsWindow, ExportWritesEveryRowAsCsvThroughTheSaveAsDialog) {
 
 TEST_F(ResultsWindow, CancelledExportWritesNothing) {
   Fill({{u8"http://a/1", u8"", u8""}});
-  const std::vector<std::wstring> before = FilesIn(RunDirectory());
+  // Other tests write into the program's folder meanwhile; an export's file would carry
+  // the default name.
+  const auto exports = [] {
+    std::vector<std::wstring> names;
+    for (const std::wstring& name : FilesIn(RunDirectory())) {
+      if (name.rfind(L"quenlo-结果-", 0) == 0) names.push_back(name);
+    }
+    return names;
+  };
+  const std::vector<std::wstring> before = exports();
   ExportDriver driver(L"");
   Command(ResultsMenu::kIdExportResults);
   EXPECT_EQ(driver.dialogs, 1);
   EXPECT_TRUE(driver.messages.empty());
-  EXPECT_EQ(FilesIn(RunDirectory()), before);
+  EXPECT_EQ(exports(), before);
 }
 
 TEST_F(ResultsWindow, ExportIntoAReadOnlyFolderSaysWhyAndLeavesNoFile) {
