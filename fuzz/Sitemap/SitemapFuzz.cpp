@@ -1,0 +1,51 @@
+// The sitemap's way to rows over arbitrary documents: gzip detection and inflation,
+// the encoding (marks, declaration, UTF-16), the location search, the index test,
+// XML decoding of each location, and one level of children for an index. Every child
+// address fetches the same document again, so an index finds its children to be
+// indexes too, and a gzip document comes back from each child as well.
+#include <cstdint>
+#include <string>
+
+#include "harness/FuzzCheck.h"
+#include "ui/SitemapHarvest.h"
+#include "ui/XmlText.h"
+
+namespace {
+
+// Stand-ins for the platform's code pages: bytes as Latin-1, and UTF-8 kept as it is.
+std::string Latin1ToUtf8(std::string_view bytes, unsigned) {
+  std::string out;
+  for (const char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const ByteBlock document(data, data + size);
+  const LocationCodec codec{Latin1ToUtf8, [](std::string_view utf8) { return Text(utf8); }};
+  std::size_t fetches = 0;
+  const DocumentFetcher fetch = [&](std::string_view) {
+    ++fetches;
+    return FetchedDocument{document, {}};
+  };
+  const SitemapHarvest harvest = HarvestSitemap("http://site.test/sitemap.xml", fetch, codec);
+  FUZZ_CHECK(harvest.fetchFailure.empty() || harvest.rows.empty());
+  for (std::size_t i = 0; i < harvest.rows.size(); ++i) {
+    const std::string_view row = harvest.rows[i];
+    FUZZ_CHECK(!row.empty());
+    FUZZ_CHECK(TrimXmlSpace(row).size() == row.size());  // decoded and trimmed
+  }
+  // Each child is fetched once at most, and one that fails is recorded.
+  FUZZ_CHECK(harvest.skippedChildren.size() + 1 <= fetches);
+
+  // The decoders on the document's bytes as they stand.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  (void)DetectDocumentEncoding(bytes);
+  (void)IsSitemapIndex(bytes);
+  const std::string decoded = DecodeXmlContent(bytes);
+  FUZZ_CHECK(decoded.size() <= bytes.size() * 4);
+  (void)Utf8FromUtf16(bytes, false);
+  (void)Utf8FromUtf16(bytes, true);
+  return 0;
+}
