@@ -91,11 +91,15 @@ std::string_view TrimImportLine(std::string_view gbk) {
     }
   }
   gbk.remove_prefix(start);
-  // Trail bytes of GBK pairs are never a space or tab, so only a final 0xA1 needs a walk.
-  while (!gbk.empty() && IsSpaceByte(gbk.back())) gbk.remove_suffix(1);
-  if (gbk.empty() || gbk.back() != '\xA1') return gbk;
-  // A trailing 0xA1 0xA1 may be the second half of one character and the first of
-  // the next, so the end is found walking characters from the front.
+  // A blank behind a byte below 0x80 is a character of its own and goes at once. One
+  // behind a higher byte may be the second half of a broken pair (a lead byte takes
+  // whatever byte follows it), and a trailing 0xA1 0xA1 may be the second half of one
+  // character and the first of the next: those ends are found walking from the front.
+  std::size_t end = gbk.size();
+  while (end > 0 && IsSpaceByte(gbk[end - 1]) && !(end >= 2 && static_cast<unsigned char>(gbk[end - 2]) >= 0x80)) {
+    --end;
+  }
+  if (end == 0 || (!IsSpaceByte(gbk[end - 1]) && gbk[end - 1] != '\xA1')) return gbk.substr(0, end);
   std::size_t keep = 0;
   for (std::size_t i = 0; i < gbk.size();) {
     if (IsSpaceByte(gbk[i])) {

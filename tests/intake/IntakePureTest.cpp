@@ -28,6 +28,11 @@ TEST(ImportText, TrimsSpacesTabsAndFullWidthSpaces) {
       {Gbk(u8"a啊　"), Gbk(u8"a啊")},        // B0 A1 A1 A1
       {Gbk(u8"a啊 　\t"), Gbk(u8"a啊")},
       {"a\xA1", "a\xA1"},                     // a lone lead byte at the end stays
+      // A lead byte takes the blank behind it as the second half of its (broken) pair,
+      // with or without more blanks behind.
+      {"a\xE6 ", "a\xE6 "},
+      {"a\xE6  \t", "a\xE6 "},
+      {"a\xE6 \xA1\xA1", "a\xE6 "},
   };
   for (const auto& c : cases) EXPECT_EQ(TrimImportLine(c.in), c.out) << c.in;
 }
