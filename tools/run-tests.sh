@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite under Wine, inside Xvfb, with the
-# zh_CN locale (code page 936). As root the suite runs in private mount and network
-# namespaces: test host names point at 127.0.0.1, a test CA is trusted and the test
-# servers' ports are the suite's own; nothing on the machine itself changes.
+# Builds everything and runs the whole test suite: first the native stage (the pure
+# code's tests under the sanitizers, then the fuzz harnesses; tools/native-tests.sh),
+# then the rest under Wine, inside Xvfb, with the zh_CN locale (code page 936). As
+# root the suite runs in private mount and network namespaces: test host names point
+# at 127.0.0.1, a test CA is trusted and the test servers' ports are the suite's own;
+# nothing on the machine itself changes.
 # Arguments go to ctest (for example -R http to run only some tests). With --bench
 # first, the benchmarks run instead, in the same surroundings (bench/*/run.sh where a
 # benchmark has one, else its programs under Wine), and print their figures.
@@ -13,6 +15,7 @@ if [ "${QUENLO_INSIDE:-}" != 1 ]; then
   bash "$here/setup.sh"
   source "$here/wine-env.sh"
   quenlo_build
+  [ "${1:-}" = --bench ] || bash "$here/native-tests.sh" build
   bash "$here/make-test-ca.sh" "$QUENLO_BUILD/testca"
   if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
     exec env QUENLO_INSIDE=1 unshare --mount --net --fork -- bash "$0" "$@"
@@ -62,5 +65,11 @@ if [ "${1:-}" = --bench ]; then
   exit 0
 fi
 
+# A finding of the native stage fails the run, after the Wine tests have run too.
+native_status=0
+bash "$here/native-tests.sh" run "$@" || native_status=$?
+
 cd "$QUENLO_BUILD"
-ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"
+wine_status=0
+ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || wine_status=$?
+[ "$native_status" -eq 0 ] && [ "$wine_status" -eq 0 ]

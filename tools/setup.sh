@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # One-time machine set-up for building and testing Quenlo: cross compiler, Wine,
-# Xvfb, fonts, Boost, nlohmann/json and GoogleTest sources, the test servers' npm packages and
-# the zh_CN locale.  Idempotent and quiet when everything is already there.
+# the host compilers of the sanitizer and fuzz builds (gcc, clang with libFuzzer),
+# Xvfb, fonts, Boost, nlohmann/json and GoogleTest sources, the test servers' npm
+# packages and the zh_CN locale.  Idempotent and quiet when everything is already
+# there.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -11,6 +13,7 @@ packages=(
   wine wine32:i386 xvfb xauth x11-utils x11-apps imagemagick
   fonts-wqy-microhei fonts-wine locales
   libboost1.81-dev nlohmann-json3-dev googletest libz-mingw-w64-dev
+  g++ clang-14 libclang-rt-14-dev libfuzzer-14-dev zlib1g-dev
   openssl curl python3 util-linux iproute2
 )
 
