@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "harness/FuzzCheck.h"
-#include "ui/SitemapGunzip.h"
+#include "intake/SitemapGunzip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

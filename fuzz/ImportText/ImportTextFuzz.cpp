@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "harness/FuzzCheck.h"
-#include "app/Text.h"
-#include "ui/ImportText.h"
+#include "base/Text.h"
+#include "intake/ImportText.h"
 
 namespace {
 

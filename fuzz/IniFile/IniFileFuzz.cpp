@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "harness/FuzzCheck.h"
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 namespace {
 

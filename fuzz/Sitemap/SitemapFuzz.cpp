@@ -7,8 +7,8 @@
 #include <string>
 
 #include "harness/FuzzCheck.h"
-#include "ui/SitemapHarvest.h"
-#include "ui/XmlText.h"
+#include "intake/SitemapHarvest.h"
+#include "intake/XmlText.h"
 
 namespace {
 
