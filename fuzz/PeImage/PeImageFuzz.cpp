@@ -13,7 +13,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::uint8_t> image(data, data + size);
   testimage::FakeHost host;
-  host.maxSize = 16u << 20;  // the regions are real allocations here
+  host.maxSize = 4u << 20;  // the regions are real allocations here
+  // The input's length picks the paths that do not depend on its bytes: every other
+  // image is put elsewhere than it asks and relocated, every third one's entry
+  // routine refuses the attach.
+  host.refuseAt = size % 2 == 1;
+  host.entryResult = size % 3 == 0 ? 0 : 1;
   // Every other import comes from the resolver, the rest from the libraries.
   host.resolver = [](const std::string&, const std::string& name, std::uint32_t) {
     return name.size() % 2 ? 0u : 0x60000000u + static_cast<std::uint32_t>(name.size());
