@@ -5,8 +5,10 @@
 // indexes too, and a gzip document comes back from each child as well.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "harness/FuzzCheck.h"
+#include "intake/SitemapGunzip.h"
 #include "intake/SitemapHarvest.h"
 #include "intake/XmlText.h"
 
@@ -36,11 +38,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!row.empty());
     FUZZ_CHECK(TrimXmlSpace(row).size() == row.size());  // decoded and trimmed
   }
-  // Each child is fetched once at most, and one that fails is recorded.
-  FUZZ_CHECK(harvest.skippedChildren.size() + 1 <= fetches);
+
+  // The same document inflated and searched directly says what the harvest must be:
+  // a sitemap gives its own locations; an index fetches each location once, and since
+  // every child is this index again, each is skipped and no row comes from them.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  ByteBlock inflated = document;
+  if (LooksGzipped(bytes)) {
+    GunzipResult result = Gunzip(bytes);
+    if (!result.ok) {
+      FUZZ_CHECK(!harvest.fetchFailure.empty() && fetches == 1);
+      return 0;
+    }
+    inflated = std::move(result.bytes);
+  }
+  FUZZ_CHECK(harvest.fetchFailure.empty());
+  const DocumentLocations top = ExtractLocations(inflated, codec);
+  if (top.isIndex && !top.patternRejected) {
+    FUZZ_CHECK(fetches == 1 + top.locations.size());
+    FUZZ_CHECK(harvest.skippedChildren.size() == top.locations.size());
+    FUZZ_CHECK(harvest.rows.empty());
+  } else {
+    FUZZ_CHECK(fetches == 1);
+    FUZZ_CHECK(harvest.rows.size() == top.locations.size());
+  }
 
   // The decoders on the document's bytes as they stand.
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   (void)DetectDocumentEncoding(bytes);
   (void)IsSitemapIndex(bytes);
   const std::string decoded = DecodeXmlContent(bytes);
