@@ -18,7 +18,9 @@ native="$build/native" fuzz="$build/fuzz"
 case "${1:-}" in
   build)
     start=$SECONDS
-    cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # Unoptimised: it builds in half the time, and its tests are small. The fuzz
+    # build is optimised, since inputs per second are what it is for.
+    cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DQUENLO_SANITIZE=ON >/dev/null
     cmake --build "$native" -- -j"$(nproc)" | grep -v '^\[' || true
     test "${PIPESTATUS[0]}" -eq 0
