@@ -4,7 +4,7 @@
 # inputs and the corpus it grew in earlier runs (kept in the build folder). Prints one
 # line per harness with the inputs it ran; a harness that finds a crash, a sanitizer
 # report, a failed check, a leak or an input slower than the time-out fails the run,
-# and its input is kept under artifacts/ for committing to fuzz/<name>/regressions/.
+# and its input is kept under artifacts/ for committing to tests/fuzz/<name>/regressions/.
 # Usage: run-fuzz.sh BUILD_DIR [SECONDS]
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,7 +18,7 @@ for program in "$build"/fuzz_*; do
   corpus="$build/corpus/$name" artifacts="$build/artifacts/$name"
   mkdir -p "$corpus" "$artifacts"
   dirs=("$corpus")
-  for d in "$here/fuzz/$name/seeds" "$here/fuzz/$name/regressions"; do [ -d "$d" ] && dirs+=("$d"); done
+  for d in "$here/tests/fuzz/$name/seeds" "$here/tests/fuzz/$name/regressions"; do [ -d "$d" ] && dirs+=("$d"); done
   "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "${dirs[@]}" >"$build/$name.log" 2>&1 &
   pids+=($!) names+=("$name")

@@ -4,13 +4,13 @@
 # Such sources form one program per test folder (native_<folder>_tests), their cases
 # named "native.<suite>.<case>" in CTest. Pure sources without a test case (builders,
 # stand-ins for the platform) are the helpers that the programs and harnesses share.
-# Each folder fuzz/<name>/ is a libFuzzer harness with its seeds/ and regressions/:
+# Each folder tests/fuzz/<name>/ is a libFuzzer harness with its seeds/ and regressions/:
 # the sanitizer build replays both (native.fuzz.<name>), the clang build fuzzes.
 find_package(ZLIB REQUIRED)
 target_link_libraries(quenlo_pure PUBLIC ZLIB::ZLIB)
 
 set(QUENLO_TESTS_DIR "${CMAKE_SOURCE_DIR}/tests")
-set(QUENLO_FUZZ_DIR "${CMAKE_SOURCE_DIR}/fuzz")
+set(QUENLO_FUZZ_DIR "${CMAKE_SOURCE_DIR}/tests/fuzz")
 set(QUENLO_PLATFORM_HEADER_REGEX
     "<(win[a-z0-9]*|ole2|objbase|shellapi|shlobj|shlwapi|commctrl|psapi|tlhelp32|mmsystem)\\.h>|_win\\.h\"")
 
@@ -47,7 +47,7 @@ function(quenlo_needs_platform file result)
 endfunction()
 
 file(GLOB_RECURSE candidates CONFIGURE_DEPENDS "${QUENLO_TESTS_DIR}/*.cpp")
-list(FILTER candidates EXCLUDE REGEX "_win\\.cpp$|/node_modules/|^${QUENLO_TESTS_DIR}/harness/")
+list(FILTER candidates EXCLUDE REGEX "_win\\.cpp$|/node_modules/|^${QUENLO_TESTS_DIR}/(harness|fuzz)/")
 set(QUENLO_NATIVE_TEST_AREAS "")
 set(QUENLO_NATIVE_TEST_HELPERS "")
 foreach(source IN LISTS candidates)
