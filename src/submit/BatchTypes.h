@@ -1,0 +1,67 @@
+// What a batch reports: each row's outcome with the texts of its two result cells, the
+// progress so far and the counts when it ends. Shared by the window and the console.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "app/Text.h"
+
+// How one row of a batch ended.
+enum class RowOutcome {
+  kPushed,           // the endpoint accepted it and the log has its line
+  kRepeated,         // logged before (success.txt or earlier in this run): nothing sent
+  kInvalid,          // the validator listed errors
+  kValidatorFailed,  // no answer, a status other than 200, or a body that is no JSON array
+  kPushRejected,     // the endpoint's answer was neither success nor quota (or no answer)
+  kNotConvertible,   // the URL has no UTF-8 form: nothing sent
+  kQuotaUsedUp,      // the endpoint's quota answer, or not sent because it came
+  kNotSent,          // the batch was stopped before the row started
+};
+
+// One finished row. `row` is the index the batch was given for it; `url` is the URL as
+// read (GBK), empty for rows the batch never started. The cell texts are what the list
+// shows: column 1 (validation) only when the row sets it, column 2 (returned) always.
+struct RowReport {
+  int row = -1;
+  RowOutcome outcome = RowOutcome::kNotSent;
+  Text url;
+  std::optional<Text> validation;
+  Text returned;
+};
+
+struct BatchProgress {
+  int done = 0;   // rows finished, those never started included
+  int total = 0;  // rows the batch was given
+};
+
+// Why a batch ended.
+enum class BatchEnd { kCompleted, kStopped, kQuota };
+
+// The counts of a finished batch; pushed + repeated + invalid + failed + notSent = total.
+struct BatchSummary {
+  int pushed = 0;    // kPushed
+  int repeated = 0;  // kRepeated
+  int invalid = 0;   // kInvalid
+  int failed = 0;    // kValidatorFailed, kPushRejected, kNotConvertible
+  int notSent = 0;   // kNotSent, kQuotaUsedUp
+  int total = 0;
+  BatchEnd end = BatchEnd::kCompleted;
+};
+
+// Status texts, as the user sees them in the list.
+inline constexpr std::string_view kTextValid = "校验通过";                  // column 1
+inline constexpr std::string_view kTextInvalid = "校验不通过";              // column 2
+inline constexpr std::string_view kTextValidatorFailed = "校验失败";        // column 2
+inline constexpr std::string_view kTextPushed = "提交成功";                 // column 2
+inline constexpr std::string_view kTextQuotaUsedUp = "今日提交额度干净了";  // column 2
+inline constexpr std::string_view kTextRepeated = "重复提交";               // column 2
+inline constexpr std::string_view kTextNotConvertible = "URL编码转换失败";  // column 2
+inline constexpr std::string_view kTextNotSent = "未提交";                  // column 2
+
+// Adds one outcome to the counts.
+void CountOutcome(BatchSummary& summary, RowOutcome outcome);
+// The report of a row the batch never started (stopped, or the quota came first).
+[[nodiscard]] RowReport UnstartedRow(int row, RowOutcome outcome);
+// "批量提交结束：提交成功 A 条，重复提交 B 条，校验不通过 C 条，失败 D 条，未提交 E 条"
+[[nodiscard]] Text SummaryText(const BatchSummary& summary);
