@@ -1,18 +1,16 @@
 // The process-wide record, holding each part's own state together: the success log and
-// its snapshot, the mapped skin kit, the submission lock and the last sitemap matches.
+// its snapshot, the mapped skin kit and the last sitemap matches.
 #pragma once
 
 #include <vector>
 
 #include "intake/SitemapMatch.h"
 #include "memmodule/MemoryModule.h"
-#include "submit/Submissions.h"
 #include "submit/SuccessLog.h"
 
 struct AppState {
   SuccessLog successLog;  // with successSnapshot, the log's text when the window was created
   MemoryModule skinKit;
-  SubmissionLock submissionLock;
   std::vector<SitemapMatch> sitemapMatches;
 };
 

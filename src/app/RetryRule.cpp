@@ -1,6 +1,6 @@
 // The retry rule, from the worker's own status texts.
 #include "app/RetryRule.h"
 
-#include "submit/SubmissionWorker.h"
+#include "submit/BatchTypes.h"
 
 bool RowNeedsNoRetry(std::string_view returned) { return returned == kTextPushed || returned == kTextRepeated; }

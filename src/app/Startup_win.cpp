@@ -3,9 +3,8 @@
 #include <windows.h>
 
 #include "app/AppState.h"
-#include "app/BatchLauncher.h"
-#include "app/ProgramPorts.h"
 #include "app/RetryRule.h"
+#include "app/StartButton.h"
 #include "base/Files.h"
 #include "base/Settings.h"
 #include "base/WinHandles_win.h"
@@ -40,7 +39,7 @@ MainWindowHandlers ProgramWindowHandlers() {
   MainWindowHandlers handlers;
   handlers.onCreated = [](MainWindow& window) { OnMainWindowCreated(window); };
   handlers.onDestroying = [] { OnMainWindowDestroying(); };
-  handlers.onStart = [] { BatchLauncher(); };
+  handlers.onStart = [] { OnStartButton(); };
   handlers.onFetch = [] { FetchSitemap(FetchHooks()); };
   handlers.onHelp = [] { ShowInstructions(); };
   handlers.rowSucceeded = &RowNeedsNoRetry;
@@ -66,9 +65,9 @@ void OnMainWindowCreated(MainWindow& window) {
 }
 
 void OnMainWindowDestroying() {
-  // The row in progress finishes and writes its log line before the log closes; the
-  // queued rows are dropped. The main thread keeps handling messages meanwhile.
-  FinishSubmissions();
+  // The rows in flight finish and write their log lines before the log closes; the rows
+  // not started are dropped. The main thread keeps handling messages meanwhile.
+  FinishBatchAtClose();
   App().successLog.Close();
   FileDropTarget::Revoke();
   // Workers asking for cells from now on get an answer at once.
@@ -86,7 +85,6 @@ int RunProgram() {
   ScopedCoInit ole(true);  // the drop target needs OLE on this thread
   (void)RunDirectory();
   AppState& app = App();
-  SetUpSubmissions(ProgramPorts(), app.submissionLock);
   LoadSkinKit(app.skinKit);
   StartUiDispatcher();
   int exitCode = 1;

@@ -1,4 +1,5 @@
-// The two addresses kept between runs in mip_push.ini beside the program.
+// The settings kept between runs in mip_push.ini beside the program: the two addresses
+// and the batch's number of workers.
 #pragma once
 
 #include <string>
@@ -9,6 +10,8 @@
 inline constexpr std::string_view kSettingsSection = "mip_push";
 inline constexpr std::string_view kKeyApiUrl = "apiurl";
 inline constexpr std::string_view kKeyXmlUrl = "xmlurl";
+// How many rows a batch submits at once (ThreadCount.h says which values count).
+inline constexpr std::string_view kKeyThreads = "threads";
 
 // The value under key in section mip_push; empty when the file, section or key is missing.
 [[nodiscard]] Text ReadSetting(std::string_view key);

@@ -1,5 +1,5 @@
-// HttpRequest over WinHTTP in synchronous mode: one session, connection and request
-// per call, closed in that reverse order before the call returns.
+// The exchange over WinHTTP in synchronous mode, and HttpRequest: one session,
+// connection and request per call, closed in that reverse order before it returns.
 #include <windows.h>
 #include <winhttp.h>
 
@@ -9,6 +9,7 @@
 #include "base/Files.h"
 #include "base/UniqueHandle.h"
 #include "http/Encoding.h"
+#include "http/Exchange_win.h"
 #include "http/FailureTexts.h"
 #include "http/Headers.h"
 #include "http/HttpRequest.h"
@@ -20,20 +21,16 @@
 namespace http {
 namespace {
 
-void CloseWinHttp(HINTERNET handle) { ::WinHttpCloseHandle(handle); }
-using UniqueWinHttp = UniqueHandle<HINTERNET, CloseWinHttp>;
-
 constexpr DWORD kDefaultTimeoutMs = 30000;
 
-// The three handles of one exchange, closed request first, session last.
+// The connection and request of one exchange, closed request first; the session's
+// handle is the slot's, closed after them by its owner.
 struct ExchangeHandles {
-  UniqueWinHttp session;
   UniqueWinHttp connection;
   UniqueWinHttp request;
   void Close() {
     request.reset();
     connection.reset();
-    session.reset();
   }
   ~ExchangeHandles() { Close(); }
 };
@@ -130,8 +127,20 @@ bool QueryRawHeaders(HINTERNET request, ByteBlock* raw) {
                                raw->empty() ? nullptr : raw->data(), &size, &index) != FALSE;
 }
 
+// The slot's session when it was opened for the same proxy; otherwise a new one in its place.
+HINTERNET SessionFor(SessionSlot& slot, const std::wstring& proxyName, bool viaProxy) {
+  if (slot.handle && slot.viaProxy == viaProxy && (!viaProxy || slot.proxyName == proxyName)) {
+    return slot.handle.get();
+  }
+  slot.handle.reset(::WinHttpOpen(nullptr, viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                  viaProxy ? proxyName.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  slot.viaProxy = viaProxy;
+  slot.proxyName = proxyName;
+  return slot.handle.get();
+}
+
 Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptions& options, RegexOnDemand& regex,
-              ExchangeHandles& h, Text* result) {
+              SessionSlot& slot, ExchangeHandles& h, Text* result) {
   if (!::WinHttpCheckPlatform()) return Fail(options, kFailPlatform, Exit::kImmediately);
 
   CrackedUrl target;
@@ -139,11 +148,10 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
 
   const bool viaProxy = !options.proxy.empty();
   const std::wstring proxyName = WideOf(ProxyNameFor(options.proxy, target.secure));
-  h.session.reset(::WinHttpOpen(nullptr, viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
-                                viaProxy ? proxyName.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!h.session) return Fail(options, kFailSession, Exit::kAfterMessages);
+  const HINTERNET session = SessionFor(slot, proxyName, viaProxy);
+  if (!session) return Fail(options, kFailSession, Exit::kAfterMessages);
 
-  h.connection.reset(::WinHttpConnect(h.session.get(), WideOf(target.host).c_str(), target.port, 0));
+  h.connection.reset(::WinHttpConnect(session, WideOf(target.host).c_str(), target.port, 0));
   if (!h.connection) return Fail(options, kFailConnect, Exit::kAfterMessages);
 
   h.request.reset(::WinHttpOpenRequest(h.connection.get(), VerbOf(method), target.object.c_str(), nullptr,
@@ -213,17 +221,25 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
 
 }  // namespace
 
-Text HttpRequest(std::string_view url, int method, std::string_view body, HttpOptions& options) {
+Text ExchangeIn(SessionSlot& slot, bool keepSession, std::string_view url, int method, std::string_view body,
+               HttpOptions& options) {
   // Made, and COM initialised on this thread, only when the answer's charset must be
   // looked for; released after the handles, as the call ends.
   RegexOnDemand regex;
   Text result;
   ExchangeHandles handles;
-  if (Exchange(url, method, body, options, regex, handles, &result) == Exit::kAfterMessages) {
+  if (Exchange(url, method, body, options, regex, slot, handles, &result) == Exit::kAfterMessages) {
     ProcessPendingMessages();
   }
   handles.Close();
+  if (!keepSession) slot.handle.reset();
   return result;
+}
+
+Text HttpRequest(std::string_view url, int method, std::string_view body, HttpOptions& options) {
+  // A session of the call's own, closed after the request and the connection.
+  SessionSlot slot;
+  return ExchangeIn(slot, false, url, method, body, options);
 }
 
 Text HttpRequest(std::string_view url, int method, std::string_view body) {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "http/HttpRequest.h"
 
 namespace http {

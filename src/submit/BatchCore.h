@@ -16,12 +16,17 @@ class BatchCore {
   void Begin(std::vector<int> rows);
   // The next row to start, or none: all started, stopped, or the quota came.
   [[nodiscard]] std::optional<int> Take();
-  // Ends the batch early: no row starts after this. Hands out the rows that never
-  // started, each already counted as finished with `outcome` (kNotSent for a stop,
-  // kQuotaUsedUp for the quota). The first of the two to come decides the end; a later
-  // call hands out nothing.
-  [[nodiscard]] std::vector<int> Stop();
-  [[nodiscard]] std::vector<int> EndForQuota();
+  // What an early end dropped: the rows that never started, each already counted as
+  // finished (kNotSent for a stop, kQuotaUsedUp for the quota), and whether that ended
+  // the batch (no row was in flight).
+  struct Dropped {
+    std::vector<int> rows;
+    bool last = false;
+  };
+  // Ends the batch early: no row starts after this. The first of the two to come
+  // decides how the batch ended; a later call drops nothing.
+  [[nodiscard]] Dropped Stop();
+  [[nodiscard]] Dropped EndForQuota();
   // True once the quota answer came: a row in flight sends nothing more.
   [[nodiscard]] bool QuotaReached() const;
   // A started row ended; true when it was the batch's last (then Summary is final).
@@ -32,7 +37,7 @@ class BatchCore {
   [[nodiscard]] BatchSummary Summary() const;
 
  private:
-  std::vector<int> EndEarly(BatchEnd end, RowOutcome outcome);
+  Dropped EndEarly(BatchEnd end, RowOutcome outcome);
 
   mutable std::mutex mutex_;
   std::vector<int> rows_;

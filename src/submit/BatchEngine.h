@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Text.h"
+#include "base/Text.h"
+#include "submit/AcceptedLog.h"
 #include "submit/BatchTypes.h"
 #include "submit/SubmissionWorker.h"
 
@@ -24,7 +25,8 @@ class BatchSource {
 
 // What the engine tells of a batch. The calls never overlap (the engine makes them one
 // at a time) and come on worker threads, or on the thread that calls Start or Stop.
-// They should return quickly and must not call Start or wait for the batch; Stop and
+// They should return quickly and must not call Start, wait for the batch or wait for
+// the thread that calls Stop (the engine holds its report lock meanwhile); Stop and
 // Progress may be called from them.
 class BatchListener {
  public:
@@ -36,18 +38,6 @@ class BatchListener {
   // Once per batch, after its last OnRowDone.
   virtual void OnBatchEnded(const BatchSummary& summary) = 0;
 };
-
-// The log of accepted pushes: UTF-8 URLs. Called on worker threads, several at once.
-class AcceptedLog {
- public:
-  virtual ~AcceptedLog() = default;
-  [[nodiscard]] virtual bool IsLogged(std::string_view url) = 0;
-  // Puts the line on the disk before it returns.
-  virtual void Append(std::string_view url) = 0;
-};
-
-// success.txt as opened by OpenSuccessLog or OpenSuccessLogIn (SuccessLog.h).
-[[nodiscard]] AcceptedLog& SuccessLogFile();
 
 class BatchEngine {
  public:

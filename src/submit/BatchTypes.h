@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/Text.h"
+#include "base/Text.h"
 
 // How one row of a batch ended.
 enum class RowOutcome {

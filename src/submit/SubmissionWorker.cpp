@@ -1,5 +1,7 @@
-// The row's steps: read, convert, duplicate test, validate, push, record.
+// The row's steps: convert, duplicate tests, validate, push, record.
 #include "submit/SubmissionWorker.h"
+
+#include <nlohmann/json.hpp>
 
 #include "submit/FormValue.h"
 
@@ -8,42 +10,77 @@ namespace {
 // A failed exchange leaves the answer empty; the cell then says why instead.
 Text AnswerOrStatus(Text answer, Text status) { return answer.empty() ? status : answer; }
 
+// "200 OK": a failed exchange leaves a numbered failure text instead.
+bool IsOkStatus(std::string_view status) { return status == "200" || status.substr(0, 4) == "200 "; }
+
+// The validator checked the page: it answered 200 with a JSON array (of its errors).
+// Anything else (no answer, an error status, a page from a proxy) is no verdict.
+bool IsVerdict(std::string_view answer, std::string_view status) {
+  if (!IsOkStatus(status)) return false;
+  const nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, /*allow_exceptions=*/false);
+  return parsed.is_array();
+}
+
+// Holds the URL's claim for the row's whole way and gives it back however it ends.
+class HeldClaim {
+ public:
+  HeldClaim(UrlClaims& claims, std::string_view url) : claims_(claims), url_(url) {}
+  ~HeldClaim() { claims_.Release(url_, accepted_); }
+  HeldClaim(const HeldClaim&) = delete;
+  HeldClaim& operator=(const HeldClaim&) = delete;
+  void MarkAccepted() { accepted_ = true; }
+
+ private:
+  UrlClaims& claims_;
+  std::string_view url_;
+  bool accepted_ = false;
+};
+
+RowReport Report(int row, const Text& url, RowOutcome outcome, std::string_view returned,
+                 std::optional<Text> validation = std::nullopt) {
+  return {row, outcome, url, std::move(validation), Text(returned)};
+}
+
 }  // namespace
 
-void SubmitRow(int row, SubmissionPorts& ports, std::string_view validatorUrl) {
-  // The endpoint is read with the URL, so an edit of the box during a batch applies from
-  // the next row on.
-  const RowInput input = ports.ReadRow(row);
+RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlClaims& claims,
+                    std::string_view validatorUrl) {
   const Text& shown = input.url;
   const Text url = ports.ToUtf8(shown);
   if (url.empty() && !shown.empty()) {
     // Nothing is sent for an address that cannot be put into UTF-8.
-    ports.WriteCell(row, kColumnReturned, kTextNotConvertible);
-    return;
+    return Report(row, shown, RowOutcome::kNotConvertible, kTextNotConvertible);
   }
-  if (ports.IsLogged(url)) {
-    ports.WriteCell(row, kColumnReturned, kTextRepeated);
-    return;
-  }
+  if (ports.IsLogged(url)) return Report(row, shown, RowOutcome::kRepeated, kTextRepeated);
+  // The same URL on another worker: wait for its outcome, so it is never pushed twice.
+  if (claims.Claim(url) == ClaimResult::kAccepted) return Report(row, shown, RowOutcome::kRepeated, kTextRepeated);
+  HeldClaim claim(claims, url);
+  if (ports.QuotaReached()) return Report(row, shown, RowOutcome::kQuotaUsedUp, kTextQuotaUsedUp);
 
   Text validatorStatus;
   const Text validatorBody = ConcatText("url=", EncodeFormValue(url));
-  const Text verdict = ports.FromUtf8(ports.Post(validatorUrl, validatorBody, validatorStatus));
-  if (!TextEqual(verdict, kNoErrors)) {
-    ports.WriteResultCells(row, AnswerOrStatus(verdict, validatorStatus), kTextInvalid);
-    return;
+  const Text rawVerdict = ports.Post(validatorUrl, validatorBody, validatorStatus);
+  const Text verdict = ports.FromUtf8(rawVerdict);
+  if (!TextEqual(verdict, kNoErrors) || !IsOkStatus(validatorStatus)) {
+    const bool checked = IsVerdict(rawVerdict, validatorStatus);
+    return Report(row, shown, checked ? RowOutcome::kInvalid : RowOutcome::kValidatorFailed,
+                  checked ? kTextInvalid : kTextValidatorFailed, AnswerOrStatus(verdict, validatorStatus));
   }
-  ports.WriteCell(row, kColumnValidation, kTextValid);
+  ports.OnValidated(row);
+  // The quota answer may have come for another row while this one was validated.
+  if (ports.QuotaReached()) return Report(row, shown, RowOutcome::kQuotaUsedUp, kTextQuotaUsedUp, Text(kTextValid));
 
   Text pushStatus;
   const Text answer = ports.FromUtf8(ports.Post(input.endpoint, url, pushStatus));
   if (FindText(answer, kSuccessMarker) != -1) {
     // On the disk before the row says so: a push shown as accepted is never missing from the log.
     ports.AppendToLog(url);
-    ports.WriteCell(row, kColumnReturned, kTextPushed);
-  } else if (FindText(answer, kQuotaMarker) != -1) {
-    ports.WriteCell(row, kColumnReturned, kTextQuotaUsedUp);
-  } else {
-    ports.WriteCell(row, kColumnReturned, AnswerOrStatus(answer, pushStatus));
+    claim.MarkAccepted();
+    return Report(row, shown, RowOutcome::kPushed, kTextPushed, Text(kTextValid));
   }
+  if (FindText(answer, kQuotaMarker) != -1) {
+    ports.OnQuotaAnswer();
+    return Report(row, shown, RowOutcome::kQuotaUsedUp, kTextQuotaUsedUp, Text(kTextValid));
+  }
+  return Report(row, shown, RowOutcome::kPushRejected, AnswerOrStatus(answer, pushStatus), Text(kTextValid));
 }

@@ -9,9 +9,11 @@
 
 #include "base/Files.h"
 #include "base/Text.h"
+#include "submit/AcceptedLog.h"
 #include "submit/LoggedLines.h"
 
-class SuccessLog {
+// The batch engine's log: the program's, and the console program's.
+class SuccessLog final : public AcceptedLog {
  public:
   SuccessLog() = default;
   SuccessLog(const SuccessLog&) = delete;
@@ -23,10 +25,10 @@ class SuccessLog {
   // True when url (UTF-8 bytes) equals a whole line of the snapshot; lines logged during
   // this run are not in the snapshot. The snapshot's line set is made on first use, on
   // the submission thread, so a long log does not hold up the window's opening.
-  [[nodiscard]] bool IsLogged(std::string_view url);
+  [[nodiscard]] bool IsLogged(std::string_view url) override;
   // Writes url and its line end in one write and puts it on the disk; nothing once the
   // log is closed or could not be opened. False when the line did not get written.
-  bool Append(std::string_view url);
+  bool Append(std::string_view url) override;
   // Closes the file; later appends write nothing. The snapshot stays.
   void Close();
 

@@ -183,6 +183,7 @@ bool MainWindow::CreateControls() {
   fetchButton_ = make(L"BUTTON", "获取数据", kButton, 0, 380, 44, 100, 20, kIdFetchButton);
   if (!urlList_.Create(hwnd_, kIdUrlList, 12, 70, 470, 200, font)) return false;
   startButton_ = make(L"BUTTON", "启动", kButton, 0, 42, 280, 152, 32, kIdStartButton);
+  startCaption_ = "启动";
   // The drop component draws nothing of its own: files are dropped anywhere on the window.
   dropArea_ = make(L"STATIC", "", SS_LEFT, WS_EX_TRANSPARENT, 208, 280, 56, 48, kIdDropArea);
   helpButton_ = make(L"BUTTON", "说明", kButton, 0, 296, 280, 152, 32, kIdHelpButton);
@@ -254,4 +255,19 @@ void MainWindow::SetSitemapAddressText(std::string_view text) {
 
 void MainWindow::EnableFetchButton(bool enable) {
   if (fetchButton_) ::EnableWindow(fetchButton_, enable ? TRUE : FALSE);
+}
+
+void MainWindow::SetStartCaption(std::string_view text) {
+  // Unchanged text is not set again: the caption follows a timer and would flicker.
+  if (text == startCaption_) return;
+  startCaption_ = Text(text);
+  ::SetWindowTextW(startButton_, WideFromText(text).c_str());
+}
+
+void MainWindow::ShowTaskbarProgress(int done, int total) {
+  if (total > 0) {
+    taskbar_.Show(hwnd_, done, total);
+  } else {
+    taskbar_.Clear(hwnd_);
+  }
 }

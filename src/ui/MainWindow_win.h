@@ -13,6 +13,7 @@
 #include "ui/ControlKeys_win.h"
 #include "ui/ResultRows.h"
 #include "ui/ResultsMenu_win.h"
+#include "ui/TaskbarProgress_win.h"
 #include "ui/UrlList.h"
 #include "ui/UrlListView_win.h"
 
@@ -59,6 +60,10 @@ class MainWindow final : public UrlList::Observer {
   [[nodiscard]] Text SitemapAddressText() const;
   void SetSitemapAddressText(std::string_view text);
   void EnableFetchButton(bool enable);
+  // The start button's caption ("启动", or the stop with the batch's progress).
+  void SetStartCaption(std::string_view text);
+  // The batch's progress on the taskbar button; a total of 0 takes it off.
+  void ShowTaskbarProgress(int done, int total);
 
   // The window that exists now, or null.
   static MainWindow* Current();
@@ -101,6 +106,8 @@ class MainWindow final : public UrlList::Observer {
   CellTips cellTips_;
   std::array<ControlKeys, 6> keys_;  // one per control that takes the focus
   HWND lastFocus_ = nullptr;         // the control that had the focus when the window was left
+  TaskbarProgress taskbar_;
+  Text startCaption_;
 
   // A fill of many rows is shown in one step once the filling handler has returned.
   bool listSyncPosted_ = false;

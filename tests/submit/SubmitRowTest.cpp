@@ -1,5 +1,6 @@
-// One row's outcome for each kind of answer: the cells, the requests sent, the log line
-// and the order of log line and status.
+// One row's outcome for each kind of answer: the report and its cells, the requests
+// sent, the log line and the order of log line and status, and how the row meets this
+// run's accepted URLs and the batch's quota.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -30,36 +31,27 @@ struct Sent {
   bool operator==(const Sent&) const = default;
 };
 
-// The worker's surroundings for one row: the URL in the list, what the two services
-// answer and what the log holds. Everything the worker does is recorded in order.
+// The worker's surroundings for one row: what the two services answer, what the log
+// holds and the batch's quota. Everything the row does is recorded in order.
 class RowPorts final : public SubmissionPorts {
  public:
-  Text shown;                // column 0, GBK
   std::optional<Text> utf8;  // the URL's UTF-8 form; none: not convertible
   std::vector<Text> logged;  // the snapshot's lines
   Exchange validator;
   Exchange push;
+  bool quota = false;
+  bool quotaAfterValidation = false;  // another row gets the quota answer meanwhile
 
-  std::map<int, Text> cells;
   std::vector<Sent> sent;
   std::vector<Text> logLines;
   std::vector<std::string> events;
+  int quotaAnswers = 0;
 
-  RowInput ReadRow(int) override {
-    events.push_back("read");
-    return {shown, Text(kEndpoint)};
-  }
-  void WriteCell(int, int column, std::string_view text) override {
-    cells[column] = Text(text);
-    events.push_back("cell" + std::to_string(column) + ":" + Text(text));
-  }
-  void WriteResultCells(int row, std::string_view validation, std::string_view returned) override {
-    WriteCell(row, 1, validation);
-    WriteCell(row, 2, returned);
-  }
   Text Post(std::string_view url, std::string_view body, Text& statusText) override {
     sent.push_back({Text(url), Text(body)});
-    const Exchange& e = url == kValidator ? validator : push;
+    const bool toValidator = url == kValidator;
+    const Exchange& e = toValidator ? validator : push;
+    if (toValidator && quotaAfterValidation) quota = true;
     statusText = e.status;
     return e.answer;
   }
@@ -80,44 +72,62 @@ class RowPorts final : public SubmissionPorts {
     logLines.push_back(Text(url));
     events.push_back("log:" + Text(url));
   }
+  void OnValidated(int) override { events.push_back("validated"); }
+  bool QuotaReached() override { return quota; }
+  void OnQuotaAnswer() override {
+    ++quotaAnswers;
+    events.push_back("quota");
+  }
 };
 
-RowPorts AsciiRow(Text url) {
+RowPorts AsciiRow(const Text& url) {
   RowPorts ports;
-  ports.shown = url;
   ports.utf8 = url;
   ports.validator = {"[]", "200 OK"};
   ports.push = {"{\"remain\":4999,\"success\":1}", "200 OK"};
   return ports;
 }
 
+RowReport Submit(RowPorts& ports, const Text& shown, UrlClaims& claims, int row = 0) {
+  return SubmitRow(row, RowInput{shown, Text(kEndpoint)}, ports, claims, kValidator);
+}
+
 struct OutcomeCase {
   const char* name;
   Exchange validator;
   Exchange push;
-  Text column1;
+  RowOutcome outcome;
+  std::optional<Text> column1;
   Text column2;
   bool pushed;  // the push request was sent
-  bool logged;  // a log line was written
   friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SubmitRowOutcome : public testing::TestWithParam<OutcomeCase> {};
 
-TEST_P(SubmitRowOutcome, WritesTheStatusAndLogsOnlyAcceptedPushes) {
+TEST_P(SubmitRowOutcome, ReportsTheStatusAndLogsOnlyAcceptedPushes) {
   const OutcomeCase& c = GetParam();
   RowPorts ports = AsciiRow("http://site.test/a.html");
   ports.validator = c.validator;
   ports.push = c.push;
-  SubmitRow(0, ports, kValidator);
-  EXPECT_EQ(ports.cells[1], c.column1);
-  EXPECT_EQ(ports.cells[2], c.column2);
+  UrlClaims claims;
+  const RowReport report = Submit(ports, "http://site.test/a.html", claims, 7);
+  EXPECT_EQ(report.row, 7);
+  EXPECT_EQ(report.url, "http://site.test/a.html");
+  EXPECT_EQ(report.outcome, c.outcome);
+  EXPECT_EQ(report.validation, c.column1);
+  EXPECT_EQ(report.returned, c.column2);
   ASSERT_EQ(ports.sent.size(), c.pushed ? 2u : 1u);
   EXPECT_EQ(ports.sent[0], (Sent{Text(kValidator), "url=http%3A%2F%2Fsite.test%2Fa.html"}));
   if (c.pushed) {
     EXPECT_EQ(ports.sent[1], (Sent{Text(kEndpoint), "http://site.test/a.html"}));
   }
-  EXPECT_EQ(ports.logLines, c.logged ? std::vector<Text>{"http://site.test/a.html"} : std::vector<Text>{});
+  const bool accepted = c.outcome == RowOutcome::kPushed;
+  EXPECT_EQ(ports.logLines, accepted ? std::vector<Text>{"http://site.test/a.html"} : std::vector<Text>{});
+  // Only an accepted push makes the URL count as logged for the rest of the run.
+  EXPECT_EQ(claims.WasAccepted("http://site.test/a.html"), accepted);
+  EXPECT_EQ(claims.InFlight(), 0u);
+  EXPECT_EQ(ports.quotaAnswers, c.outcome == RowOutcome::kQuotaUsedUp ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,72 +136,162 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"Accepted",
                     {"[]", "200 OK"},
                     {"{\"remain\":4999,\"success\":1}", "200 OK"},
+                    RowOutcome::kPushed,
                     Gbk(u8"校验通过"),
                     Gbk(u8"提交成功"),
-                    true,
                     true},
         OutcomeCase{"SuccessFollowedByMembersIsShownRaw",
                     {"[]", "200 OK"},
                     {"{\"success\":1,\"remain\":3}", "200 OK"},
+                    RowOutcome::kPushRejected,
                     Gbk(u8"校验通过"),
                     "{\"success\":1,\"remain\":3}",
-                    true,
-                    false},
+                    true},
         OutcomeCase{"QuotaUsedUp",
                     {"[]", "200 OK"},
-                    {"{\"error\":400,\"message\":\"over mip quota, current mip remain is 0\"}", "200 OK"},
+                    {"{\"error\":400,\"message\":\"over mip quota, current mip remain is 0\"}", "400 Bad Request"},
+                    RowOutcome::kQuotaUsedUp,
                     Gbk(u8"校验通过"),
                     Gbk(u8"今日提交额度干净了"),
-                    true,
-                    false},
+                    true},
         OutcomeCase{"OtherAnswerDecodedFromUtf8",
                     {"[]", "200 OK"},
                     {U8(u8"{\"error\":401,\"message\":\"token错误\"}"), "401 Unauthorized"},
+                    RowOutcome::kPushRejected,
                     Gbk(u8"校验通过"),
                     Gbk(u8"{\"error\":401,\"message\":\"token错误\"}"),
-                    true,
-                    false},
+                    true},
         OutcomeCase{"PushFailedShowsWhy",
                     {"[]", "200 OK"},
                     {"", Gbk(u8"712 服务器未响应!")},
+                    RowOutcome::kPushRejected,
                     Gbk(u8"校验通过"),
                     Gbk(u8"712 服务器未响应!"),
-                    true,
-                    false},
-        OutcomeCase{
-            "PushEmptyAnswerShowsStatus", {"[]", "200 OK"}, {"", "200 OK"}, Gbk(u8"校验通过"), "200 OK", true, false},
+                    true},
+        OutcomeCase{"PushEmptyAnswerShowsStatus",
+                    {"[]", "200 OK"},
+                    {"", "200 OK"},
+                    RowOutcome::kPushRejected,
+                    Gbk(u8"校验通过"),
+                    "200 OK",
+                    true},
         OutcomeCase{"ValidatorErrorsShown",
                     {U8(u8"[{\"code\":\"06200101\",\"content\":\"强制性标签缺失\"}]"), "200 OK"},
                     {},
+                    RowOutcome::kInvalid,
                     Gbk(u8"[{\"code\":\"06200101\",\"content\":\"强制性标签缺失\"}]"),
                     Gbk(u8"校验不通过"),
-                    false,
                     false},
-        OutcomeCase{
-            "EmptyArrayWithLineEndIsNotValid", {"[]\r\n", "200 OK"}, {}, "[]\r\n", Gbk(u8"校验不通过"), false, false},
-        OutcomeCase{"ValidatorFailedShowsWhy",
+        OutcomeCase{"EmptyArrayWithLineEndIsNotValid",
+                    {"[]\r\n", "200 OK"},
+                    {},
+                    RowOutcome::kInvalid,
+                    "[]\r\n",
+                    Gbk(u8"校验不通过"),
+                    false},
+        OutcomeCase{"ValidatorUnreachableIsNoVerdict",
                     {"", Gbk(u8"711 发送请求失败!")},
                     {},
+                    RowOutcome::kValidatorFailed,
                     Gbk(u8"711 发送请求失败!"),
-                    Gbk(u8"校验不通过"),
-                    false,
+                    Gbk(u8"校验失败"),
+                    false},
+        OutcomeCase{"ValidatorServerErrorIsNoVerdict",
+                    {"{\"status\":500}", "500 Internal Server Error"},
+                    {},
+                    RowOutcome::kValidatorFailed,
+                    "{\"status\":500}",
+                    Gbk(u8"校验失败"),
+                    false},
+        OutcomeCase{"ErrorStatusWithAnArrayIsNoVerdict",
+                    {"[]", "502 Bad Gateway"},
+                    {},
+                    RowOutcome::kValidatorFailed,
+                    "[]",
+                    Gbk(u8"校验失败"),
+                    false},
+        OutcomeCase{"GarbageIsNoVerdict",
+                    {"<h1>502 {{", "200 OK"},
+                    {},
+                    RowOutcome::kValidatorFailed,
+                    "<h1>502 {{",
+                    Gbk(u8"校验失败"),
+                    false},
+        OutcomeCase{"JsonObjectIsNoVerdict",
+                    {"{\"errors\":[]}", "200 OK"},
+                    {},
+                    RowOutcome::kValidatorFailed,
+                    "{\"errors\":[]}",
+                    Gbk(u8"校验失败"),
+                    false},
+        OutcomeCase{"EmptyAnswerShowsStatus",
+                    {"", "200 OK"},
+                    {},
+                    RowOutcome::kValidatorFailed,
+                    "200 OK",
+                    Gbk(u8"校验失败"),
                     false}));
 
-TEST(SubmitRow, LoggedUrlIsMarkedAndNothingIsSent) {
+TEST(SubmitRow, LoggedUrlIsRepeatedAndNothingIsSent) {
   RowPorts ports = AsciiRow("http://site.test/old.html");
   ports.logged = {"http://site.test/old.html"};
-  ports.cells[1] = "before";
-  SubmitRow(3, ports, kValidator);
-  EXPECT_EQ(ports.cells[2], Gbk(u8"重复提交"));
-  EXPECT_EQ(ports.cells[1], "before");  // column 1 untouched
+  UrlClaims claims;
+  const RowReport report = Submit(ports, "http://site.test/old.html", claims, 3);
+  EXPECT_EQ(report.outcome, RowOutcome::kRepeated);
+  EXPECT_EQ(report.returned, Gbk(u8"重复提交"));
+  EXPECT_FALSE(report.validation);  // column 1 untouched
   EXPECT_TRUE(ports.sent.empty());
+}
+
+TEST(SubmitRow, UrlAcceptedEarlierInTheRunIsRepeatedAndNothingIsSent) {
+  UrlClaims claims;
+  RowPorts first = AsciiRow("http://site.test/a");
+  ASSERT_EQ(Submit(first, "http://site.test/a", claims).outcome, RowOutcome::kPushed);
+  RowPorts second = AsciiRow("http://site.test/a");
+  const RowReport report = Submit(second, "http://site.test/a", claims, 1);
+  EXPECT_EQ(report.outcome, RowOutcome::kRepeated);
+  EXPECT_EQ(report.returned, Gbk(u8"重复提交"));
+  EXPECT_TRUE(second.sent.empty());
+  EXPECT_TRUE(second.logLines.empty());
+}
+
+TEST(SubmitRow, UrlRejectedEarlierInTheRunIsTriedAgain) {
+  UrlClaims claims;
+  RowPorts first = AsciiRow("http://site.test/a");
+  first.validator = {"", Gbk(u8"712 服务器未响应!")};
+  ASSERT_EQ(Submit(first, "http://site.test/a", claims).outcome, RowOutcome::kValidatorFailed);
+  RowPorts second = AsciiRow("http://site.test/a");
+  EXPECT_EQ(Submit(second, "http://site.test/a", claims).outcome, RowOutcome::kPushed);
+  EXPECT_EQ(second.sent.size(), 2u);
+}
+
+TEST(SubmitRow, QuotaReachedBeforeTheRowSendsNothing) {
+  RowPorts ports = AsciiRow("http://site.test/a");
+  ports.quota = true;
+  UrlClaims claims;
+  const RowReport report = Submit(ports, "http://site.test/a", claims);
+  EXPECT_EQ(report.outcome, RowOutcome::kQuotaUsedUp);
+  EXPECT_EQ(report.returned, Gbk(u8"今日提交额度干净了"));
+  EXPECT_TRUE(ports.sent.empty());
+  EXPECT_EQ(claims.InFlight(), 0u);
+}
+
+TEST(SubmitRow, QuotaReachedDuringValidationSkipsThePush) {
+  RowPorts ports = AsciiRow("http://site.test/a");
+  ports.quotaAfterValidation = true;
+  UrlClaims claims;
+  const RowReport report = Submit(ports, "http://site.test/a", claims);
+  EXPECT_EQ(report.outcome, RowOutcome::kQuotaUsedUp);
+  EXPECT_EQ(report.validation, Gbk(u8"校验通过"));
+  ASSERT_EQ(ports.sent.size(), 1u);  // the validator only
+  EXPECT_EQ(ports.quotaAnswers, 0);  // not this row's answer
 }
 
 TEST(SubmitRow, ChineseAddressGoesOutInUtf8InBothBodiesAndTheLog) {
   RowPorts ports = AsciiRow("");
-  ports.shown = Gbk(u8"http://site.test/页面?q=新闻&x=a+b");
   ports.utf8 = U8(u8"http://site.test/页面?q=新闻&x=a+b");
-  SubmitRow(0, ports, kValidator);
+  UrlClaims claims;
+  (void)Submit(ports, Gbk(u8"http://site.test/页面?q=新闻&x=a+b"), claims);
   ASSERT_EQ(ports.sent.size(), 2u);
   EXPECT_EQ(ports.sent[0].body, "url=http%3A%2F%2Fsite.test%2F%E9%A1%B5%E9%9D%A2%3Fq%3D%E6%96%B0%E9%97%BB%26x%3Da%2Bb");
   EXPECT_EQ(ports.sent[1].body, *ports.utf8);
@@ -200,12 +300,13 @@ TEST(SubmitRow, ChineseAddressGoesOutInUtf8InBothBodiesAndTheLog) {
 
 TEST(SubmitRow, UnconvertibleAddressIsNeitherSentNorTakenAsLogged) {
   RowPorts ports = AsciiRow("");
-  ports.shown = Gbk(u8"http://site.test/镕");  // GBK, but outside GB 2312
   ports.utf8.reset();
   ports.logged = {"http://site.test/a"};
-  SubmitRow(0, ports, kValidator);
-  EXPECT_EQ(ports.cells[2], Gbk(u8"URL编码转换失败"));
-  EXPECT_EQ(ports.cells.count(1), 0u);
+  UrlClaims claims;
+  const RowReport report = Submit(ports, Gbk(u8"http://site.test/镕"), claims);  // GBK, outside GB 2312
+  EXPECT_EQ(report.outcome, RowOutcome::kNotConvertible);
+  EXPECT_EQ(report.returned, Gbk(u8"URL编码转换失败"));
+  EXPECT_FALSE(report.validation);
   EXPECT_TRUE(ports.sent.empty());
 }
 
@@ -213,17 +314,18 @@ TEST(SubmitRow, EmptyUrlIsNotLoggedEvenWithALog) {
   RowPorts ports = AsciiRow("");
   ports.logged = {"http://site.test/a"};
   ports.validator = {"[{\"code\":\"x\"}]", "200 OK"};
-  SubmitRow(9, ports, kValidator);
+  UrlClaims claims;
+  const RowReport report = Submit(ports, "", claims, 9);
   ASSERT_EQ(ports.sent.size(), 1u);
   EXPECT_EQ(ports.sent[0].body, "url=");
-  EXPECT_EQ(ports.cells[2], Gbk(u8"校验不通过"));
+  EXPECT_EQ(report.returned, Gbk(u8"校验不通过"));
 }
 
-TEST(SubmitRow, LogLineIsWrittenBeforeTheRowShowsSuccess) {
+TEST(SubmitRow, LogLineIsWrittenBeforeTheRowIsReported) {
   RowPorts ports = AsciiRow("http://site.test/a");
-  SubmitRow(0, ports, kValidator);
-  const std::vector<std::string> expected = {"read", "cell1:" + Gbk(u8"校验通过"), "log:http://site.test/a",
-                                             "cell2:" + Gbk(u8"提交成功")};
+  UrlClaims claims;
+  (void)Submit(ports, "http://site.test/a", claims);
+  const std::vector<std::string> expected = {"validated", "log:http://site.test/a"};
   EXPECT_EQ(ports.events, expected);
 }
 

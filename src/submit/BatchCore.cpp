@@ -1,0 +1,69 @@
+// The batch's queue of rows, its early ends and its counts.
+#include "submit/BatchCore.h"
+
+void BatchCore::Begin(std::vector<int> rows) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rows_ = std::move(rows);
+  next_ = 0;
+  inFlight_ = 0;
+  quota_ = false;
+  summary_ = BatchSummary{};
+  summary_.total = static_cast<int>(rows_.size());
+  done_ = 0;
+}
+
+std::optional<int> BatchCore::Take() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (next_ >= rows_.size()) return std::nullopt;
+  ++inFlight_;
+  return rows_[next_++];
+}
+
+BatchCore::Dropped BatchCore::EndEarly(BatchEnd end, RowOutcome outcome) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Dropped dropped;
+  if (inFlight_ == 0 && next_ >= rows_.size()) return dropped;  // no batch runs
+  if (end == BatchEnd::kQuota) quota_ = true;
+  // The first early end decides how the batch ended; the rows it drops count at once.
+  if (summary_.end == BatchEnd::kCompleted) summary_.end = end;
+  if (next_ >= rows_.size()) return dropped;
+  dropped.rows.assign(rows_.begin() + static_cast<std::ptrdiff_t>(next_), rows_.end());
+  next_ = rows_.size();
+  for (std::size_t i = 0; i < dropped.rows.size(); ++i) CountOutcome(summary_, outcome);
+  done_ += static_cast<int>(dropped.rows.size());
+  dropped.last = inFlight_ == 0;
+  return dropped;
+}
+
+BatchCore::Dropped BatchCore::Stop() { return EndEarly(BatchEnd::kStopped, RowOutcome::kNotSent); }
+
+BatchCore::Dropped BatchCore::EndForQuota() { return EndEarly(BatchEnd::kQuota, RowOutcome::kQuotaUsedUp); }
+
+bool BatchCore::QuotaReached() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return quota_;
+}
+
+bool BatchCore::Finish(RowOutcome outcome) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (inFlight_ <= 0) return false;
+  --inFlight_;
+  CountOutcome(summary_, outcome);
+  ++done_;
+  return inFlight_ == 0 && next_ >= rows_.size();
+}
+
+bool BatchCore::Ended() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return inFlight_ == 0 && next_ >= rows_.size();
+}
+
+BatchProgress BatchCore::Progress() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return {done_, summary_.total};
+}
+
+BatchSummary BatchCore::Summary() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return summary_;
+}

@@ -1,0 +1,31 @@
+// The counts of a batch and the summary line the user reads at its end.
+#include "submit/BatchTypes.h"
+
+#include <string>
+
+void CountOutcome(BatchSummary& summary, RowOutcome outcome) {
+  switch (outcome) {
+    case RowOutcome::kPushed: ++summary.pushed; break;
+    case RowOutcome::kRepeated: ++summary.repeated; break;
+    case RowOutcome::kInvalid: ++summary.invalid; break;
+    case RowOutcome::kValidatorFailed:
+    case RowOutcome::kPushRejected:
+    case RowOutcome::kNotConvertible: ++summary.failed; break;
+    case RowOutcome::kQuotaUsedUp:
+    case RowOutcome::kNotSent: ++summary.notSent; break;
+  }
+}
+
+RowReport UnstartedRow(int row, RowOutcome outcome) {
+  RowReport report;
+  report.row = row;
+  report.outcome = outcome;
+  report.returned = Text(outcome == RowOutcome::kQuotaUsedUp ? kTextQuotaUsedUp : kTextNotSent);
+  return report;
+}
+
+Text SummaryText(const BatchSummary& s) {
+  return ConcatText("批量提交结束：提交成功 ", std::to_string(s.pushed), " 条，重复提交 ", std::to_string(s.repeated),
+                    " 条，校验不通过 ", std::to_string(s.invalid), " 条，失败 ", std::to_string(s.failed),
+                    " 条，未提交 ", std::to_string(s.notSent), " 条");
+}

@@ -1,0 +1,66 @@
+// The summary line, the counting of outcomes into its groups, the rows never started,
+// and the `threads` setting's values.
+#include <gtest/gtest.h>
+
+#include "harness/TestSupport.h"
+#include "submit/BatchTypes.h"
+#include "submit/ThreadCount.h"
+
+namespace {
+
+using testsupport::Gbk;
+
+TEST(BatchSummary, LineNamesEveryCount) {
+  BatchSummary s;
+  s.pushed = 12;
+  s.repeated = 3;
+  s.invalid = 0;
+  s.failed = 1;
+  s.notSent = 100000;
+  EXPECT_EQ(SummaryText(s),
+            Gbk(u8"批量提交结束：提交成功 12 条，重复提交 3 条，校验不通过 0 条，失败 1 条，未提交 100000 条"));
+}
+
+struct GroupCase {
+  RowOutcome outcome;
+  int BatchSummary::*group;
+};
+
+TEST(BatchSummary, EachOutcomeCountsInItsGroup) {
+  const GroupCase cases[] = {
+      {RowOutcome::kPushed, &BatchSummary::pushed},         {RowOutcome::kRepeated, &BatchSummary::repeated},
+      {RowOutcome::kInvalid, &BatchSummary::invalid},       {RowOutcome::kValidatorFailed, &BatchSummary::failed},
+      {RowOutcome::kPushRejected, &BatchSummary::failed},   {RowOutcome::kNotConvertible, &BatchSummary::failed},
+      {RowOutcome::kQuotaUsedUp, &BatchSummary::notSent},   {RowOutcome::kNotSent, &BatchSummary::notSent},
+  };
+  for (const GroupCase& c : cases) {
+    BatchSummary s;
+    CountOutcome(s, c.outcome);
+    EXPECT_EQ(s.*c.group, 1) << static_cast<int>(c.outcome);
+    EXPECT_EQ(s.pushed + s.repeated + s.invalid + s.failed + s.notSent, 1) << static_cast<int>(c.outcome);
+  }
+}
+
+TEST(BatchSummary, RowsNeverStartedSayWhy) {
+  const RowReport stopped = UnstartedRow(4, RowOutcome::kNotSent);
+  EXPECT_EQ(stopped.row, 4);
+  EXPECT_EQ(stopped.returned, Gbk(u8"未提交"));
+  EXPECT_FALSE(stopped.validation);
+  EXPECT_TRUE(stopped.url.empty());
+  EXPECT_EQ(UnstartedRow(5, RowOutcome::kQuotaUsedUp).returned, Gbk(u8"今日提交额度干净了"));
+}
+
+struct ThreadsCase {
+  const char* value;
+  int expected;
+};
+
+TEST(ThreadCount, SettingGivesOneToSixteenElseFour) {
+  const ThreadsCase cases[] = {
+      {"", 4},    {"1", 1},      {"8", 8},     {"16", 16},   {" 12 ", 12}, {"0", 4},  {"17", 4},   {"-3", 4},
+      {"abc", 4}, {"8x", 4},     {"4.5", 4},   {"0016", 4},  {"99999999999", 4},       {"\t2", 2}, {"+8", 4},
+  };
+  for (const ThreadsCase& c : cases) EXPECT_EQ(ParseThreadCount(c.value), c.expected) << '"' << c.value << '"';
+}
+
+}  // namespace
