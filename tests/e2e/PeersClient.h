@@ -17,6 +17,9 @@ struct PeerCounts {
   int validator = -1;
   int push = -1;
   int accepted = -1;
+  // Connections the requests came on: fewer than requests when connections were kept.
+  int validatorConnections = -1;
+  int pushConnections = -1;
 };
 
 class PeersClient {

@@ -37,6 +37,14 @@ class ProgramDriver {
   // the count message. The row count afterwards, or -1 when no message came.
   int FetchSitemap(const std::wstring& address);
 
+  // The start button's caption now: "启动", or "停止 done/total" while a batch runs.
+  [[nodiscard]] std::wstring StartCaption() const;
+  // Waits for the summary box of the batch the last PressStart began (it shows when
+  // the batch has ended); false on time-out.
+  bool WaitForBatchEnd(DWORD timeoutMs) const;
+  // The summary boxes seen so far ("批量提交结束：..."), oldest first.
+  [[nodiscard]] std::vector<std::wstring> Summaries() const;
+
   [[nodiscard]] int RowCount() const;
   // A cell of the list, read through memory in the program's own process.
   [[nodiscard]] std::wstring Cell(int row, int column) const;
@@ -69,6 +77,7 @@ class ProgramDriver {
   HWND fetch_ = nullptr;
   HWND list_ = nullptr;
   std::unique_ptr<testsupport::MessageBoxWatcher> watcher_;
+  std::size_t summariesAtPress_ = 0;
 };
 
 // Threads of a process right now, and the CPU time (user + kernel, in 100 ns units) of

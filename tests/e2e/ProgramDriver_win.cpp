@@ -82,7 +82,10 @@ void ProgramDriver::Press(HWND button) {
   ::PostMessageW(window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
-void ProgramDriver::PressStart() { Press(start_); }
+void ProgramDriver::PressStart() {
+  summariesAtPress_ = Summaries().size();
+  Press(start_);
+}
 void ProgramDriver::PressFetch() { Press(fetch_); }
 
 int ProgramDriver::FetchSitemap(const std::wstring& address) {
@@ -93,6 +96,32 @@ int ProgramDriver::FetchSitemap(const std::wstring& address) {
   // The box is answered; the handler still stores the address, then returns.
   WaitUntil([&] { return ::SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_BLOCK, 200, nullptr) != 0; }, 5000);
   return RowCount();
+}
+
+std::wstring ProgramDriver::StartCaption() const {
+  wchar_t buffer[256] = {};
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(start_, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 10000, &length)) {
+    return L"<no answer>";
+  }
+  return std::wstring(buffer, static_cast<std::size_t>(length));
+}
+
+std::vector<std::wstring> ProgramDriver::Summaries() const {
+  std::vector<std::wstring> texts;
+  for (const testsupport::SeenMessageBox& box : watcher_->Seen()) {
+    if (box.text.rfind(L"批量提交结束：", 0) == 0) texts.push_back(box.text);
+  }
+  return texts;
+}
+
+bool ProgramDriver::WaitForBatchEnd(DWORD timeoutMs) const {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    if (Summaries().size() > summariesAtPress_) return true;
+    if (::GetTickCount() - start > timeoutMs) return false;
+    ::Sleep(10);
+  }
 }
 
 int ProgramDriver::RowCount() const {

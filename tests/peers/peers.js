@@ -2,7 +2,10 @@
 // its real host name (port 443, the test certificate), a test site with valid and
 // invalid MIP pages and sitemaps, and a push endpoint that checks site and token,
 // keeps a daily quota and records every URL it accepted. A control port lets tests
-// set how each service behaves and read what it saw. Stops by itself after a while.
+// set how each service behaves and read what it saw, down to the connection each
+// request came on (so keep-alive shows). Stops by itself after a while.
+// PEERS_VALIDATOR_PORT and PEERS_PUSH_PORT move the two services (the benchmark puts a
+// delaying relay in front of them).
 'use strict';
 
 const fs = require('fs');
@@ -13,8 +16,8 @@ const Validator = require('mip-validator');
 
 const kControlPort = 18200;
 const kSitePort = 18201;
-const kPushPort = 18202;
-const kValidatorPort = 443;
+const kPushPort = Number(process.env.PEERS_PUSH_PORT || 18202);
+const kValidatorPort = Number(process.env.PEERS_VALIDATOR_PORT || 443);
 const kHost = '127.0.0.1';
 const kSiteName = 'site.quenlo.test';
 const kLifetimeMs = Number(process.env.PEERS_LIFETIME_MS || 45 * 60 * 1000);
@@ -26,7 +29,9 @@ const validator = Validator();
 function defaultConfig() {
   return {
     validator: {
-      mode: 'normal', // normal | instant ("[]" at once) | garbage | down
+      // normal | instant ("[]" at once) | byname ("[]", or an error list for a page whose
+      // name holds "invalid", without fetching it) | garbage | error (status 500) | down
+      mode: 'normal',
       delayMs: 0, // before answering, for requests whose url contains delayWhen ('' = all)
       delayWhen: '',
     },
@@ -60,14 +65,22 @@ function readBody(req) {
   });
 }
 
+// Every accepted connection gets a number; a request records the one it came on.
+let nextConnection = 1;
+
 function requestEntry(req, body) {
   return {
     method: req.method,
     url: req.url,
     rawHeaders: req.rawHeaders,
     body: body.toString('base64'),
+    connection: req.socket.quenloConnection || 0,
     at: Date.now(),
   };
+}
+
+function countConnections(list) {
+  return new Set(list.map((e) => e.connection)).size;
 }
 
 // True when the request should still be answered after its delay: the client has not
@@ -157,8 +170,12 @@ async function serveValidator(req, res) {
   await delayFor(settings, address);
   if (!stillWanted(res, startedIn)) return res.destroy();
   if (settings.mode === 'garbage') return send(res, 200, kGarbage, 'text/html');
-  if (settings.mode === 'instant') {
+  if (settings.mode === 'error') return send(res, 500, '{"status":500,"message":"internal error"}');
+  if (settings.mode === 'instant' || settings.mode === 'byname') {
     entry.serviceNs = Number(process.hrtime.bigint() - started);
+    if (settings.mode === 'byname' && address.includes('invalid')) {
+      return send(res, 200, JSON.stringify([{ code: '06200101', message: 'invalid page', url: address }]));
+    }
     return send(res, 200, '[]');
   }
   let answer;
@@ -234,6 +251,10 @@ function listen(name) {
   const s = services[name];
   if (s.listening) return Promise.resolve();
   s.server = s.make();
+  // A TLS server's requests come on the TLS socket, made after 'connection'.
+  s.server.on(s.server instanceof https.Server ? 'secureConnection' : 'connection', (socket) => {
+    socket.quenloConnection = nextConnection++;
+  });
   s.server.on('connection', (socket) => {
     sockets[name].add(socket);
     socket.on('close', () => sockets[name].delete(socket));
@@ -293,7 +314,9 @@ async function serveControl(req, res) {
   }
   if (req.method === 'GET' && url.pathname === '/counts') {
     return send(res, 200, JSON.stringify({ validator: record.validator.length, push: record.push.length,
-                                           accepted: record.accepted.length }));
+                                           accepted: record.accepted.length,
+                                           validatorConnections: countConnections(record.validator),
+                                           pushConnections: countConnections(record.push) }));
   }
   if (req.method === 'PUT' && url.pathname.startsWith('/sitemap/')) {
     sitemaps.set(url.pathname.slice('/sitemap/'.length), body);
