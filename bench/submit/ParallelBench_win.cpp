@@ -1,12 +1,11 @@
 // One batch of the real program against the peers, with a given number of workers:
 // the wall time from the press to the summary box, rows per second, the peak thread
-// count (all, and the program's own), the main thread's CPU share, the peak private
-// memory, and how many connections the requests came on.
+// count (all, and the program's own), the main thread's CPU share, and how many
+// connections the requests came on. (Its memory is read by run.sh: Wine gives no other
+// process's counters.)
 // Arguments: rows, threads, every how many rows a page is invalid (0: none), the push
 // endpoint, the peers' settings (JSON), a label for the printed line.
 #include <windows.h>
-
-#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,21 +15,11 @@
 
 #include "PeersClient.h"
 #include "ProgramDriver.h"
-#include "base/WinHandles_win.h"
 #include "harness/TestSupport.h"
 
 namespace {
 
 std::wstring WideOf(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
-std::size_t PrivateBytes(HANDLE process) {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  if (!::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
-    return 0;
-  }
-  return counters.PrivateUsage;
-}
 
 }  // namespace
 
@@ -74,12 +63,9 @@ int main(int argc, char** argv) {
   }
 
   const DWORD pid = program.processId();
-  const UniqueHandleW32 owned(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
-  const HANDLE process = owned.get();
   const int threadsBefore = e2e::ThreadCount(pid);
   int peakThreads = threadsBefore;
   std::vector<std::wstring> peakOrigins = e2e::ThreadOrigins(pid);
-  std::size_t peakPrivate = PrivateBytes(process);
   const unsigned long long cpuBefore = e2e::MainThreadCpu(pid);
   LARGE_INTEGER frequency, t0, t1;
   ::QueryPerformanceFrequency(&frequency);
@@ -95,7 +81,6 @@ int main(int argc, char** argv) {
       break;
     }
     if (tick % 20 == 0) {
-      peakPrivate = std::max(peakPrivate, PrivateBytes(process));
       const int now = e2e::ThreadCount(pid);
       if (now > peakThreads) {
         peakThreads = now;
@@ -106,7 +91,6 @@ int main(int argc, char** argv) {
   }
   ::QueryPerformanceCounter(&t1);
   const unsigned long long cpuAfter = e2e::MainThreadCpu(pid);
-  peakPrivate = std::max(peakPrivate, PrivateBytes(process));
 
   const double wallMs =
       static_cast<double>(t1.QuadPart - t0.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
@@ -127,9 +111,9 @@ int main(int argc, char** argv) {
   }
 
   std::printf("%s: %d rows, %s; wall %.0f ms, %.1f rows/s; threads %d before, peak %d (%d starting in quenlo.exe); "
-              "main-thread CPU %.0f ms = %.2f %%; peak private memory %.1f MiB\n",
+              "main-thread CPU %.0f ms = %.2f %%\n",
               label.c_str(), rows, ended ? "ended" : "DID NOT END", wallMs, rows * 1000.0 / wallMs, threadsBefore,
-              peakThreads, own, mainCpuMs, 100.0 * mainCpuMs / wallMs, static_cast<double>(peakPrivate) / 1048576.0);
+              peakThreads, own, mainCpuMs, 100.0 * mainCpuMs / wallMs);
   std::printf("%s: validator %d requests on %d connections, push %d requests on %d connections, accepted %d; "
               "summary counts (pushed repeated invalid failed not-sent):%s\n",
               label.c_str(), counts.validator, counts.validatorConnections, counts.push, counts.pushConnections,

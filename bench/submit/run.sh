@@ -92,48 +92,85 @@ chmod +x "$work/row.sh"
 reset_peers() { curl -sf -o /dev/null -X POST http://127.0.0.1:18200/reset -d "$peers_json"; }
 counts() { curl -sf http://127.0.0.1:18200/counts; }
 
-reset_peers
-t0=$(ms_now)
-while read -r u; do "$work/row.sh" "$u"; done <"$work/urls.txt"
-curl_one=$(($(ms_now) - t0))
-echo "anchor, curl one row at a time: $curl_one ms, $(awk -v n=$rows -v t="$curl_one" 'BEGIN { printf "%.1f", n * 1000 / t }') rows/s; peers saw $(counts)"
+# QUENLO_BENCH_SKIP_ANCHORS=1 leaves out the curl anchors, QUENLO_BENCH_THREADS picks
+# the program's runs (default "1 4 8"): for quick looks while working on the program.
+curl_one="" curl_eight=""
+if [ -z "${QUENLO_BENCH_SKIP_ANCHORS:-}" ]; then
+  reset_peers
+  t0=$(ms_now)
+  while read -r u; do "$work/row.sh" "$u"; done <"$work/urls.txt"
+  curl_one=$(($(ms_now) - t0))
+  echo "anchor, curl one row at a time: $curl_one ms, $(awk -v n=$rows -v t="$curl_one" 'BEGIN { printf "%.1f", n * 1000 / t }') rows/s; peers saw $(counts)"
 
-reset_peers
-t0=$(ms_now)
-xargs -P 8 -n 1 "$work/row.sh" <"$work/urls.txt"
-curl_eight=$(($(ms_now) - t0))
-echo "anchor, curl 8 rows at once (xargs -P 8): $curl_eight ms, $(awk -v n=$rows -v t="$curl_eight" 'BEGIN { printf "%.1f", n * 1000 / t }') rows/s; peers saw $(counts)"
+  reset_peers
+  t0=$(ms_now)
+  xargs -P 8 -n 1 "$work/row.sh" <"$work/urls.txt"
+  curl_eight=$(($(ms_now) - t0))
+  echo "anchor, curl 8 rows at once (xargs -P 8): $curl_eight ms, $(awk -v n=$rows -v t="$curl_eight" 'BEGIN { printf "%.1f", n * 1000 / t }') rows/s; peers saw $(counts)"
+fi
 
-for t in 1 4 8; do
-  wine "$bench/bench_parallel.exe" $rows $t $invalid_every "$delayed_endpoint" "$peers_json" "threads=$t" |
+thread_runs="${QUENLO_BENCH_THREADS:-1 4 8}"
+for t in $thread_runs; do
+  wine "$bench/bench_parallel.exe" $rows "$t" $invalid_every "$delayed_endpoint" "$peers_json" "threads=$t" |
     tee "$work/threads-$t.txt"
 done
-w1=$(wall_of "$work/threads-1.txt")
-w4=$(wall_of "$work/threads-4.txt")
-w8=$(wall_of "$work/threads-8.txt")
 verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo "NOT MET"; fi; }
 echo "-- goals (quick ACKs on)"
-echo "threads=8 / xargs -P 8: $(awk -v a="$w8" -v b="$curl_eight" 'BEGIN { printf "%.2f", a / b }') (goal: at most 0.85): $(verdict "$w8 <= 0.85 * $curl_eight")"
-echo "threads=1 / curl one at a time: $(awk -v a="$w1" -v b="$curl_one" 'BEGIN { printf "%.2f", a / b }') (goal: at most 0.9): $(verdict "$w1 <= 0.9 * $curl_one")"
-echo "threads=4 speed-up over threads=1: $(awk -v a="$w1" -v b="$w4" 'BEGIN { printf "%.2f", a / b }') (goal: at least 3.2): $(verdict "$w1 >= 3.2 * $w4")"
-for t in 1 4 8; do
+if [ -n "$curl_one" ] && [ "$thread_runs" = "1 4 8" ]; then
+  w1=$(wall_of "$work/threads-1.txt")
+  w4=$(wall_of "$work/threads-4.txt")
+  w8=$(wall_of "$work/threads-8.txt")
+  echo "threads=8 / xargs -P 8: $(awk -v a="$w8" -v b="$curl_eight" 'BEGIN { printf "%.2f", a / b }') (goal: at most 0.85): $(verdict "$w8 <= 0.85 * $curl_eight")"
+  echo "threads=1 / curl one at a time: $(awk -v a="$w1" -v b="$curl_one" 'BEGIN { printf "%.2f", a / b }') (goal: at most 0.9): $(verdict "$w1 <= 0.9 * $curl_one")"
+  echo "threads=4 speed-up over threads=1: $(awk -v a="$w1" -v b="$w4" 'BEGIN { printf "%.2f", a / b }') (goal: at least 3.2): $(verdict "$w1 >= 3.2 * $w4")"
+fi
+for t in $thread_runs; do
   c=$(cpu_of "$work/threads-$t.txt")
   echo "threads=$t main-thread CPU: $c % (goal: under 2 %): $(verdict "$c < 2")"
 done
 
-quick_acks off
-echo "-- the same link with Linux's default delayed ACK on loopback (the stall described above)"
-for t in 1 8; do
-  wine "$bench/bench_parallel.exe" $rows $t $invalid_every "$delayed_endpoint" "$peers_json" "delayed-ACK threads=$t" |
-    head -1
-done
+if [ -z "${QUENLO_BENCH_SKIP_ANCHORS:-}" ]; then
+  quick_acks off
+  echo "-- the same link with Linux's default delayed ACK on loopback (the stall described above)"
+  for t in 1 8; do
+    wine "$bench/bench_parallel.exe" $rows $t $invalid_every "$delayed_endpoint" "$peers_json" "delayed-ACK threads=$t" |
+      head -1
+  done
+fi
 stop_all
 
 # --- 100,000 rows, no delay ------------------------------------------------------------
+# Wine does not give another process's memory counters, so the program's private memory
+# is read on the Linux side: the private pages of its process (Wine's own included), as
+# /proc/PID/smaps_rollup counts them, sampled every half second while it runs.
+program_pids() {
+  for p in $(pgrep -f 'quenlo\.exe' || true); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
+  done
+}
+watch_memory() {  # writes the peak private KiB to $1 until $2 disappears
+  local peak=0 kib
+  while [ -e "$2" ]; do
+    for p in $(program_pids); do
+      kib=$(awk '/^Private_(Clean|Dirty):/ { t += $2 } END { print t + 0 }' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)
+      [ "$kib" -gt "$peak" ] && peak=$kib
+    done
+    echo "$peak" >"$1"
+    sleep 0.5
+  done
+}
 if [ -z "${QUENLO_BENCH_SKIP_LARGE:-}" ]; then
   bash "$here/../../tests/peers/start-peers.sh"
   quick_acks on
-  echo "-- ${QUENLO_BENCH_ROWS:-100000} rows, 8 workers, no delay, validator answering at once; quick ACKs on"
-  wine "$bench/bench_parallel.exe" "${QUENLO_BENCH_ROWS:-100000}" 8 0 "http://push.quenlo.test:18202/urls?$token" \
+  large_rows="${QUENLO_BENCH_ROWS:-100000}"
+  echo "-- $large_rows rows, 8 workers, no delay, validator answering at once; quick ACKs on"
+  touch "$work/running"
+  watch_memory "$work/memory.txt" "$work/running" &
+  watcher=$!
+  wine "$bench/bench_parallel.exe" "$large_rows" 8 0 "http://push.quenlo.test:18202/urls?$token" \
     '{"validator":{"mode":"instant"}}' "large"
+  rm -f "$work/running"
+  wait "$watcher" || true
+  awk '{ printf "large: peak private memory of the program process (Linux side, Wine included): %.1f MiB\n", $1 / 1024 }' \
+    "$work/memory.txt"
 fi

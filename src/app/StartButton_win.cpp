@@ -38,19 +38,12 @@ void ApplyCellWrites() {
   for (const CellWrite& write : Pending().Take()) UrlList::SetCell(write.row, write.column, write.text);
 }
 
-// The rows come from the list, read on the UI thread when their turn comes.
+// The rows come from the list, each read when its turn comes.
 class ListSource final : public BatchSource {
  public:
   RowInput ReadRow(int row) override {
-    RowInput input;
-    // One visit to the UI thread for the row: the earlier rows' results go into the list
-    // first, then the URL and the box are read.
-    RunOnUiThread([&] {
-      ApplyCellWrites();
-      input.url = UrlList::GetCell(row, kColumnUrl);
-      if (MainWindow* window = MainWindow::Current()) input.endpoint = window->EndpointText();
-    });
-    return input;
+    // Neither read visits the UI thread, which would otherwise be woken for every row.
+    return {UrlList::GetCell(row, kColumnUrl), MainWindow::ReadEndpointFromAnyThread()};
   }
 };
 

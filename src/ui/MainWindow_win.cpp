@@ -2,6 +2,8 @@
 // destroying events, which run the handlers the window was given.
 #include "ui/MainWindow_win.h"
 
+#include <mutex>
+
 #include "base/Wide_win.h"
 #include "ui/UiThread_win.h"
 
@@ -40,16 +42,33 @@ MainWindow::~MainWindow() {
 
 MainWindow* MainWindow::Current() { return g_current; }
 
-Text MainWindow::ReadEndpointFromAnyThread() {
+namespace {
+
+// The push-endpoint box's text as other threads read it: kept on every change of the
+// box, so a worker reads it without visiting the UI thread; empty once the window is gone.
+struct EndpointCopy {
+  std::mutex mutex;
   Text text;
-  if (IsUiThread() || !HasUiThread()) {
-    if (g_current) text = g_current->EndpointText();
-    return text;
-  }
-  RunOnUiThread([&] {
-    if (g_current) text = g_current->EndpointText();
-  });
-  return text;
+};
+
+EndpointCopy& Endpoint() {
+  static auto* copy = new EndpointCopy;  // outlives every thread that may still ask
+  return *copy;
+}
+
+void KeepEndpointCopy(std::string_view text) {
+  EndpointCopy& copy = Endpoint();
+  std::lock_guard<std::mutex> lock(copy.mutex);
+  copy.text = Text(text);
+}
+
+}  // namespace
+
+Text MainWindow::ReadEndpointFromAnyThread() {
+  if (IsUiThread() || !HasUiThread()) return g_current ? g_current->EndpointText() : Text();
+  EndpointCopy& copy = Endpoint();
+  std::lock_guard<std::mutex> lock(copy.mutex);
+  return copy.text;
 }
 
 bool MainWindow::Create() {
@@ -143,6 +162,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       Run(handlers_.onDestroying);
       UrlList::SetObserver(nullptr);
       g_current = nullptr;
+      KeepEndpointCopy({});
       ::PostQuitMessage(0);
       return 0;
     default:
@@ -202,6 +222,10 @@ bool MainWindow::CreateControls() {
 }
 
 void MainWindow::OnCommand(int id, int code) {
+  if (id == kIdEndpointEdit && code == EN_CHANGE) {
+    KeepEndpointCopy(EndpointText());
+    return;
+  }
   if (code != BN_CLICKED) return;
   switch (id) {
     case kIdFetchButton:
@@ -245,6 +269,7 @@ Text MainWindow::EndpointText() const { return WindowText(endpointEdit_); }
 
 void MainWindow::SetEndpointText(std::string_view text) {
   ::SetWindowTextW(endpointEdit_, WideFromText(text).c_str());
+  KeepEndpointCopy(EndpointText());
 }
 
 Text MainWindow::SitemapAddressText() const { return WindowText(sitemapEdit_); }

@@ -67,8 +67,8 @@ class MainWindow final : public UrlList::Observer {
 
   // The window that exists now, or null.
   static MainWindow* Current();
-  // The push-endpoint box's text, from any thread (carried to the UI thread); empty
-  // once the window is gone.
+  // The push-endpoint box's text, from any thread (a copy kept on each change of the
+  // box, so no visit to the UI thread); empty once the window is gone.
   [[nodiscard]] static Text ReadEndpointFromAnyThread();
 
   // UrlList::Observer: the list view follows the rows.

@@ -75,6 +75,8 @@ bool IsUiThread() {
 
 bool HasUiThread() { return g_uiThreadId.load() != 0; }
 
+bool UiDispatcherRunning() { return g_dispatcher.load() != nullptr; }
+
 bool RunOnUiThread(const std::function<void()>& fn) {
   if (IsUiThread()) {
     if (!g_dispatcher.load()) return false;

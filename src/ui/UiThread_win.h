@@ -11,6 +11,8 @@ void StopUiDispatcher();
 [[nodiscard]] bool IsUiThread();
 // Whether a dispatcher was ever started; before that the program has only one thread.
 [[nodiscard]] bool HasUiThread();
+// Whether the dispatcher runs now: started and not yet stopped.
+[[nodiscard]] bool UiDispatcherRunning();
 // Runs fn on the UI thread and waits for it (fn may live on the caller's stack); on the
 // UI thread itself fn runs at once. False, without running fn, when the dispatcher is gone,
 // and false when fn, carried over from another thread, threw.

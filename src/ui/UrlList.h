@@ -1,8 +1,9 @@
 // The URL list of the main window: rows addressed by a 0-based index, three cells a
 // row (0 the URL, 1 the validation result, 2 what the push service returned).
-// GetCell and SetCell may be called from any thread: from another thread the call is
-// carried out by the UI thread while the caller waits, and once the window is gone it
-// returns at once (empty text, no change). The other operations are for the UI thread.
+// GetCell and SetCell may be called from any thread: from another thread a read takes
+// the rows' lock, a write is carried out by the UI thread while the caller waits; once
+// the window is gone both return at once (empty text, no change). The other operations
+// are for the UI thread.
 #pragma once
 
 #include <string_view>

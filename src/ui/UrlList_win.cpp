@@ -1,6 +1,9 @@
-// The URL list's rows, changed only on the UI thread; other threads' cell calls are
-// carried there and waited for.
+// The URL list's rows, changed only on the UI thread; other threads' writes are carried
+// there and waited for, their reads take the rows' lock instead.
 #include "ui/UrlList.h"
+
+#include <mutex>
+#include <shared_mutex>
 
 #include "ui/RowStore.h"
 #include "ui/UiThread_win.h"
@@ -10,6 +13,13 @@ namespace {
 RowStore& Store() {
   static RowStore* store = new RowStore;  // outlives every thread that may still ask
   return *store;
+}
+
+// Held shared by other threads' reads and exclusively by the UI thread's changes; the UI
+// thread's own reads need it not, as no other thread changes the rows.
+std::shared_mutex& StoreLock() {
+  static auto* lock = new std::shared_mutex;
+  return *lock;
 }
 
 UrlList::Observer* g_observer = nullptr;
@@ -26,16 +36,24 @@ void UrlList::Reserve(int moreRows, std::size_t moreUrlBytes) {
   constexpr std::size_t kTypicalUrlBytes = 64;
   if (moreRows <= 0) return;
   const auto rows = static_cast<std::size_t>(moreRows);
+  std::unique_lock<std::shared_mutex> lock(StoreLock());
   Store().Reserve(rows, moreUrlBytes ? moreUrlBytes : rows * kTypicalUrlBytes);
 }
 
 void UrlList::Clear() {
-  Store().Clear();
+  {
+    std::unique_lock<std::shared_mutex> lock(StoreLock());
+    Store().Clear();
+  }
   if (g_observer) g_observer->OnRowCountChanged(0);
 }
 
 int UrlList::InsertRow(int position, std::string_view text) {
-  const int index = Store().Insert(position, text);
+  int index = -1;
+  {
+    std::unique_lock<std::shared_mutex> lock(StoreLock());
+    index = Store().Insert(position, text);
+  }
   if (g_observer) g_observer->OnRowCountChanged(Store().Count());
   return index;
 }
@@ -53,14 +71,21 @@ std::vector<ResultRow> UrlList::Rows() {
 
 Text UrlList::GetCell(int row, int column) {
   if (OnOwnerThread()) return Text(Store().Get(row, column));
-  Text cell;
-  RunOnUiThread([&] { cell = Store().Get(row, column); });
-  return cell;
+  // Once the window is gone other threads read nothing, as their writes change nothing.
+  if (!UiDispatcherRunning()) return {};
+  // A read does not visit the UI thread: many workers reading rows would keep it busy.
+  std::shared_lock<std::shared_mutex> lock(StoreLock());
+  return Text(Store().Get(row, column));
 }
 
 void UrlList::SetCell(int row, int column, std::string_view text) {
   const auto set = [&] {
-    if (Store().Set(row, column, text) && g_observer) g_observer->OnRowChanged(row);
+    bool changed = false;
+    {
+      std::unique_lock<std::shared_mutex> lock(StoreLock());
+      changed = Store().Set(row, column, text);
+    }
+    if (changed && g_observer) g_observer->OnRowChanged(row);
   };
   if (OnOwnerThread()) {
     set();

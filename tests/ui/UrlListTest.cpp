@@ -1,6 +1,6 @@
 // The URL list's rows: positions, appends, missing rows and columns, long cells, and
-// cell calls from a second thread carried to the main thread, before and after the
-// window goes, and a carried call that throws.
+// cell writes from a second thread carried to the main thread and its reads made
+// without it, before and after the window goes, and a carried call that throws.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -131,6 +131,29 @@ TEST(UrlListThreads, SecondThreadsCallsRunOnTheMainThread) {
   EXPECT_EQ(UrlList::GetCell(1, 1), "校验通过");
   EXPECT_EQ(recorder.rows, (std::vector<int>{1, 1}));
   for (DWORD id : recorder.threads) EXPECT_EQ(id, ::GetCurrentThreadId());
+}
+
+// The batch's workers read their rows and the endpoint box while the UI thread is busy
+// elsewhere: the reads must not wait for it.
+TEST_F(MainWindowTest, SecondThreadReadsRowsAndTheBoxWithoutTheMainThread) {
+  UrlList::Clear();
+  for (int i = 1; i <= 3; ++i) UrlList::InsertRow(i, Numbered("http://site.quenlo.test/", i));
+  // Typed as a user (or the tests' driver) would: the box's own change notice.
+  ::SendMessageW(Control(MainWindow::kIdEndpointEdit), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(L"http://push.quenlo.test/urls?site=s&token=typed"));
+  std::vector<Text> read;
+  Text endpoint;
+  auto worker = [&] {
+    for (int row = 0; row < 4; ++row) read.push_back(UrlList::GetCell(row, 0));
+    endpoint = MainWindow::ReadEndpointFromAnyThread();
+  };
+  auto thread = uitest::StartThread(&worker);
+  ASSERT_TRUE(thread);
+  // No message is handled here: a read that waited for the main thread would never end.
+  ASSERT_EQ(::WaitForSingleObject(thread.get(), 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(read, (std::vector<Text>{"http://site.quenlo.test/1", "http://site.quenlo.test/2",
+                                     "http://site.quenlo.test/3", ""}));
+  EXPECT_EQ(endpoint, "http://push.quenlo.test/urls?site=s&token=typed");
 }
 
 TEST(UiDispatcher, AClosureThatThrowsFailsItsCallAndLeavesTheDispatcherWorking) {
