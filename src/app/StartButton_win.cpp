@@ -35,7 +35,12 @@ PendingCells& Pending() {
 }
 
 void ApplyCellWrites() {
-  for (const CellWrite& write : Pending().Take()) UrlList::SetCell(write.row, write.column, write.text);
+  std::vector<CellWrite> writes = Pending().Take();
+  if (writes.empty()) return;
+  std::vector<UrlList::CellText> cells;
+  cells.reserve(writes.size());
+  for (CellWrite& write : writes) cells.push_back({write.row, write.column, std::move(write.text)});
+  UrlList::SetCells(cells);
 }
 
 // The rows come from the list, each read when its turn comes.

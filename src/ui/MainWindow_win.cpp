@@ -259,6 +259,10 @@ void MainWindow::OnRowChanged(int row) {
   if (!listSyncPosted_) urlList_.RedrawRow(row);
 }
 
+void MainWindow::OnRowsChanged(int first, int last) {
+  if (!listSyncPosted_) urlList_.RedrawRows(first, last);
+}
+
 void MainWindow::SyncListView() {
   listSyncPosted_ = false;
   urlList_.ShowRowCount(UrlList::RowCount(), listReplaced_);

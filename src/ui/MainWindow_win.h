@@ -74,6 +74,7 @@ class MainWindow final : public UrlList::Observer {
   // UrlList::Observer: the list view follows the rows.
   void OnRowCountChanged(int count) override;
   void OnRowChanged(int row) override;
+  void OnRowsChanged(int first, int last) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -6,6 +6,7 @@
 // are for the UI thread.
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,14 @@ class UrlList {
   static int InsertRow(int position, std::string_view text);
   [[nodiscard]] static Text GetCell(int row, int column);
   static void SetCell(int row, int column, std::string_view text);
+  // Many cells at once, on the UI thread: the view is told once, after the last, so a
+  // batch's results cost one redraw instead of one per row.
+  struct CellText {
+    int row;
+    int column;
+    Text text;
+  };
+  static void SetCells(std::span<const CellText> cells);
   [[nodiscard]] static int RowCount();
   // Every row's cells in list order, without copying them (UI thread; the views are
   // valid until the list next changes).
@@ -29,6 +38,8 @@ class UrlList {
     virtual ~Observer() = default;
     virtual void OnRowCountChanged(int count) = 0;
     virtual void OnRowChanged(int row) = 0;
+    // Rows between first and last (some of them) changed at once (SetCells).
+    virtual void OnRowsChanged(int first, int last) = 0;
   };
   static void SetObserver(Observer* observer);
   // Pre-sizes the store for a fill of this many more rows holding about this many

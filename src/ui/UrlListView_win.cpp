@@ -73,6 +73,17 @@ void UrlListView::RedrawRow(int row) {
   if (hwnd_) ListView_RedrawItems(hwnd_, row, row);
 }
 
+void UrlListView::RedrawRows(int first, int last) {
+  if (!hwnd_) return;
+  // Each row redrawn costs a trip to the window system, so only the few in sight are;
+  // top + page is the row cut by the bottom edge.
+  const int top = ListView_GetTopIndex(hwnd_);
+  const int bottom = top + ListView_GetCountPerPage(hwnd_);
+  const int from = first > top ? first : top;
+  const int to = last < bottom ? last : bottom;
+  if (from <= to) ListView_RedrawItems(hwnd_, from, to);
+}
+
 bool UrlListView::HandleNotify(NMHDR* header, LRESULT& result) const {
   if (!hwnd_ || !header || header->hwndFrom != hwnd_) return false;
   switch (header->code) {

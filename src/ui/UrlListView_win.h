@@ -15,6 +15,9 @@ class UrlListView {
   // scroll position start over (the rows were replaced).
   void ShowRowCount(int count, bool fresh);
   void RedrawRow(int row);
+  // Redraws the rows from first to last that are in sight; those out of sight are asked
+  // for their text when they are scrolled in.
+  void RedrawRows(int first, int last);
 
   // Answers the control's notifications; true when the message was one of its own.
   bool HandleNotify(NMHDR* header, LRESULT& result) const;

@@ -78,6 +78,20 @@ Text UrlList::GetCell(int row, int column) {
   return Text(Store().Get(row, column));
 }
 
+void UrlList::SetCells(std::span<const CellText> cells) {
+  int first = -1;
+  int last = -1;
+  {
+    std::unique_lock<std::shared_mutex> lock(StoreLock());
+    for (const CellText& cell : cells) {
+      if (!Store().Set(cell.row, cell.column, cell.text)) continue;
+      if (first < 0 || cell.row < first) first = cell.row;
+      if (cell.row > last) last = cell.row;
+    }
+  }
+  if (first >= 0 && g_observer) g_observer->OnRowsChanged(first, last);
+}
+
 void UrlList::SetCell(int row, int column, std::string_view text) {
   const auto set = [&] {
     bool changed = false;

@@ -98,6 +98,7 @@ TEST(UrlList, CellsKeepAnyLengthAndCanBeEmptied) {
 class ThreadRecorder final : public UrlList::Observer {
  public:
   void OnRowCountChanged(int) override {}
+  void OnRowsChanged(int, int) override { threads.push_back(::GetCurrentThreadId()); }
   void OnRowChanged(int row) override {
     rows.push_back(row);
     threads.push_back(::GetCurrentThreadId());
@@ -105,6 +106,39 @@ class ThreadRecorder final : public UrlList::Observer {
   std::vector<int> rows;
   std::vector<DWORD> threads;
 };
+
+// Counts how the list told its view of changes.
+class ChangeCounter final : public UrlList::Observer {
+ public:
+  void OnRowCountChanged(int) override {}
+  void OnRowChanged(int) override { ++rowCalls; }
+  void OnRowsChanged(int first, int last) override {
+    ++batchCalls;
+    changed = {first, last};
+  }
+  int rowCalls = 0;
+  int batchCalls = 0;
+  std::pair<int, int> changed{-1, -1};
+};
+
+TEST(UrlList, SetCellsChangesEveryCellAndTellsTheViewOnce) {
+  Fill({"http://site.quenlo.test/0", "http://site.quenlo.test/1", "http://site.quenlo.test/2"});
+  ChangeCounter counter;
+  UrlList::SetObserver(&counter);
+  const UrlList::CellText cells[] = {
+      {0, 1, "校验通过"}, {0, 2, "提交成功"}, {2, 2, "未提交"}, {9, 2, "nowhere"}, {1, 7, "no such column"}};
+  UrlList::SetCells(cells);
+  UrlList::SetCells({});  // nothing changed: nothing told
+  UrlList::SetObserver(nullptr);
+  EXPECT_EQ(UrlList::GetCell(0, 1), "校验通过");
+  EXPECT_EQ(UrlList::GetCell(0, 2), "提交成功");
+  EXPECT_EQ(UrlList::GetCell(1, 2), "");
+  EXPECT_EQ(UrlList::GetCell(2, 2), "未提交");
+  EXPECT_EQ(UrlList::RowCount(), 3);
+  EXPECT_EQ(counter.batchCalls, 1);
+  EXPECT_EQ(counter.changed, (std::pair<int, int>{0, 2}));
+  EXPECT_EQ(counter.rowCalls, 0);
+}
 
 TEST(UrlListThreads, SecondThreadsCallsRunOnTheMainThread) {
   ASSERT_TRUE(StartUiDispatcher());
