@@ -185,7 +185,9 @@ TEST_P(ThreadsSetting, GivesTheNumberOfRowsInFlight) {
   program_->PressStart();  // stop
   ASSERT_TRUE(program_->WaitForBatchEnd(20000));
   const std::string ini = testsupport::ReadBytes(dir_.File(L"mip_push.ini"));
-  if (c.line) EXPECT_NE(ini.find(std::string(c.line) + "\r\n"), std::string::npos) << ini;
+  if (c.line) {
+    EXPECT_NE(ini.find(std::string(c.line) + "\r\n"), std::string::npos) << ini;
+  }
   CloseAndCheck();
 }
 

@@ -77,7 +77,9 @@ class SubmissionE2e : public testing::Test {
     initialLog_ = initialLog;
     endpoint_ = endpoint;
     ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"success.txt"), initialLog));
-    if (threadsLine) ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"mip_push.ini"), "[mip_push]\r\n" + *threadsLine + "\r\n"));
+    if (threadsLine) {
+      ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"mip_push.ini"), "[mip_push]\r\n" + *threadsLine + "\r\n"));
+    }
     program_ = std::make_unique<ProgramDriver>(dir_.path());
     ASSERT_TRUE(program_->ready()) << "window or controls not found";
     program_->SetEndpoint(endpoint);
