@@ -24,6 +24,10 @@ struct HttpOptions {
   Text proxyUser;
   Text proxyPassword;
   int timeoutSeconds = 0;  // 0 or less: 30 seconds
+  // Above 0: a body longer than this many bytes is not read on; the call then fails
+  // with the read failure text and returns empty, and the outputs after the body keep
+  // the caller's values. 0: the body is read whole, however long.
+  int maxBodyBytes = 0;
   Text redirectLocation;   // out: the response's Location header
   Text statusText;         // out: "200 OK" or a numbered failure text
   ByteBlock responseBytes; // out: the body exactly as received

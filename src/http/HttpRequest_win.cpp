@@ -100,12 +100,17 @@ Exit Fail(HttpOptions& options, std::string_view text, Exit exit) {
   return exit;
 }
 
-// Reads whatever the server sends; a failed read keeps the bytes read so far.
-ByteBlock ReadBody(HINTERNET request, HttpOptions& options) {
-  ByteBlock body;
+// Reads whatever the server sends; a failed read keeps the bytes read so far. False
+// when the body outgrew the caller's limit: the rest is left unread.
+bool ReadBody(HINTERNET request, HttpOptions& options, ByteBlock& body) {
+  const std::size_t limit = options.maxBodyBytes > 0 ? static_cast<std::size_t>(options.maxBodyBytes) : 0;
   for (;;) {
     DWORD available = 0;
     if (!::WinHttpQueryDataAvailable(request, &available) || available < 1) break;
+    if (limit != 0 && available > limit - body.size()) {
+      options.statusText = Text(kFailRead);
+      return false;
+    }
     ByteBlock buffer = ZeroBytes(static_cast<int>(available));
     DWORD read = 0;
     if (!::WinHttpReadData(request, buffer.data(), available, &read)) {
@@ -114,7 +119,7 @@ ByteBlock ReadBody(HINTERNET request, HttpOptions& options) {
     }
     body.insert(body.end(), buffer.begin(), buffer.begin() + read);
   }
-  return body;
+  return true;
 }
 
 bool QueryRawHeaders(HINTERNET request, ByteBlock* raw) {
@@ -207,7 +212,8 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
   }
   if (!::WinHttpReceiveResponse(request, nullptr)) return Fail(options, kFailNoResponse, Exit::kAfterMessages);
 
-  ByteBlock received = ReadBody(request, options);
+  ByteBlock received;
+  if (!ReadBody(request, options, received)) return Exit::kAfterMessages;
   ByteBlock rawHeaders;
   if (!QueryRawHeaders(request, &rawHeaders)) return Exit::kAfterMessages;
 

@@ -47,6 +47,15 @@ struct BatchEngine::Impl {
   static DWORD WINAPI WorkerMain(void* parameter);
 };
 
+namespace {
+
+// The services answer in a few hundred bytes (a validator's list of errors in a few
+// kilobytes). An answer past this is none of theirs: it is not read on, so neither the
+// memory nor a cell of the list fills up with it, and the row shows the read failure.
+constexpr int kAnswerLimitBytes = 1 << 20;
+
+}  // namespace
+
 // A worker's ports: its own HTTP session, the shared log, and the batch's quota state.
 class BatchEngine::Impl::WorkerPorts final : public SubmissionPorts {
  public:
@@ -55,6 +64,7 @@ class BatchEngine::Impl::WorkerPorts final : public SubmissionPorts {
   Text Post(std::string_view url, std::string_view body, Text& statusText) override {
     // Only the status text is asked for beyond the body: it says why a request failed.
     http::HttpOptions options;
+    options.maxBodyBytes = kAnswerLimitBytes;
     const Text answer = session_.Request(url, http::kMethodPost, body, options);
     statusText = options.statusText;
     return answer;

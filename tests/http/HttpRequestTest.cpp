@@ -150,6 +150,26 @@ TEST(HttpRequestAnswer, ReadsALongBodyWhole) {
   EXPECT_EQ(BodyOf(options), std::string(300000, 'x'));
 }
 
+// A body past the caller's limit is not read on: the call fails with the read failure
+// and returns nothing, and the outputs after the body keep the caller's values. A body
+// of exactly the limit is read whole.
+TEST(HttpRequestAnswer, StopsReadingABodyPastTheLimit) {
+  for (const char* base : {peers::kHttp, peers::kHttps}) {
+    HttpOptions over;
+    over.maxBodyBytes = 299999;
+    over.responseHeaders = "kept";
+    EXPECT_EQ(HttpRequest(Url(base, "/big?n=300000"), http::kMethodGet, {}, over), "") << base;
+    EXPECT_EQ(over.statusText, http::kFailRead);
+    EXPECT_EQ(over.responseHeaders, "kept");
+    EXPECT_TRUE(over.responseBytes.empty());
+
+    HttpOptions exact;
+    exact.maxBodyBytes = 300000;
+    EXPECT_EQ(HttpRequest(Url(base, "/big?n=300000"), http::kMethodGet, {}, exact), std::string(300000, 'x'));
+    EXPECT_EQ(exact.statusText, "200 OK");
+  }
+}
+
 TEST(HttpRequestAnswer, RunsTheHeaderStage) {
   const std::string path =
       "/headers?h=set-cookie:%20a=1;%20path=/&h=Set-Cookie:%20b=2&h=Location:%20/next&h=X-Set-Cookie-Info:%20v";
