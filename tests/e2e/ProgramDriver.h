@@ -18,7 +18,8 @@ namespace e2e {
 class ProgramDriver {
  public:
   // Copies quenlo.exe into folder, starts it there and finds its window and controls.
-  explicit ProgramDriver(const std::wstring& folder);
+  // With copy false the quenlo.exe already in folder is started.
+  explicit ProgramDriver(const std::wstring& folder, bool copy = true);
   ~ProgramDriver();
   ProgramDriver(const ProgramDriver&) = delete;
   ProgramDriver& operator=(const ProgramDriver&) = delete;
@@ -63,6 +64,11 @@ class ProgramDriver {
   void Kill();
 
   [[nodiscard]] std::vector<testsupport::SeenMessageBox> MessagesSeen() const { return watcher_->Seen(); }
+
+  // The program's private memory in bytes (what it committed for itself; under Wine
+  // its resident set), and the count of its open handles; 0 when the system does not tell.
+  [[nodiscard]] std::size_t PrivateBytes() const;
+  [[nodiscard]] DWORD HandleCount() const;
 
  private:
   HWND ButtonWithCaption(const std::wstring& caption) const;

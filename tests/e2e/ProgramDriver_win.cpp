@@ -41,7 +41,8 @@ class RemoteBuffer {
 
 }  // namespace
 
-ProgramDriver::ProgramDriver(const std::wstring& folder) : program_(folder) {
+ProgramDriver::ProgramDriver(const std::wstring& folder, bool copy)
+    : program_(folder, copy ? L"quenlo.exe" : L"") {
   if (!program_.started()) return;
   process_.reset(::OpenProcess(PROCESS_ALL_ACCESS, FALSE, program_.processId()));
   watcher_ = std::make_unique<testsupport::MessageBoxWatcher>(program_.processId());
@@ -191,6 +192,23 @@ DWORD ProgramDriver::ExitCode() const {
   DWORD code = STILL_ACTIVE;
   if (process_) ::GetExitCodeProcess(process_.get(), &code);
   return code;
+}
+
+std::size_t ProgramDriver::PrivateBytes() const {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  if (!::GetProcessMemoryInfo(process_.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                              sizeof counters)) {
+    return 0;
+  }
+  // Wine leaves the private count of another process at 0 and fills in the resident
+  // set (which holds the private pages that were touched): the closest it gives.
+  return counters.PrivateUsage ? counters.PrivateUsage : counters.WorkingSetSize;
+}
+
+DWORD ProgramDriver::HandleCount() const {
+  DWORD count = 0;
+  return ::GetProcessHandleCount(process_.get(), &count) ? count : 0;
 }
 
 void ProgramDriver::Kill() {

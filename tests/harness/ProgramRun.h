@@ -14,7 +14,8 @@ namespace testsupport {
 class RunningProgram {
  public:
   // Copies a program from the build folder (the built quenlo.exe unless another is
-  // named) into folder as quenlo.exe and starts it there.
+  // named) into folder as quenlo.exe and starts it there. With an empty name the
+  // quenlo.exe already in folder is started as it is (a folder the test may not write).
   explicit RunningProgram(const std::wstring& folder, const std::wstring& program = L"quenlo.exe");
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;

@@ -9,7 +9,7 @@ namespace testsupport {
 
 RunningProgram::RunningProgram(const std::wstring& folder, const std::wstring& program) {
   const std::wstring exe = folder + L"\\quenlo.exe";
-  if (!::CopyFileW(BuildPath(program).c_str(), exe.c_str(), FALSE)) return;
+  if (!program.empty() && !::CopyFileW(BuildPath(program).c_str(), exe.c_str(), FALSE)) return;
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};

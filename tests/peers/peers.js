@@ -3,7 +3,9 @@
 // invalid MIP pages and sitemaps, and a push endpoint that checks site and token,
 // keeps a daily quota and records every URL it accepted. A control port lets tests
 // set how each service behaves and read what it saw, down to the connection each
-// request came on (so keep-alive shows). Stops by itself after a while.
+// request came on (so keep-alive shows). Either service can be told to answer with a
+// fault (faults.js) the requests for pages under /fault/. The push endpoint also
+// listens for HTTPS. Stops by itself after a while.
 // PEERS_VALIDATOR_PORT and PEERS_PUSH_PORT move the two services (the benchmark puts a
 // delaying relay in front of them).
 'use strict';
@@ -13,10 +15,12 @@ const http = require('http');
 const https = require('https');
 const path = require('path');
 const Validator = require('mip-validator');
+const { serveFault, isLoopRequest, loopAnswer } = require('./faults');
 
 const kControlPort = 18200;
 const kSitePort = 18201;
 const kPushPort = Number(process.env.PEERS_PUSH_PORT || 18202);
+const kPushTlsPort = 18203;
 const kValidatorPort = Number(process.env.PEERS_VALIDATOR_PORT || 443);
 const kHost = '127.0.0.1';
 const kSiteName = 'site.quenlo.test';
@@ -34,11 +38,13 @@ function defaultConfig() {
       mode: 'normal',
       delayMs: 0, // before answering, for requests whose url contains delayWhen ('' = all)
       delayWhen: '',
+      fault: '', // a fault of faults.js, for pages under /fault/
     },
     push: {
       mode: 'normal', // normal | garbage | down
       delayMs: 0,
       delayWhen: '',
+      fault: '',
       site: `http://${kSiteName}:${kSitePort}`,
       token: 'quenlo-token',
       quota: 1000000,
@@ -49,7 +55,7 @@ function defaultConfig() {
 let config = defaultConfig();
 // Bumped by every reset, so a request still delayed from an earlier test is dropped.
 let generation = 0;
-let record = { accepted: [], validator: [], push: [] };
+let record = { accepted: [], validator: [], push: [], loops: 0 };
 const sitemaps = new Map();
 
 function remember(list, entry) {
@@ -153,6 +159,17 @@ function fetchPage(address) {
   });
 }
 
+// A request of a redirect loop, or one for a page under /fault/ while the service is
+// told to fail: answered with the fault. True when it was.
+function servedAsFault(settings, req, res, subject) {
+  if (isLoopRequest(req)) {
+    record.loops += 1;
+    loopAnswer(req, res);
+    return true;
+  }
+  return Boolean(settings.fault) && subject.includes('/fault/') && serveFault(settings.fault, req, res);
+}
+
 async function serveValidator(req, res) {
   const body = await readBody(req);
   const entry = requestEntry(req, body);
@@ -160,6 +177,7 @@ async function serveValidator(req, res) {
   remember(record.validator, entry);
   const settings = config.validator;
   const startedIn = generation;
+  if (isLoopRequest(req)) return servedAsFault(settings, req, res, '');
   if (req.method !== 'POST' || !req.url.startsWith('/validator/validate')) {
     return send(res, 404, '{"status":404}');
   }
@@ -167,6 +185,7 @@ async function serveValidator(req, res) {
   // URLSearchParams decoded the percent escapes as Latin-1; the bytes are UTF-8.
   const address = Buffer.from(pageUrl, 'latin1').toString('utf8');
   entry.pageUrl = address;
+  if (servedAsFault(settings, req, res, address)) return;
   await delayFor(settings, address);
   if (!stillWanted(res, startedIn)) return res.destroy();
   if (settings.mode === 'garbage') return send(res, 200, kGarbage, 'text/html');
@@ -199,6 +218,7 @@ async function servePush(req, res) {
   const url = new URL(req.url, 'http://push.quenlo.test');
   const text = body.toString('utf8');
   const startedIn = generation;
+  if (servedAsFault(settings, req, res, text)) return;
   await delayFor(settings, text);
   if (!stillWanted(res, startedIn)) return res.destroy();
   if (settings.mode === 'garbage') return send(res, 200, kGarbage, 'text/html');
@@ -243,9 +263,15 @@ const services = {
                                                 cert: fs.readFileSync(path.join(testca, 'server.crt')) },
                                               handler(serveValidator)) },
   push: { server: null, port: kPushPort, listening: false, make: () => http.createServer(handler(servePush)) },
+  pushTls: { server: null, port: kPushTlsPort, listening: false,
+             make: () => https.createServer({ key: fs.readFileSync(path.join(testca, 'server.key')),
+                                              cert: fs.readFileSync(path.join(testca, 'server.crt')) },
+                                            handler(servePush)) },
 };
+// The settings each listener follows: both push listeners are the one endpoint.
+const settingsOf = { validator: 'validator', push: 'push', pushTls: 'push' };
 
-const sockets = { validator: new Set(), push: new Set() };
+const sockets = { validator: new Set(), push: new Set(), pushTls: new Set() };
 
 function listen(name) {
   const s = services[name];
@@ -279,7 +305,7 @@ function close(name) {
 
 async function applyListening() {
   for (const name of Object.keys(services)) {
-    if (config[name].mode === 'down') await close(name);
+    if (config[settingsOf[name]].mode === 'down') await close(name);
     else await listen(name);
   }
 }
@@ -296,7 +322,7 @@ async function serveControl(req, res) {
   const url = new URL(req.url, 'http://control');
   if (req.method === 'POST' && url.pathname === '/reset') {
     config = defaultConfig();
-    record = { accepted: [], validator: [], push: [] };
+    record = { accepted: [], validator: [], push: [], loops: 0 };
     generation += 1;
     merge(config, body.length ? JSON.parse(body.toString('utf8')) : {});
     await applyListening();
@@ -316,7 +342,7 @@ async function serveControl(req, res) {
     return send(res, 200, JSON.stringify({ validator: record.validator.length, push: record.push.length,
                                            accepted: record.accepted.length,
                                            validatorConnections: countConnections(record.validator),
-                                           pushConnections: countConnections(record.push) }));
+                                           pushConnections: countConnections(record.push), loops: record.loops }));
   }
   if (req.method === 'PUT' && url.pathname.startsWith('/sitemap/')) {
     sitemaps.set(url.pathname.slice('/sitemap/'.length), body);
