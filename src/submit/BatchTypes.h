@@ -9,7 +9,7 @@
 
 // How one row of a batch ended.
 enum class RowOutcome {
-  kPushed,           // the endpoint accepted it and the log has its line
+  kPushed,           // the endpoint accepted it (the returned text says if the log has its line)
   kRepeated,         // logged before (success.txt or earlier in this run): nothing sent
   kInvalid,          // the validator listed errors
   kValidatorFailed,  // no answer, a status other than 200, or a body that is no JSON array
@@ -54,6 +54,8 @@ inline constexpr std::string_view kTextValid = "校验通过";                  
 inline constexpr std::string_view kTextInvalid = "校验不通过";              // column 2
 inline constexpr std::string_view kTextValidatorFailed = "校验失败";        // column 2
 inline constexpr std::string_view kTextPushed = "提交成功";                 // column 2
+// Accepted, but the log line could not be written: the next run will not know of it.
+inline constexpr std::string_view kTextPushedNotLogged = "提交成功，但未写入success.txt";  // column 2
 inline constexpr std::string_view kTextQuotaUsedUp = "今日提交额度干净了";  // column 2
 inline constexpr std::string_view kTextRepeated = "重复提交";               // column 2
 inline constexpr std::string_view kTextNotConvertible = "URL编码转换失败";  // column 2

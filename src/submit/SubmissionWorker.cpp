@@ -73,10 +73,12 @@ RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlC
   Text pushStatus;
   const Text answer = ports.FromUtf8(ports.Post(input.endpoint, url, pushStatus));
   if (FindText(answer, kSuccessMarker) != -1) {
-    // On the disk before the row says so: a push shown as accepted is never missing from the log.
-    ports.AppendToLog(url);
+    // On the disk before the row says so: a push shown as accepted is never missing from
+    // the log. One the log could not take says so: the next run will not know of it
+    // (this run does: the URL counts as accepted all the same).
+    const bool logged = ports.AppendToLog(url);
     claim.MarkAccepted();
-    return Report(row, shown, RowOutcome::kPushed, kTextPushed, Text(kTextValid));
+    return Report(row, shown, RowOutcome::kPushed, logged ? kTextPushed : kTextPushedNotLogged, Text(kTextValid));
   }
   if (FindText(answer, kQuotaMarker) != -1) {
     ports.OnQuotaAnswer();

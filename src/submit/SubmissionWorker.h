@@ -44,8 +44,9 @@ class SubmissionPorts {
   [[nodiscard]] virtual Text FromUtf8(std::string_view bytes) = 0;
   // The success log as read at start (this run's pushes are in UrlClaims).
   [[nodiscard]] virtual bool IsLogged(std::string_view url) = 0;
-  // Writes the log line and puts it on the disk before returning.
-  virtual void AppendToLog(std::string_view url) = 0;
+  // Writes the log line and puts it on the disk before returning; false when it is not
+  // on the disk (the log could not be opened, is closed, or the write failed).
+  [[nodiscard]] virtual bool AppendToLog(std::string_view url) = 0;
   // The validator passed the row; the push follows.
   virtual void OnValidated(int row) = 0;
   // Whether the endpoint has answered with the quota marker in this batch.

@@ -68,9 +68,11 @@ class RowPorts final : public SubmissionPorts {
     }
     return false;
   }
-  void AppendToLog(std::string_view url) override {
-    logLines.push_back(Text(url));
+  bool AppendToLog(std::string_view url) override {
     events.push_back("log:" + Text(url));
+    if (!logWorks) return false;
+    logLines.push_back(Text(url));
+    return true;
   }
   void OnValidated(int) override { events.push_back("validated"); }
   bool QuotaReached() override { return quota; }
@@ -78,6 +80,7 @@ class RowPorts final : public SubmissionPorts {
     ++quotaAnswers;
     events.push_back("quota");
   }
+  bool logWorks = true;  // false: the log takes no line (closed, unwritable, disk full)
 };
 
 RowPorts AsciiRow(const Text& url) {
@@ -231,6 +234,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "200 OK",
                     Gbk(u8"校验失败"),
                     false}));
+
+// An accepted push whose log line could not be written is not shown as a plain success;
+// it still counts as accepted for the rest of the run.
+TEST(SubmitRow, AcceptedPushTheLogCouldNotTakeSaysSo) {
+  RowPorts ports = AsciiRow("http://site.test/a.html");
+  ports.logWorks = false;
+  UrlClaims claims;
+  const RowReport report = Submit(ports, "http://site.test/a.html", claims);
+  EXPECT_EQ(report.outcome, RowOutcome::kPushed);
+  EXPECT_EQ(report.validation, Gbk(u8"校验通过"));
+  EXPECT_EQ(report.returned, Gbk(u8"提交成功，但未写入success.txt"));
+  EXPECT_EQ(ports.events.back(), "log:http://site.test/a.html");
+  EXPECT_TRUE(ports.logLines.empty());
+  EXPECT_TRUE(claims.WasAccepted("http://site.test/a.html"));
+}
 
 TEST(SubmitRow, LoggedUrlIsRepeatedAndNothingIsSent) {
   RowPorts ports = AsciiRow("http://site.test/old.html");
