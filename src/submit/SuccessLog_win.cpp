@@ -2,10 +2,17 @@
 #include "submit/SuccessLog.h"
 
 void SuccessLog::Open(const std::wstring& folder) {
+  const std::wstring path = folder + L"\\success.txt";
   // Read and write, created when missing, contents kept; others may read and write it.
-  const FileHandle file = OpenFile(folder + L"\\success.txt", 6, 1);
+  const FileHandle file = OpenFile(path, 6, 1);
+  // A log that cannot be written (read-only, or held by a program that lets others only
+  // read) still tells which URLs were pushed before: its lines are read all the same.
+  const FileHandle readOnly = file ? 0 : OpenFile(path, 1, 1);
   // After the read the position stands at the end, so every line written is appended.
-  Text text = ReadWholeText(file);
+  const ByteBlock bytes = ReadWholeBytes(file ? file : readOnly);
+  if (readOnly) CloseFile(readOnly);
+  const std::string_view whole(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  Text text(whole.substr(0, TextEndMark(whole)));
   {
     std::lock_guard<std::mutex> lock(indexMutex_);
     snapshot_ = std::move(text);
@@ -13,7 +20,9 @@ void SuccessLog::Open(const std::wstring& folder) {
   }
   std::lock_guard<std::mutex> lock(fileMutex_);
   file_ = file;
-  lastLineOpen_ = !snapshot_.empty() && snapshot_.back() != '\n';
+  // Told by the file's last byte, not the snapshot's: the snapshot ends at the first
+  // end-of-file byte, and the lines go after whatever follows it.
+  lastLineOpen_ = !bytes.empty() && bytes.back() != '\n';
 }
 
 bool SuccessLog::IsLogged(std::string_view url) {

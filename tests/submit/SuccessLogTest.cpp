@@ -93,4 +93,38 @@ TEST(SuccessLog, SnapshotEndsAtTheFirstEndOfFileByte) {
   EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), std::string("http://a/1\r\n\x1Ahttp://a/2\r\nhttp://a/3\r\n"));
 }
 
+// Bytes that are no text (a binary file put in the log's place): the snapshot ends at
+// the first zero byte, and a line goes after the file's last byte on a line of its own.
+TEST(SuccessLog, ABinaryLogKeepsItsBytesAndTakesWholeLines) {
+  TempDir dir;
+  SuccessLog log;
+  const std::string binary("http://a/1\r\n\x00\x01\xFF\r\n\x89PNG\x1A\x00\xFE", 19);
+  ASSERT_TRUE(WriteBytes(dir.File(L"success.txt"), binary));
+  log.Open(dir.path());
+  EXPECT_TRUE(log.IsLogged("http://a/1"));
+  ASSERT_TRUE(log.Append("http://a/2"));
+  log.Close();
+  EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), binary + "\r\nhttp://a/2\r\n");
+}
+
+// A log the program may not write (here another program holds it and lets others only
+// read; a read-only file is the same) still marks what it holds as logged, takes no
+// line and stays as it was.
+TEST(SuccessLog, ALogThatMayNotBeWrittenIsStillReadAndTakesNoLines) {
+  TempDir dir;
+  SuccessLog log;
+  const std::wstring path = dir.File(L"success.txt");
+  ASSERT_TRUE(WriteBytes(path, "http://a/1\r\n"));
+  HANDLE other = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  log.Open(dir.path());
+  EXPECT_EQ(log.file(), 0u);
+  EXPECT_TRUE(log.IsLogged("http://a/1"));
+  EXPECT_FALSE(log.Append("http://a/2"));
+  log.Close();
+  ::CloseHandle(other);
+  EXPECT_EQ(ReadBytes(path), "http://a/1\r\n");
+}
+
 }  // namespace
