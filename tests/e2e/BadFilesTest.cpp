@@ -1,0 +1,225 @@
+// Bad files beside the program: a success log that is huge, binary, held by another
+// program or read-only, a settings file that is binary, huge or read-only. The window
+// opens all the same, a batch runs, a push the log could not take says so in its row
+// (never a plain "提交成功"), no message box is shown for any of it, and nothing that
+// was in the files is lost.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "PeersClient.h"
+#include "ProgramDriver.h"
+#include "base/Settings.h"
+#include "base/WinHandles_win.h"
+#include "harness/TestSupport.h"
+
+namespace {
+
+using e2e::kSiteRoot;
+using e2e::ProgramDriver;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
+std::string Site(const std::string& path) { return std::string(kSiteRoot) + path; }
+
+std::string GbkOf(const std::wstring& w) {
+  const int n = ::WideCharToMultiByte(936, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(936, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+std::wstring WideOf(const std::string& s) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+const std::string kOld = Site("/old/logged.html");  // in every readable log
+const std::string kNew = Site("/new/1.html");
+
+// Bytes that are no text: zero bytes, an end-of-file byte, invalid GBK, no final line end.
+const std::string kBinary("\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDR\xFF\xFE\x81\x00\x7F", 22);
+
+std::string HugeLog() {
+  std::string log;
+  log.reserve(50u << 20);
+  for (int i = 0; i < 1000000; ++i) log += Site("/old/" + std::to_string(i) + ".html") + "\r\n";
+  return log + kOld + "\r\n";
+}
+
+// A settings file of about 100 MB: another program's section, then ours.
+std::string HugeSettings() {
+  std::string ini;
+  ini.reserve(101u << 20);
+  ini += "[other]\r\n";
+  const std::string line = "k=" + std::string(1000, 'v') + "\r\n";
+  while (ini.size() < (100u << 20)) ini += line;
+  return ini + "[mip_push]\r\napiurl=" + GbkOf(e2e::kEndpointW) + "\r\n";
+}
+
+// Holds a file open in this process the way another program would.
+UniqueFile Hold(const std::wstring& path, DWORD share) {
+  return UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::string OldLog() { return kOld + "\r\n"; }
+std::string Binary() { return kBinary; }
+std::string NoFile() { return {}; }
+
+// True when the file cannot be opened for writing (the test fixture mounted it read-only).
+bool ReadOnly(const std::wstring& path) {
+  return !UniqueFile(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+}
+
+struct BadFileCase {
+  const char* name;
+  // A folder the test fixture prepared under the build folder, holding a file it made
+  // read-only (as root the only way: the file is mounted read-only); null: a fresh folder
+  // with the two files below.
+  const wchar_t* preparedFolder;
+  std::string (*log)();       // success.txt before the start (made when the case runs)
+  std::string (*settings)();  // mip_push.ini before the start; empty: none
+  bool logHeld;               // another program holds success.txt...
+  DWORD heldShare;            // ...sharing this much with others
+  bool oldIsKnown;            // the program read the log: the old URL counts as logged
+  bool logWritable;           // the new push reaches the log
+  bool settingsWritable;      // the press stores the endpoint
+  friend void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const BadFileCase kCases[] = {
+    {"HugeLog", nullptr, HugeLog, NoFile, false, 0, true, true, true},
+    {"BinaryLog", nullptr, Binary, NoFile, false, 0, false, true, true},
+    {"LogHeldExclusively", nullptr, OldLog, NoFile, true, 0, false, false, true},
+    {"LogHeldForReadingOnly", nullptr, OldLog, NoFile, true, FILE_SHARE_READ, true, false, true},
+    {"ReadOnlyLog", L"readonly\\log", nullptr, nullptr, false, 0, true, false, true},
+    {"BinarySettings", nullptr, OldLog, Binary, false, 0, true, true, true},
+    {"HugeSettings", nullptr, OldLog, HugeSettings, false, 0, true, true, true},
+    {"ReadOnlySettings", L"readonly\\settings", nullptr, nullptr, false, 0, true, true, false},
+};
+
+class BadFiles : public testing::TestWithParam<BadFileCase> {};
+
+TEST_P(BadFiles, WindowOpensBatchRunsAndNothingIsLost) {
+  const BadFileCase& c = GetParam();
+  e2e::PeersClient peers;
+  ASSERT_TRUE(peers.Reset()) << "the test peers do not answer";
+  testsupport::TempDir temp(L"badfiles");
+  const std::wstring folder = c.preparedFolder ? testsupport::BuildPath(c.preparedFolder) : temp.path();
+  const std::wstring logPath = folder + L"\\success.txt", iniPath = folder + L"\\mip_push.ini";
+  std::string logBefore, settingsBefore;
+  if (c.preparedFolder) {
+    logBefore = ReadBytes(logPath);
+    settingsBefore = ReadBytes(iniPath);
+    ASSERT_EQ(logBefore, OldLog());
+    if (!ReadOnly(logPath) && !ReadOnly(iniPath)) {
+      GTEST_SKIP() << "the prepared file is writable here (no read-only mount outside the test namespace)";
+    }
+  } else {
+    logBefore = c.log();
+    settingsBefore = c.settings();
+    ASSERT_TRUE(WriteBytes(logPath, logBefore));
+    if (!settingsBefore.empty()) ASSERT_TRUE(WriteBytes(iniPath, settingsBefore));
+  }
+  UniqueFile held;
+  if (c.logHeld) {
+    held = Hold(logPath, c.heldShare);
+    ASSERT_TRUE(held) << "could not hold the log";
+  }
+
+  {
+    ProgramDriver program(folder);
+    ASSERT_TRUE(program.ready()) << "the window did not open";
+    if (c.name == std::string("HugeSettings")) EXPECT_EQ(program.Endpoint(), e2e::kEndpointW);
+    program.SetEndpoint(e2e::kEndpointW);
+    const std::string list = "listing";
+    ASSERT_TRUE(peers.PutSitemap(list, e2e::SitemapOf({kOld, kNew})));
+    ASSERT_EQ(program.FetchSitemap(WideOf(Site("/sitemap/" + list))), 2);
+    const std::size_t boxesBefore = program.MessagesSeen().size();  // the fetch's count
+    program.PressStart();
+    ASSERT_TRUE(program.WaitForBatchEnd(60000)) << "the batch did not end";
+
+    const wchar_t* pushed = c.logWritable ? L"提交成功" : L"提交成功，但未写入success.txt";
+    EXPECT_EQ(program.Cell(0, 2), c.oldIsKnown ? L"重复提交" : pushed);
+    EXPECT_EQ(program.Cell(1, 1), L"校验通过");
+    EXPECT_EQ(program.Cell(1, 2), pushed);
+    ASSERT_TRUE(program.Close(60000));
+    // Nothing of it was worth a message box of its own (the rows tell): the batch's
+    // summary was the only one.
+    EXPECT_EQ(program.MessagesSeen().size(), boxesBefore + 1);
+  }
+  held.reset();
+
+  // The log lost nothing and, where it could, took whole lines of what was accepted.
+  std::string expectedLog = logBefore;
+  if (c.logWritable) {
+    if (!expectedLog.empty() && expectedLog.back() != '\n') expectedLog += "\r\n";
+    expectedLog += peers.Accepted();
+  }
+  const std::string log = ReadBytes(logPath);
+  EXPECT_EQ(log.size(), expectedLog.size());
+  EXPECT_TRUE(log == expectedLog) << "success.txt is not what it was plus the accepted lines";
+
+  // The settings file lost nothing either; the endpoint is stored where it can be.
+  if (!settingsBefore.empty()) {
+    const std::string ini = ReadBytes(iniPath);
+    if (c.settingsWritable) {
+      EXPECT_EQ(ReadSettingIn(folder, "apiurl"), GbkOf(e2e::kEndpointW));
+      EXPECT_NE(ini.find(settingsBefore.substr(0, settingsBefore.find("[mip_push]"))), std::string::npos)
+          << "the settings file lost what it held";
+    } else {
+      EXPECT_TRUE(ini == settingsBefore) << "a read-only settings file was changed";
+    }
+  }
+}
+
+// A program folder the program may not write (build/readonly/folder, mounted read-only
+// by the test fixture): the settings are read, the log's lines are known, and an
+// accepted push says it could not be logged.
+TEST(BadFolder, ReadOnlyProgramFolder) {
+  const std::wstring folder = testsupport::BuildPath(L"readonly\\folder");
+  const std::wstring probe = folder + L"\\probe.txt";
+  {
+    UniqueFile created(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    if (created) {
+      created.reset();
+      ::DeleteFileW(probe.c_str());
+      GTEST_SKIP() << "the folder is writable here (no read-only mount outside the test namespace)";
+    }
+  }
+  e2e::PeersClient peers;
+  ASSERT_TRUE(peers.Reset()) << "the test peers do not answer";
+  const std::string logBefore = ReadBytes(folder + L"\\success.txt");
+  const std::string settingsBefore = ReadBytes(folder + L"\\mip_push.ini");
+  ASSERT_EQ(logBefore, kOld + "\r\n");
+  {
+    ProgramDriver program(folder, false);
+    ASSERT_TRUE(program.ready()) << "the window did not open";
+    EXPECT_EQ(program.Endpoint(), e2e::kEndpointW);
+    ASSERT_TRUE(peers.PutSitemap("readonly", e2e::SitemapOf({kOld, kNew})));
+    ASSERT_EQ(program.FetchSitemap(WideOf(Site("/sitemap/readonly"))), 2);
+    const std::size_t boxesBefore = program.MessagesSeen().size();  // the fetch's count
+    program.PressStart();
+    ASSERT_TRUE(program.WaitForBatchEnd(60000)) << "the batch did not end";
+    EXPECT_EQ(program.Cell(0, 2), L"重复提交");
+    EXPECT_EQ(program.Cell(1, 1), L"校验通过");
+    EXPECT_EQ(program.Cell(1, 2), L"提交成功，但未写入success.txt");
+    ASSERT_TRUE(program.Close(60000));
+    EXPECT_EQ(program.MessagesSeen().size(), boxesBefore + 1);
+  }
+  EXPECT_EQ(peers.Accepted(), kNew + "\r\n");
+  EXPECT_EQ(ReadBytes(folder + L"\\success.txt"), logBefore);
+  EXPECT_EQ(ReadBytes(folder + L"\\mip_push.ini"), settingsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadFiles, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
