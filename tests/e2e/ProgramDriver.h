@@ -66,7 +66,8 @@ class ProgramDriver {
   [[nodiscard]] std::vector<testsupport::SeenMessageBox> MessagesSeen() const { return watcher_->Seen(); }
 
   // The program's private memory in bytes (what it committed for itself; under Wine
-  // its resident set), and the count of its open handles; 0 when the system does not tell.
+  // its resident set), and the count of its open handles (under Wine counted in the
+  // system's handle table); 0 when the system does not tell.
   [[nodiscard]] std::size_t PrivateBytes() const;
   [[nodiscard]] DWORD HandleCount() const;
 

@@ -8,6 +8,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "base/WinHandles_win.h"
 #include "harness/TestSupport.h"
@@ -206,9 +207,49 @@ std::size_t ProgramDriver::PrivateBytes() const {
   return counters.PrivateUsage ? counters.PrivateUsage : counters.WorkingSetSize;
 }
 
+namespace {
+
+// One entry of the system's handle table (SystemHandleInformation, class 16), as both
+// Windows (a 16-bit process id and a back-trace index) and Wine (a 32-bit id) lay it out.
+struct HandleEntry {
+  ULONG ownerPid;
+  BYTE objectType;
+  BYTE flags;
+  USHORT value;
+  PVOID object;
+  ULONG access;
+};
+
+// The open handles of a process counted in the system's handle table: what Wine gives
+// where it has no per-process count. 0 when the table cannot be read.
+DWORD CountHandlesInSystemTable(DWORD processId) {
+  std::vector<unsigned char> buffer(1 << 20);
+  for (int tries = 0; tries < 6; ++tries) {
+    ULONG needed = 0;
+    const NTSTATUS status = ::NtQuerySystemInformation(static_cast<SYSTEM_INFORMATION_CLASS>(16), buffer.data(),
+                                                       static_cast<ULONG>(buffer.size()), &needed);
+    if (status == static_cast<NTSTATUS>(0xC0000004L)) {  // too small
+      buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 4096));
+      continue;
+    }
+    if (status != 0) return 0;
+    const ULONG total = *reinterpret_cast<const ULONG*>(buffer.data());
+    const auto* entries = reinterpret_cast<const HandleEntry*>(buffer.data() + sizeof(ULONG_PTR));
+    DWORD count = 0;
+    for (ULONG i = 0; i < total; ++i) {
+      if (entries[i].ownerPid == processId || (entries[i].ownerPid & 0xFFFF) == (processId & 0xFFFF)) ++count;
+    }
+    return count;
+  }
+  return 0;
+}
+
+}  // namespace
+
 DWORD ProgramDriver::HandleCount() const {
   DWORD count = 0;
-  return ::GetProcessHandleCount(process_.get(), &count) ? count : 0;
+  if (::GetProcessHandleCount(process_.get(), &count) && count > 0) return count;
+  return CountHandlesInSystemTable(program_.processId());
 }
 
 void ProgramDriver::Kill() {
