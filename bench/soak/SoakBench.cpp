@@ -197,6 +197,15 @@ bool LongBatch(int rows, int threads) {
     handlesPeak = std::max(handlesPeak, s.handles);
   }
   const Sample& last = samples.back();
+  // Every finished row keeps its two result texts in the list and, accepted, its URL in
+  // this run's set of accepted URLs: growth in step with the rows is that, not a leak.
+  int doneAtMark = 0;
+  for (const Sample& s : samples) {
+    if (s.done >= mark) {
+      doneAtMark = s.done;
+      break;
+    }
+  }
   std::printf("long: %d rows, threads = %d, %d accepted in %.0f s (%.0f rows/s), %zu samples\n", rows, threads, done,
               seconds, done / seconds, samples.size());
   std::printf(
@@ -204,6 +213,10 @@ bool LongBatch(int rows, int threads) {
       samples.front().memory / 1048576.0, mark, memoryAtMark / 1048576.0, memoryPeak / 1048576.0,
       memoryAtMark ? 100.0 * (double(memoryPeak) - double(memoryAtMark)) / double(memoryAtMark) : 0.0,
       last.memory / 1048576.0);
+  if (last.done > doneAtMark) {
+    std::printf("long: memory at the end minus at %d rows: %.0f bytes per row finished since\n", mark,
+                (double(last.memory) - double(memoryAtMark)) / double(last.done - doneAtMark));
+  }
   std::printf("long: handles before %lu, at %d rows %lu, peak after %lu (%+.1f %%), at the end %lu%s\n",
               samples.front().handles, mark, handlesAtMark, handlesPeak,
               handlesAtMark ? 100.0 * (double(handlesPeak) - double(handlesAtMark)) / double(handlesAtMark) : 0.0,
