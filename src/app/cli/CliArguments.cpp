@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+
 namespace {
 
 enum class Kind { kFolder, kSitemap, kFile, kEndpoint, kThreads, kCheckOnly, kQuiet, kHelp };

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr int kMinThreads = 1;
-inline constexpr int kMaxThreads = 16;
+#include "submit/ThreadCount.h"
 
 struct CliOptions {
   std::wstring folder;                   // --dir; empty: the program's own folder
@@ -37,7 +36,7 @@ struct CliParse {
 struct CliDefaults {
   std::wstring apiurl;
   std::wstring xmlurl;
-  int threads = 4;
+  int threads = kDefaultThreads;
 };
 
 // One run, complete: where the rows come from, where they go, how many at once.
@@ -45,7 +44,7 @@ struct CliPlan {
   std::optional<std::wstring> sitemap;  // the rows come from this sitemap ...
   std::vector<std::wstring> files;      // ... or from these files
   std::wstring endpoint;
-  int threads = 4;
+  int threads = kDefaultThreads;
   bool checkOnly = false;
   bool quiet = false;
 };

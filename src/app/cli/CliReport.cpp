@@ -2,8 +2,7 @@
 #include "app/cli/CliReport.h"
 
 #include <cstdio>
-
-#include "submit/SubmissionWorker.h"
+#include <string>
 
 namespace {
 
@@ -41,13 +40,18 @@ std::string_view StatusWord(RowStatus status) {
   return "failed";
 }
 
-RowStatus ClassifyRow(std::string_view validation, std::string_view returned, bool checkOnly) {
-  if (returned == kTextPushed) return RowStatus::kPushed;
-  if (returned == kTextRepeated) return RowStatus::kRepeated;
-  if (returned == kTextInvalid) return RowStatus::kInvalid;
-  // The quota answer and the rows the quota or the stop kept back: not sent, not failed.
-  if (returned == kTextQuotaUsedUp || returned == kTextNotSent) return RowStatus::kSkipped;
-  if (checkOnly && returned.empty() && validation == kTextValid) return RowStatus::kValid;
+RowStatus StatusOf(RowOutcome outcome) {
+  switch (outcome) {
+    case RowOutcome::kPushed: return RowStatus::kPushed;
+    case RowOutcome::kRepeated: return RowStatus::kRepeated;
+    case RowOutcome::kInvalid: return RowStatus::kInvalid;
+    case RowOutcome::kValidatorFailed:
+    case RowOutcome::kPushRejected:
+    case RowOutcome::kNotConvertible: return RowStatus::kFailed;
+    case RowOutcome::kQuotaUsedUp:
+    case RowOutcome::kNotSent: return RowStatus::kSkipped;
+    case RowOutcome::kValid: return RowStatus::kValid;
+  }
   return RowStatus::kFailed;
 }
 
@@ -62,31 +66,20 @@ Text RowLine(RowStatus status, std::string_view url, std::string_view validation
   return ConcatText(StatusWord(status), "\t", OneLine(url), "\t", OneLine(detail));
 }
 
-std::int64_t StatusCounts::Total() const {
-  std::int64_t total = 0;
-  for (const auto n : of) total += n;
-  return total;
+Text SummaryLine(const BatchSummary& s, bool checkOnly) {
+  if (!checkOnly) return SummaryText(s);
+  return ConcatText("校验结束：校验通过 ", std::to_string(s.valid), " 条，重复提交 ", std::to_string(s.repeated),
+                    " 条，校验不通过 ", std::to_string(s.invalid), " 条，失败 ", std::to_string(s.failed),
+                    " 条，未提交 ", std::to_string(s.notSent), " 条");
 }
 
-Text SummaryLine(const StatusCounts& c, bool checkOnly) {
-  auto n = [&](RowStatus s) { return std::to_string(c[s]); };
-  if (checkOnly) {
-    return ConcatText("校验结束：校验通过 ", n(RowStatus::kValid), " 条，重复提交 ", n(RowStatus::kRepeated),
-                      " 条，校验不通过 ", n(RowStatus::kInvalid), " 条，失败 ", n(RowStatus::kFailed), " 条，未提交 ",
-                      n(RowStatus::kSkipped), " 条");
-  }
-  return ConcatText("批量提交结束：提交成功 ", n(RowStatus::kPushed), " 条，重复提交 ", n(RowStatus::kRepeated),
-                    " 条，校验不通过 ", n(RowStatus::kInvalid), " 条，失败 ", n(RowStatus::kFailed), " 条，未提交 ",
-                    n(RowStatus::kSkipped), " 条");
-}
-
-ExitCode BatchExitCode(const StatusCounts& counts, bool quotaUsedUp, bool partialIntake) {
-  if (quotaUsedUp) return kExitQuotaUsedUp;
-  if (counts[RowStatus::kInvalid] > 0 || counts[RowStatus::kFailed] > 0 || partialIntake) return kExitSomeFailed;
+ExitCode BatchExitCode(const BatchSummary& summary, bool quotaAnswered, bool partialIntake) {
+  if (quotaAnswered || summary.end == BatchEnd::kQuota) return kExitQuotaUsedUp;
+  if (summary.invalid > 0 || summary.failed > 0 || partialIntake) return kExitSomeFailed;
   return kExitAllDone;
 }
 
-Text ProgressLine(std::int64_t done, std::int64_t total, std::int64_t elapsedMs) {
+Text ProgressText(std::int64_t done, std::int64_t total, std::int64_t elapsedMs) {
   Text line = ConcatText(std::to_string(done), "/", std::to_string(total));
   if (done <= 0 || elapsedMs <= 0) return ConcatText(line, "  -- 条/秒  剩余 --:--");
   const double perSecond = static_cast<double>(done) * 1000.0 / static_cast<double>(elapsedMs);
