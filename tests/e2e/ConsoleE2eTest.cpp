@@ -232,7 +232,7 @@ std::string WindowsCause(const std::wstring& address) {
 }
 
 TEST_F(ConsoleE2e, AnUnreachableOrMissingSitemapExitsFourWithTheWindowsCause) {
-  for (const std::wstring address :
+  for (const std::wstring& address :
        {std::wstring(L"http://site.quenlo.test:18299/sitemap.xml"), SitemapAt("not-published")}) {
     const ConsoleResult run = RunConsole({L"--dir", dir_.path(), L"--sitemap", address, L"--endpoint", kEndpointW});
     EXPECT_EQ(run.exitCode, 4u);
@@ -352,6 +352,35 @@ TEST_F(ConsoleE2e, TheWindowAndTheConsoleProgramOnOneFolderPushEachUrlOnce) {
   }
   EXPECT_EQ(consolePushed + windowPushed, 40);
   EXPECT_TRUE(window.Close());
+}
+
+TEST_F(ConsoleE2e, OnAConsoleChineseShowsWhateverItsCodePage) {
+  // The first row waits, so the test can join the console and set it to a code page
+  // without Chinese before anything is written.
+  ASSERT_TRUE(peers_.Configure("{\"validator\":{\"delayMs\":2000}}"));
+  const std::string chinese = U8(u8"http://site.quenlo.test:18201/新闻/页面.html");
+  ASSERT_NO_FATAL_FAILURE(Publish("console", {chinese}));
+  e2e::ConsoleOptions options;
+  options.ownConsole = true;
+  options.outputToConsole = true;
+  // Without --quiet: the progress line is drawn on the same console and must leave the
+  // rows' lines whole.
+  e2e::ConsoleRun run({L"--dir", dir_.path(), L"--sitemap", SitemapAt("console"), L"--endpoint", kEndpointW},
+                      options);
+  ASSERT_TRUE(run.started());
+  ::Sleep(500);
+  ASSERT_TRUE(run.AttachToConsole()) << ::GetLastError();
+  ::SetConsoleOutputCP(437);
+  ASSERT_TRUE(run.Wait(30000));
+  const std::wstring shown = e2e::ConsoleRun::ConsoleText();
+  ::FreeConsole();
+  EXPECT_EQ(run.ExitCode(), 0u);
+  EXPECT_NE(shown.find(L"pushed"), std::wstring::npos) << testing::PrintToString(shown);
+  EXPECT_NE(shown.find(L"新闻/页面.html"), std::wstring::npos) << testing::PrintToString(shown);
+  EXPECT_NE(shown.find(L"批量提交结束：提交成功 1 条，重复提交 0 条"), std::wstring::npos)
+      << testing::PrintToString(shown);
+  EXPECT_EQ(shown.find(L"条/秒"), std::wstring::npos) << "the progress line was left behind";
+  ExpectLogIsWhatWasAccepted();
 }
 
 }  // namespace

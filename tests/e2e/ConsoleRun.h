@@ -16,6 +16,7 @@ namespace e2e {
 struct ConsoleOptions {
   std::wstring stdoutFile;  // standard output goes to this file instead of a pipe
   bool ownConsole = false;  // a console of its own, for Ctrl+C
+  bool outputToConsole = false;  // with ownConsole: standard output and error are that console
 };
 
 class ConsoleRun {
@@ -34,6 +35,10 @@ class ConsoleRun {
   [[nodiscard]] std::string Err() const;
   // Presses Ctrl+C in its console (ownConsole).
   bool Interrupt();
+  // Joins its console (ownConsole), which then outlives the program, and reads what the
+  // console shows, line by line, trailing blanks cut.
+  bool AttachToConsole();
+  [[nodiscard]] static std::wstring ConsoleText();
 
  private:
   struct Pipes;

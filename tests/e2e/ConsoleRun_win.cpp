@@ -43,14 +43,19 @@ ConsoleRun::ConsoleRun(const std::vector<std::wstring>& args, const ConsoleOptio
     : pipes_(std::make_unique<Pipes>()) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-  if (!::CreatePipe(&errRead, &errWrite, &inherit, 0)) return;
-  ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-  if (options.stdoutFile.empty()) {
-    if (!::CreatePipe(&outRead, &outWrite, &inherit, 0)) return;
-    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  } else {
-    outWrite = ::CreateFileW(options.stdoutFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Writing to its console, it gets no pipe: the console's own host would inherit one and
+  // keep it open for as long as the console lives.
+  const bool pipes = !options.outputToConsole;
+  if (pipes) {
+    if (!::CreatePipe(&errRead, &errWrite, &inherit, 0)) return;
+    ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    if (options.stdoutFile.empty()) {
+      if (!::CreatePipe(&outRead, &outWrite, &inherit, 0)) return;
+      ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    } else {
+      outWrite = ::CreateFileW(options.stdoutFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
   }
   const UniqueHandleW32 ownOut(outWrite), ownErr(errWrite);
 
@@ -59,16 +64,16 @@ ConsoleRun::ConsoleRun(const std::vector<std::wstring>& args, const ConsoleOptio
   for (const std::wstring& arg : args) command += L" " + Quoted(arg);
   STARTUPINFOW si{};
   si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
+  si.dwFlags = pipes ? STARTF_USESTDHANDLES : 0;
   si.hStdInput = nullptr;
   si.hStdOutput = outWrite;
   si.hStdError = errWrite;
   PROCESS_INFORMATION pi{};
   const DWORD flags = options.ownConsole ? CREATE_NEW_CONSOLE : 0;
-  const bool ok = ::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si,
+  const bool ok = ::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, pipes, flags, nullptr, nullptr, &si,
                                    &pi);
   if (outRead) pipes_->outReader = std::thread(&Pipes::Read, outRead, std::ref(pipes_->out), std::ref(pipes_->mutex));
-  pipes_->errReader = std::thread(&Pipes::Read, errRead, std::ref(pipes_->err), std::ref(pipes_->mutex));
+  if (errRead) pipes_->errReader = std::thread(&Pipes::Read, errRead, std::ref(pipes_->err), std::ref(pipes_->mutex));
   if (!ok) return;
   const UniqueHandleW32 thread(pi.hThread);
   process_.reset(pi.hProcess);
@@ -123,6 +128,29 @@ bool ConsoleRun::Interrupt() {
   const bool sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
   ::FreeConsole();
   return sent;
+}
+
+bool ConsoleRun::AttachToConsole() {
+  ::FreeConsole();
+  return processId_ && ::AttachConsole(processId_);
+}
+
+std::wstring ConsoleRun::ConsoleText() {
+  const UniqueFile screen(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!screen || !::GetConsoleScreenBufferInfo(screen.get(), &info)) return {};
+  std::wstring text;
+  std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
+  // Up to the cursor's line: what was written stands above it.
+  for (SHORT y = 0; y <= info.dwCursorPosition.Y && y < info.dwSize.Y; ++y) {
+    DWORD read = 0;
+    if (!::ReadConsoleOutputCharacterW(screen.get(), row.data(), info.dwSize.X, COORD{0, y}, &read)) break;
+    std::wstring line = row.substr(0, read);
+    line.erase(line.find_last_not_of(L' ') + 1);
+    text += line + L"\n";
+  }
+  return text;
 }
 
 ConsoleResult RunConsole(const std::vector<std::wstring>& args, DWORD timeoutMs) {
