@@ -183,7 +183,9 @@ class ConsoleBatch final : public BatchSource, public BatchListener {
   // and whether every row is printed and the batch is over.
   bool TakeLines(Text& lines) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(kTickMs));
+    changed_.wait_for(lock, std::chrono::milliseconds(kTickMs), [this] {
+      return ended_ || (next_ < reports_.size() && reports_[next_]);
+    });
     while (next_ < reports_.size() && reports_[next_]) {
       const RowReport& r = *reports_[next_];
       lines += RowLine(StatusOf(r.outcome), rows_[next_], r.validation.value_or(Text()), r.returned);
