@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window and quenlo-cli over the same 10,000-row sitemap against the local peers
-# (validator answering at once), 4 and 8 workers: rows per second side by side.
+# (validator answering at once), 4 and 8 workers: rows per second side by side, each
+# pair run in both orders.
 #
 # WinHTTP under Wine sends a POST's headers and body in two writes, so with Linux's
 # delayed ACK on loopback every request waits about 40 ms for the ACK of the headers.
@@ -27,7 +28,10 @@ trap 'quick_acks off; bash "$here/../../tests/peers/stop-peers.sh"' EXIT
 bash "$here/../../tests/peers/start-peers.sh"
 quick_acks on
 echo "-- $rows rows, validator answering at once; quick ACKs on loopback"
-for t in 4 8; do wine "$bench/bench_cli.exe" "$rows" "$t" "$endpoint" "$peers_json" "quick-ACK threads=$t"; done
+for t in 4 8; do
+  wine "$bench/bench_cli.exe" "$rows" "$t" "$endpoint" "$peers_json" "quick-ACK threads=$t"
+  wine "$bench/bench_cli.exe" "$rows" "$t" "$endpoint" "$peers_json" "quick-ACK threads=$t" console-first
+done
 quick_acks off
 echo "-- the same with Linux's default delayed ACK on loopback"
 wine "$bench/bench_cli.exe" "$rows" 8 "$endpoint" "$peers_json" "delayed-ACK threads=8"
