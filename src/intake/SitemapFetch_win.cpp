@@ -10,10 +10,9 @@
 #include "base/Settings.h"
 #include "base/Text.h"
 #include "base/Wide_win.h"
-#include "intake/ImportTextCodec.h"
 #include "intake/Intake.h"
 #include "intake/SitemapFetch.h"
-#include "intake/SitemapFetchDocument.h"
+#include "intake/SitemapDownload.h"
 #include "intake/SitemapHarvest.h"
 #include "ui/UrlList.h"
 
@@ -22,25 +21,6 @@ namespace {
 constexpr std::size_t kSkippedNamed = 20;  // children named in the message; the rest are counted
 
 std::atomic<bool> g_inProgress{false};
-
-LocationCodec PlatformCodec() { return {&Utf8FromCodePage, &GbkFromUtf8}; }
-
-SitemapHarvest Harvest(const Text& address) {
-  try {
-    return HarvestSitemap(
-        address,
-        [](std::string_view a) {
-          FetchedDocument doc;
-          doc.body = FetchDocument(a, &doc.failure);
-          return doc;
-        },
-        PlatformCodec());
-  } catch (...) {
-    SitemapHarvest failed;
-    failed.fetchFailure = "内存不足";
-    return failed;
-  }
-}
 
 Text CountMessage(int count, const SitemapHarvest& harvest) {
   Text text = ConcatText("成功匹配:", IntToText(count), "条");
@@ -106,7 +86,7 @@ void FetchSitemap(const SitemapFetchHooks& hooks) {
   const Text address = hooks.readAddress ? hooks.readAddress() : Text();
   auto work = [address, hooks] {
     try {
-      auto harvest = std::make_shared<SitemapHarvest>(Harvest(address));
+      auto harvest = std::make_shared<SitemapHarvest>(DownloadSitemap(address));
       // A full queue is waited out for a while; once the window, and with it the
       // dispatcher, is gone the result is dropped.
       for (int attempt = 0; attempt < 100; ++attempt) {
@@ -121,7 +101,7 @@ void FetchSitemap(const SitemapFetchHooks& hooks) {
     std::thread(work).detach();
   } catch (...) {
     // No thread to be had: fetch here, as before, rather than not at all.
-    SitemapHarvest harvest = Harvest(address);
+    SitemapHarvest harvest = DownloadSitemap(address);
     ApplyHarvest(harvest, hooks);
   }
 }

@@ -4,6 +4,13 @@
 
 #include <string_view>
 
+// What holding a URL against the other programs that share the log came to.
+enum class LogHold {
+  kHeld,             // held: no other program submits it until it is released
+  kLoggedElsewhere,  // another program logged it since the log was read: nothing to do
+  kBusy,             // another program kept it for the whole wait: not held
+};
+
 class AcceptedLog {
  public:
   virtual ~AcceptedLog() = default;
@@ -12,4 +19,12 @@ class AcceptedLog {
   // Puts the line on the disk before it returns; false when it did not get written (the
   // engine goes on all the same: the push was accepted).
   virtual bool Append(std::string_view url) = 0;
+  // Once a row has the URL in this run: keeps every other program on the same log (the
+  // window and the console program on one folder) from submitting it until Release.
+  // A log that no other program shares holds every URL at once.
+  [[nodiscard]] virtual LogHold Hold(std::string_view url) {
+    (void)url;
+    return LogHold::kHeld;
+  }
+  virtual void Release(std::string_view url) { (void)url; }
 };

@@ -75,6 +75,8 @@ class BatchEngine::Impl::WorkerPorts final : public SubmissionPorts {
   Text FromUtf8(std::string_view bytes) override { return http::Utf8ToAnsi(TextToBytes(bytes)); }
   bool IsLogged(std::string_view url) override { return engine_.log.IsLogged(url); }
   bool AppendToLog(std::string_view url) override { return engine_.log.Append(url); }
+  LogHold HoldInLog(std::string_view url) override { return engine_.log.Hold(url); }
+  void ReleaseInLog(std::string_view url) override { engine_.log.Release(url); }
   void OnValidated(int row) override { engine_.ReportValidated(row); }
   bool QuotaReached() override { return engine_.core.QuotaReached(); }
   void OnQuotaAnswer() override { engine_.EndForQuota(); }

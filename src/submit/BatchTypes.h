@@ -17,6 +17,7 @@ enum class RowOutcome {
   kNotConvertible,   // the URL has no UTF-8 form: nothing sent
   kQuotaUsedUp,      // the endpoint's quota answer, or not sent because it came
   kNotSent,          // the batch was stopped before the row started
+  kValid,            // checking only: the validator passed it, nothing was pushed
 };
 
 // One finished row. `row` is the index the batch was given for it; `url` is the URL as
@@ -45,6 +46,7 @@ struct BatchSummary {
   int invalid = 0;   // kInvalid
   int failed = 0;    // kValidatorFailed, kPushRejected, kNotConvertible
   int notSent = 0;   // kNotSent, kQuotaUsedUp
+  int valid = 0;     // kValid (checking only; then it joins the sum above)
   int total = 0;
   BatchEnd end = BatchEnd::kCompleted;
 };

@@ -1,6 +1,8 @@
 // The row's steps: convert, duplicate tests, validate, push, record.
 #include "submit/SubmissionWorker.h"
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "submit/FormValue.h"
@@ -36,6 +38,24 @@ class HeldClaim {
   bool accepted_ = false;
 };
 
+// Holds the URL in the shared log for the row's whole way, against the other programs
+// on the same folder, and gives it back however the row ends.
+class HeldInLog {
+ public:
+  HeldInLog(SubmissionPorts& ports, std::string_view url) : ports_(ports), url_(url), result_(ports.HoldInLog(url)) {}
+  ~HeldInLog() {
+    if (result_ != LogHold::kBusy) ports_.ReleaseInLog(url_);
+  }
+  HeldInLog(const HeldInLog&) = delete;
+  HeldInLog& operator=(const HeldInLog&) = delete;
+  [[nodiscard]] LogHold result() const { return result_; }
+
+ private:
+  SubmissionPorts& ports_;
+  std::string_view url_;
+  LogHold result_;
+};
+
 RowReport Report(int row, const Text& url, RowOutcome outcome, std::string_view returned,
                  std::optional<Text> validation = std::nullopt) {
   return {row, outcome, url, std::move(validation), Text(returned)};
@@ -55,6 +75,14 @@ RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlC
   // The same URL on another worker: wait for its outcome, so it is never pushed twice.
   if (claims.Claim(url) == ClaimResult::kAccepted) return Report(row, shown, RowOutcome::kRepeated, kTextRepeated);
   HeldClaim claim(claims, url);
+  // Another program on the same log may be submitting it now, or have logged it since
+  // the log was read; checking alone sends nothing and needs no hold.
+  std::optional<HeldInLog> held;
+  if (!input.checkOnly) {
+    held.emplace(ports, url);
+    if (held->result() == LogHold::kLoggedElsewhere) return Report(row, shown, RowOutcome::kRepeated, kTextRepeated);
+    if (held->result() == LogHold::kBusy) return Report(row, shown, RowOutcome::kNotSent, kTextNotSent);
+  }
   if (ports.QuotaReached()) return Report(row, shown, RowOutcome::kQuotaUsedUp, kTextQuotaUsedUp);
 
   Text validatorStatus;
@@ -67,6 +95,7 @@ RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlC
                   checked ? kTextInvalid : kTextValidatorFailed, AnswerOrStatus(verdict, validatorStatus));
   }
   ports.OnValidated(row);
+  if (input.checkOnly) return Report(row, shown, RowOutcome::kValid, Text(), Text(kTextValid));
   // The quota answer may have come for another row while this one was validated.
   if (ports.QuotaReached()) return Report(row, shown, RowOutcome::kQuotaUsedUp, kTextQuotaUsedUp, Text(kTextValid));
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/Text.h"
+#include "submit/AcceptedLog.h"
 #include "submit/BatchTypes.h"
 #include "submit/UrlClaims.h"
 
@@ -28,6 +29,8 @@ inline constexpr int kColumnReturned = 2;
 struct RowInput {
   Text url;
   Text endpoint;
+  // Validate only: nothing is pushed and nothing logged.
+  bool checkOnly = false;
 };
 
 // What a row needs from its worker and its batch. The program's set posts over the
@@ -47,6 +50,12 @@ class SubmissionPorts {
   // Writes the log line and puts it on the disk before returning; false when it is not
   // on the disk (the log could not be opened, is closed, or the write failed).
   [[nodiscard]] virtual bool AppendToLog(std::string_view url) = 0;
+  // The log's hold on the URL against other programs that share it (AcceptedLog::Hold).
+  [[nodiscard]] virtual LogHold HoldInLog(std::string_view url) {
+    (void)url;
+    return LogHold::kHeld;
+  }
+  virtual void ReleaseInLog(std::string_view url) { (void)url; }
   // The validator passed the row; the push follows.
   virtual void OnValidated(int row) = 0;
   // Whether the endpoint has answered with the quota marker in this batch.

@@ -1,16 +1,24 @@
 // The log of accepted pushes, success.txt in the program's folder: the UTF-8 bytes of
 // one URL per line, CR LF line ends, append only. The object holds the open file and the
-// snapshot of the log's text taken when it was opened.
+// snapshot of the log's text taken when it was opened. The window and the console
+// program may use one log at the same time: SharedLog keeps it whole and tells each
+// what the other logged, and the holds keep the two from pushing the same URL.
 #pragma once
 
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
-#include "base/Files.h"
 #include "base/Text.h"
 #include "submit/AcceptedLog.h"
 #include "submit/LoggedLines.h"
+#include "submit/SharedLog.h"
+
+enum class LogAccess {
+  kReadWrite,  // created when missing
+  kReadOnly,   // read, never created or written (checking only)
+};
 
 // The batch engine's log: the program's, and the console program's.
 class SuccessLog final : public AcceptedLog {
@@ -20,33 +28,38 @@ class SuccessLog final : public AcceptedLog {
   SuccessLog& operator=(const SuccessLog&) = delete;
 
   // Opens (or creates) success.txt in folder, takes its snapshot and forgets the index
-  // of an earlier one. The window-created step calls it.
-  void Open(const std::wstring& folder);
-  // True when url (UTF-8 bytes) equals a whole line of the snapshot; lines logged during
-  // this run are not in the snapshot. The snapshot's line set is made on first use, on
-  // the submission thread, so a long log does not hold up the window's opening.
+  // of an earlier one. The window-created step calls it. False when it could not be
+  // opened (a missing log opened read-only is no failure: it is empty).
+  bool Open(const std::wstring& folder, LogAccess access = LogAccess::kReadWrite);
+  // True when url (UTF-8 bytes) equals a whole line of the snapshot, or of a line
+  // appended since the log was opened, by this program or another. The snapshot's line
+  // set is made on first use, on a worker thread, so a long log does not hold up the
+  // window's opening.
   [[nodiscard]] bool IsLogged(std::string_view url) override;
-  // Writes url and its line end in one write and puts it on the disk; nothing once the
-  // log is closed or could not be opened. False when the line did not get written.
+  // Writes url and its line end in one write at the file's end and puts it on the disk;
+  // nothing once the log is closed or could not be opened, and nothing when another
+  // program appended the same line meanwhile. False when the line is not in the file.
   bool Append(std::string_view url) override;
+  // Holds url against the other programs on this log until Release; waits for one that
+  // has it in flight (at most a row's two requests and their time-outs).
+  [[nodiscard]] LogHold Hold(std::string_view url) override;
+  void Release(std::string_view url) override;
   // Closes the file; later appends write nothing. The snapshot stays.
   void Close();
 
-  [[nodiscard]] FileHandle file() const;
+  [[nodiscard]] bool IsOpen() const { return file_.IsOpen(); }
   // The log's text when it was opened; never changes until the next Open.
   [[nodiscard]] const Text& snapshot() const { return snapshot_; }
 
  private:
-  // Guards file_ and lastLineOpen_ between the submission thread's appends and the close
-  // on the main thread; held only for one write and its flush, never while the UI is asked.
-  mutable std::mutex fileMutex_;
-  FileHandle file_ = 0;
-  // A log whose last line has no line end (edited by hand, or by another tool) would have
-  // the next URL glued to it; the first append then ends that line first.
-  bool lastLineOpen_ = false;
+  SharedLog file_;
 
   Text snapshot_;
   std::mutex indexMutex_;
   bool indexBuilt_ = false;
   LoggedLines index_;
+
+  // The holds of the rows in flight, by URL: the engine gives a URL to one row at a time.
+  std::mutex holdsMutex_;
+  std::unordered_map<std::string, SharedLog::Hold> holds_;
 };

@@ -126,7 +126,9 @@ TEST_P(BadFiles, WindowOpensBatchRunsAndNothingIsLost) {
     logBefore = c.log();
     settingsBefore = c.settings();
     ASSERT_TRUE(WriteBytes(logPath, logBefore));
-    if (!settingsBefore.empty()) ASSERT_TRUE(WriteBytes(iniPath, settingsBefore));
+    if (!settingsBefore.empty()) {
+      ASSERT_TRUE(WriteBytes(iniPath, settingsBefore));
+    }
   }
   UniqueFile held;
   if (c.logHeld) {
@@ -137,7 +139,9 @@ TEST_P(BadFiles, WindowOpensBatchRunsAndNothingIsLost) {
   {
     ProgramDriver program(folder);
     ASSERT_TRUE(program.ready()) << "the window did not open";
-    if (c.name == std::string("HugeSettings")) EXPECT_EQ(program.Endpoint(), e2e::kEndpointW);
+    if (c.name == std::string("HugeSettings")) {
+      EXPECT_EQ(program.Endpoint(), e2e::kEndpointW);
+    }
     program.SetEndpoint(e2e::kEndpointW);
     const std::string list = "listing";
     ASSERT_TRUE(peers.PutSitemap(list, e2e::SitemapOf({kOld, kNew})));

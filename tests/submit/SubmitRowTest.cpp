@@ -41,11 +41,13 @@ class RowPorts final : public SubmissionPorts {
   Exchange push;
   bool quota = false;
   bool quotaAfterValidation = false;  // another row gets the quota answer meanwhile
+  LogHold hold = LogHold::kHeld;      // what the other programs on the log leave this row
 
   std::vector<Sent> sent;
   std::vector<Text> logLines;
   std::vector<std::string> events;
   int quotaAnswers = 0;
+  std::vector<std::string> holds;  // the log's holds taken and given back, in order
 
   Text Post(std::string_view url, std::string_view body, Text& statusText) override {
     sent.push_back({Text(url), Text(body)});
@@ -75,6 +77,13 @@ class RowPorts final : public SubmissionPorts {
     return true;
   }
   void OnValidated(int) override { events.push_back("validated"); }
+  LogHold HoldInLog(std::string_view url) override {
+    holds.push_back("hold:" + Text(url));
+    return hold;
+  }
+  void ReleaseInLog(std::string_view url) override {
+    holds.push_back("release:" + Text(url) + (sent.empty() ? "" : " after " + std::to_string(sent.size())));
+  }
   bool QuotaReached() override { return quota; }
   void OnQuotaAnswer() override {
     ++quotaAnswers;
@@ -91,8 +100,8 @@ RowPorts AsciiRow(const Text& url) {
   return ports;
 }
 
-RowReport Submit(RowPorts& ports, const Text& shown, UrlClaims& claims, int row = 0) {
-  return SubmitRow(row, RowInput{shown, Text(kEndpoint)}, ports, claims, kValidator);
+RowReport Submit(RowPorts& ports, const Text& shown, UrlClaims& claims, int row = 0, bool checkOnly = false) {
+  return SubmitRow(row, RowInput{shown, Text(kEndpoint), checkOnly}, ports, claims, kValidator);
 }
 
 struct OutcomeCase {
@@ -345,6 +354,60 @@ TEST(SubmitRow, LogLineIsWrittenBeforeTheRowIsReported) {
   (void)Submit(ports, "http://site.test/a", claims);
   const std::vector<std::string> expected = {"validated", "log:http://site.test/a"};
   EXPECT_EQ(ports.events, expected);
+}
+
+TEST(SubmitRow, TheLogIsHeldAgainstOtherProgramsForTheRowsWholeWay) {
+  RowPorts ports = AsciiRow("http://site.test/a");
+  UrlClaims claims;
+  EXPECT_EQ(Submit(ports, "http://site.test/a", claims).outcome, RowOutcome::kPushed);
+  // Taken before anything is sent, given back after the push and its log line.
+  const std::vector<std::string> expected = {"hold:http://site.test/a", "release:http://site.test/a after 2"};
+  EXPECT_EQ(ports.holds, expected);
+}
+
+TEST(SubmitRow, AUrlAnotherProgramLoggedMeanwhileIsRepeatedAndNothingIsSent) {
+  RowPorts ports = AsciiRow("http://site.test/a");
+  ports.hold = LogHold::kLoggedElsewhere;
+  UrlClaims claims;
+  const RowReport report = Submit(ports, "http://site.test/a", claims);
+  EXPECT_EQ(report.outcome, RowOutcome::kRepeated);
+  EXPECT_EQ(report.returned, Gbk(u8"重复提交"));
+  EXPECT_TRUE(ports.sent.empty());
+  EXPECT_EQ(ports.holds.size(), 2u);
+  EXPECT_EQ(claims.InFlight(), 0u);
+}
+
+TEST(SubmitRow, AUrlAnotherProgramKeepsIsNotSentAndNotGivenBack) {
+  RowPorts ports = AsciiRow("http://site.test/a");
+  ports.hold = LogHold::kBusy;
+  UrlClaims claims;
+  const RowReport report = Submit(ports, "http://site.test/a", claims);
+  EXPECT_EQ(report.outcome, RowOutcome::kNotSent);
+  EXPECT_EQ(report.returned, Gbk(u8"未提交"));
+  EXPECT_TRUE(ports.sent.empty());
+  EXPECT_EQ(ports.holds, std::vector<std::string>{"hold:http://site.test/a"});
+}
+
+TEST(SubmitRow, CheckingOnlyValidatesAndNeitherPushesNorLogsNorHolds) {
+  RowPorts ports = AsciiRow("http://site.test/a");
+  UrlClaims claims;
+  const RowReport report = Submit(ports, "http://site.test/a", claims, 4, /*checkOnly=*/true);
+  EXPECT_EQ(report.outcome, RowOutcome::kValid);
+  EXPECT_EQ(report.validation, Gbk(u8"校验通过"));
+  EXPECT_EQ(report.returned, "");
+  ASSERT_EQ(ports.sent.size(), 1u);
+  EXPECT_EQ(ports.sent[0].url, kValidator);
+  EXPECT_TRUE(ports.logLines.empty());
+  EXPECT_TRUE(ports.holds.empty());
+  EXPECT_FALSE(claims.WasAccepted("http://site.test/a"));
+
+  RowPorts invalid = AsciiRow("http://site.test/b");
+  invalid.validator = {"[{\"code\":\"x\"}]", "200 OK"};
+  EXPECT_EQ(Submit(invalid, "http://site.test/b", claims, 5, true).outcome, RowOutcome::kInvalid);
+  RowPorts logged = AsciiRow("http://site.test/c");
+  logged.logged = {"http://site.test/c"};
+  EXPECT_EQ(Submit(logged, "http://site.test/c", claims, 6, true).outcome, RowOutcome::kRepeated);
+  EXPECT_TRUE(logged.sent.empty());
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "harness/TestSupport.h"
 #include "submit/SuccessLog.h"
 
@@ -17,7 +21,7 @@ TEST(SuccessLog, FirstRunCreatesAnEmptyLog) {
   TempDir dir(L"日志");
   SuccessLog log;
   log.Open(dir.path());
-  EXPECT_NE(log.file(), 0u);
+  EXPECT_TRUE(log.IsOpen());
   EXPECT_TRUE(testsupport::FileExists(dir.File(L"success.txt")));
   EXPECT_EQ(log.snapshot(), "");
   EXPECT_FALSE(log.IsLogged("http://a/1"));
@@ -38,8 +42,9 @@ TEST(SuccessLog, SnapshotLinesAreLoggedAndAppendsGoToTheEndAtOnce) {
   ASSERT_TRUE(log.Append("http://a/\xE4\xB8\xAD"));
   // On the file while the log is still open: another reader sees the whole line.
   EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/page-2\r\nhttp://a/q?x=1\nhttp://a/\xE4\xB8\xAD\r\n");
-  // A line appended in this run is not in the snapshot.
-  EXPECT_FALSE(log.IsLogged("http://a/\xE4\xB8\xAD"));
+  // A line appended in this run is not in the snapshot, but counts as logged from now on.
+  EXPECT_EQ(log.snapshot(), "http://a/page-2\r\nhttp://a/q?x=1\n");
+  EXPECT_TRUE(log.IsLogged("http://a/\xE4\xB8\xAD"));
   log.Close();
   EXPECT_FALSE(log.Append("http://a/late"));
   EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/page-2\r\nhttp://a/q?x=1\nhttp://a/\xE4\xB8\xAD\r\n");
@@ -73,7 +78,7 @@ TEST(SuccessLog, ALogThatCannotBeOpenedIsEmptyAndTakesNoLines) {
   TempDir dir;
   SuccessLog log;
   log.Open(dir.File(L"missing-folder"));
-  EXPECT_EQ(log.file(), 0u);
+  EXPECT_FALSE(log.IsOpen());
   EXPECT_EQ(log.snapshot(), "");
   EXPECT_FALSE(log.IsLogged("http://a/1"));
   EXPECT_FALSE(log.Append("http://a/1"));
@@ -119,12 +124,52 @@ TEST(SuccessLog, ALogThatMayNotBeWrittenIsStillReadAndTakesNoLines) {
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   log.Open(dir.path());
-  EXPECT_EQ(log.file(), 0u);
   EXPECT_TRUE(log.IsLogged("http://a/1"));
   EXPECT_FALSE(log.Append("http://a/2"));
   log.Close();
   ::CloseHandle(other);
   EXPECT_EQ(ReadBytes(path), "http://a/1\r\n");
+}
+
+TEST(SuccessLog, ReadOnlyNeitherMakesNorWritesTheLog) {
+  TempDir dir;
+  SuccessLog missing;
+  EXPECT_TRUE(missing.Open(dir.path(), LogAccess::kReadOnly));
+  EXPECT_FALSE(testsupport::FileExists(dir.File(L"success.txt")));
+  EXPECT_FALSE(missing.Append("http://a/1"));
+  EXPECT_FALSE(testsupport::FileExists(dir.File(L"success.txt")));
+
+  ASSERT_TRUE(WriteBytes(dir.File(L"success.txt"), "http://a/1\r\n"));
+  SuccessLog existing;
+  EXPECT_TRUE(existing.Open(dir.path(), LogAccess::kReadOnly));
+  EXPECT_TRUE(existing.IsLogged("http://a/1"));
+  EXPECT_FALSE(existing.Append("http://a/2"));
+  EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/1\r\n");
+}
+
+// Two logs on one folder stand for the window and the console program.
+TEST(SuccessLog, AUrlTheOtherProgramLoggedWhileHoldingItIsLoggedElsewhere) {
+  TempDir dir;
+  SuccessLog window, console;
+  ASSERT_TRUE(window.Open(dir.path()));
+  ASSERT_TRUE(console.Open(dir.path()));
+  ASSERT_EQ(window.Hold("http://a/1"), LogHold::kHeld);
+  std::atomic<bool> released{false};
+  std::thread other([&] {
+    // Waits for the window's row to end, then finds its line.
+    EXPECT_EQ(console.Hold("http://a/1"), LogHold::kLoggedElsewhere);
+    EXPECT_TRUE(released);
+    console.Release("http://a/1");
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(window.Append("http://a/1"));
+  released = true;
+  window.Release("http://a/1");
+  other.join();
+  EXPECT_TRUE(console.IsLogged("http://a/1"));
+  EXPECT_EQ(console.Hold("http://a/2"), LogHold::kHeld);
+  console.Release("http://a/2");
+  EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/1\r\n");
 }
 
 }  // namespace

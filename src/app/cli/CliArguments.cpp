@@ -1,0 +1,177 @@
+// Parsing the console program's arguments and filling the gaps from the settings.
+#include "app/cli/CliArguments.h"
+
+#include <string_view>
+
+
+namespace {
+
+enum class Kind { kFolder, kSitemap, kFile, kEndpoint, kThreads, kCheckOnly, kQuiet, kHelp };
+
+struct OptionName {
+  std::wstring_view name;
+  Kind kind;
+  bool takesValue;
+};
+
+constexpr OptionName kOptions[] = {
+    {L"--dir", Kind::kFolder, true},           {L"--sitemap", Kind::kSitemap, true},
+    {L"--file", Kind::kFile, true},            {L"--endpoint", Kind::kEndpoint, true},
+    {L"--threads", Kind::kThreads, true},      {L"--check-only", Kind::kCheckOnly, false},
+    {L"--quiet", Kind::kQuiet, false},         {L"--help", Kind::kHelp, false},
+    {L"-h", Kind::kHelp, false},               {L"/?", Kind::kHelp, false},
+};
+
+bool LooksLikeOption(std::wstring_view arg) { return arg.size() > 1 && arg.substr(0, 2) == L"--"; }
+
+// A whole decimal number in [kMinThreads, kMaxThreads], nothing around it.
+std::optional<int> ParseThreads(std::wstring_view text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int value = 0;
+  for (const wchar_t c : text) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + (c - L'0');
+  }
+  if (value < kMinThreads || value > kMaxThreads) return std::nullopt;
+  return value;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::span<const std::wstring> args) : args_(args) {}
+
+  CliParse Run() {
+    CliParse result;
+    std::wstring error;
+    while (next_ < args_.size() && error.empty()) error = Step(result.options);
+    if (error.empty() && result.options.sitemap && !result.options.files.empty()) {
+      error = L"--sitemap 和 --file 只能选一个";
+    }
+    result.error = std::move(error);
+    return result;
+  }
+
+ private:
+  // One option with its value(s); an error text, or empty.
+  std::wstring Step(CliOptions& options) {
+    const std::wstring_view arg = args_[next_++];
+    if (!LooksLikeOption(arg) && arg != L"-h" && arg != L"/?") {
+      if (inFiles_) {
+        options.files.emplace_back(arg);
+        return {};
+      }
+      return L"多余的参数：" + std::wstring(arg);
+    }
+    inFiles_ = false;
+    const std::size_t equals = arg.find(L'=');
+    const std::wstring_view name = arg.substr(0, equals);
+    const OptionName* option = nullptr;
+    for (const OptionName& o : kOptions) {
+      if (o.name == name) option = &o;
+    }
+    if (!option) return L"未知的选项：" + std::wstring(name);
+    if (!option->takesValue) {
+      if (equals != std::wstring_view::npos) return L"选项不带值：" + std::wstring(name);
+      return Flag(options, option->kind);
+    }
+    std::wstring value;
+    if (equals != std::wstring_view::npos) {
+      value = arg.substr(equals + 1);
+    } else if (next_ < args_.size() && !LooksLikeOption(args_[next_])) {
+      value = args_[next_++];
+    } else {
+      return L"选项缺少值：" + std::wstring(name);
+    }
+    if (value.empty()) return L"选项的值为空：" + std::wstring(name);
+    return Valued(options, option->kind, name, std::move(value));
+  }
+
+  static std::wstring Flag(CliOptions& options, Kind kind) {
+    if (kind == Kind::kCheckOnly) options.checkOnly = true;
+    if (kind == Kind::kQuiet) options.quiet = true;
+    if (kind == Kind::kHelp) options.help = true;
+    return {};
+  }
+
+  std::wstring Valued(CliOptions& options, Kind kind, std::wstring_view name, std::wstring value) {
+    const std::wstring repeated = L"选项重复：" + std::wstring(name);
+    switch (kind) {
+      case Kind::kFolder:
+        if (!options.folder.empty()) return repeated;
+        options.folder = std::move(value);
+        return {};
+      case Kind::kSitemap:
+        if (options.sitemap) return repeated;
+        options.sitemap = std::move(value);
+        return {};
+      case Kind::kFile:
+        options.files.push_back(std::move(value));
+        inFiles_ = true;
+        return {};
+      case Kind::kEndpoint:
+        if (options.endpoint) return repeated;
+        options.endpoint = std::move(value);
+        return {};
+      case Kind::kThreads: {
+        if (options.threads) return repeated;
+        options.threads = ParseThreads(value);
+        if (!options.threads) return L"--threads 须为 1 到 16 之间的整数：" + value;
+        return {};
+      }
+      default:
+        return {};
+    }
+  }
+
+  std::span<const std::wstring> args_;
+  std::size_t next_ = 0;
+  bool inFiles_ = false;  // bare arguments after --file are more paths
+};
+
+}  // namespace
+
+CliParse ParseCliArguments(std::span<const std::wstring> args) { return Parser(args).Run(); }
+
+CliResolve ResolveCliPlan(const CliOptions& options, const CliDefaults& defaults) {
+  CliResolve result;
+  CliPlan& plan = result.plan;
+  plan.endpoint = options.endpoint.value_or(defaults.apiurl);
+  plan.threads = options.threads.value_or(defaults.threads);
+  plan.checkOnly = options.checkOnly;
+  plan.quiet = options.quiet;
+  plan.files = options.files;
+  if (options.sitemap) {
+    plan.sitemap = *options.sitemap;
+  } else if (options.files.empty()) {
+    if (defaults.xmlurl.empty()) {
+      result.error = L"没有网址来源：请给出 --sitemap 或 --file，或在 mip_push.ini 中设置 xmlurl";
+      return result;
+    }
+    plan.sitemap = defaults.xmlurl;
+  }
+  // Checking alone sends nothing to the endpoint, so it needs none.
+  if (plan.endpoint.empty() && !plan.checkOnly) {
+    result.error = L"没有推送接口地址：请给出 --endpoint，或在 mip_push.ini 中设置 apiurl";
+  }
+  return result;
+}
+
+const std::wstring& CliUsageText() {
+  static const std::wstring text =
+      L"用法：quenlo-cli [--dir 文件夹] (--sitemap 网址 | --file 文件...) [--endpoint 网址]\r\n"
+      L"                 [--threads N] [--check-only] [--quiet]\r\n"
+      L"\r\n"
+      L"  --dir 文件夹      mip_push.ini 和 success.txt 所在的文件夹（默认：程序所在的文件夹）\r\n"
+      L"  --sitemap 网址    从 sitemap 取网址（支持 sitemap 索引和 gzip；默认：xmlurl）\r\n"
+      L"  --file 文件...    从文本文件取网址，每行一个\r\n"
+      L"  --endpoint 网址   推送接口地址（默认：apiurl）\r\n"
+      L"  --threads N       同时处理的网址数，1 到 16（默认：threads，未设置时为 4）\r\n"
+      L"  --check-only      只校验并报告，不推送，不写任何文件\r\n"
+      L"  --quiet           不显示进度行\r\n"
+      L"\r\n"
+      L"每个网址输出一行：状态<TAB>网址<TAB>详情，状态为 pushed、repeated、invalid、failed、skipped\r\n"
+      L"（--check-only 时校验通过为 valid），最后一行是汇总。\r\n"
+      L"退出码：0 全部提交成功或重复提交；1 有网址校验不通过或失败；2 今日提交额度已用完；\r\n"
+      L"        3 参数或设置有误；4 无法读取 sitemap 或文件。\r\n";
+  return text;
+}

@@ -1,0 +1,63 @@
+// The console program's command line: what it asks for, and what is taken from the
+// settings file when the command line leaves it out. Pure: the arguments come in as
+// the wide strings the system hands over, and stay wide, so any folder name works.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "submit/ThreadCount.h"
+
+struct CliOptions {
+  std::wstring folder;                   // --dir; empty: the program's own folder
+  std::optional<std::wstring> sitemap;   // --sitemap
+  std::vector<std::wstring> files;       // --file, one or more
+  std::optional<std::wstring> endpoint;  // --endpoint
+  std::optional<int> threads;            // --threads
+  bool checkOnly = false;
+  bool quiet = false;
+  bool help = false;
+};
+
+struct CliParse {
+  CliOptions options;
+  std::wstring error;  // empty when the arguments are sound
+  [[nodiscard]] bool ok() const { return error.empty(); }
+};
+
+// The arguments after the program's name. Options take their value as the next
+// argument or after "="; --file takes every following argument up to the next option.
+[[nodiscard]] CliParse ParseCliArguments(std::span<const std::wstring> args);
+
+// What the settings file holds for the run, already read (the threads value already
+// checked: a missing or bad one gives its default).
+struct CliDefaults {
+  std::wstring apiurl;
+  std::wstring xmlurl;
+  int threads = kDefaultThreads;
+};
+
+// One run, complete: where the rows come from, where they go, how many at once.
+struct CliPlan {
+  std::optional<std::wstring> sitemap;  // the rows come from this sitemap ...
+  std::vector<std::wstring> files;      // ... or from these files
+  std::wstring endpoint;
+  int threads = kDefaultThreads;
+  bool checkOnly = false;
+  bool quiet = false;
+};
+
+struct CliResolve {
+  CliPlan plan;
+  std::wstring error;
+  [[nodiscard]] bool ok() const { return error.empty(); }
+};
+
+// The command line over the settings: --endpoint over apiurl, --threads over threads,
+// --sitemap or --file over xmlurl. The settings file is only read, never written.
+[[nodiscard]] CliResolve ResolveCliPlan(const CliOptions& options, const CliDefaults& defaults);
+
+// The text shown with a bad command line and for --help.
+[[nodiscard]] const std::wstring& CliUsageText();

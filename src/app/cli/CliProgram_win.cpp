@@ -1,0 +1,300 @@
+// The console program's run: the folder and its settings, the rows from the sitemap or
+// the files, the batch engine over them, the row lines in list order as rows finish,
+// the progress line, Ctrl+C as the window's stop, and the exit code.
+#include "app/cli/CliProgram.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "base/Files.h"
+#include "base/Settings.h"
+#include "base/Wide_win.h"
+#include "base/WinHandles_win.h"
+#include "app/cli/CliArguments.h"
+#include "app/cli/CliReport.h"
+#include "app/cli/ConsoleOutput_win.h"
+#include "submit/BatchEngine.h"
+#include "submit/SuccessLog.h"
+#include "submit/ThreadCount.h"
+#include "intake/SitemapDownload.h"
+#include "intake/UrlFile.h"
+
+namespace {
+
+// How often the run looks at its rows and redraws the progress line: at most ten a second.
+constexpr DWORD kTickMs = 100;
+// How long a console that is closing may keep the process for its rows in flight; the
+// system ends it soon after anyway.
+constexpr int kCloseWaitTicks = 45;
+constexpr std::size_t kSkippedNamed = 20;
+
+std::atomic<bool> g_stopRequested{false};
+std::atomic<bool> g_runOver{false};
+
+// Ctrl+C and Ctrl+Break stop the batch as the window's stop button does; the rows in
+// flight finish and are logged. Runs on a thread the system makes for it.
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  g_stopRequested = true;
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    for (int i = 0; i < kCloseWaitTicks && !g_runOver; ++i) ::Sleep(kTickMs);
+  }
+  return TRUE;
+}
+
+struct Streams {
+  ConsoleStream out{STD_OUTPUT_HANDLE};
+  ConsoleStream err{STD_ERROR_HANDLE};
+};
+
+int Refuse(Streams& io, ExitCode code, std::wstring_view message, bool withUsage) {
+  io.err.Write(std::wstring(message) + L"\r\n");
+  if (withUsage) io.err.Write(L"\r\n" + CliUsageText());
+  return code;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD m = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  if (m == 0 || m >= n) return path;
+  full.resize(m);
+  return full;
+}
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CliDefaults ReadDefaults(const std::wstring& folder) {
+  CliDefaults defaults;
+  defaults.apiurl = WideFromText(ReadSettingIn(folder, kKeyApiUrl));
+  defaults.xmlurl = WideFromText(ReadSettingIn(folder, kKeyXmlUrl));
+  defaults.threads = ParseThreadCount(ReadSettingIn(folder, kKeyThreads));
+  return defaults;
+}
+
+class PackedRows final : public UrlRowSink {
+ public:
+  explicit PackedRows(PackedTexts& rows) : rows_(rows) {}
+  void Reserve(std::size_t rows, std::size_t bytes) override { rows_.Reserve(rows_.size() + rows, bytes); }
+  void Add(std::string_view row) override { rows_.Add(row); }
+
+ private:
+  PackedTexts& rows_;
+};
+
+// The rows of the run, or the exit code of a source that could not be read.
+struct Intake {
+  PackedTexts rows;
+  bool partial = false;  // a sitemap of an index could not be read
+  std::optional<ExitCode> failed;
+};
+
+Intake ReadSitemap(Streams& io, const std::wstring& address, bool quiet) {
+  Intake intake;
+  SitemapHarvest harvest = DownloadSitemap(TextFromWide(address));
+  if (harvest.patternRejected) {
+    io.err.WriteText("正则创建失败，请检查正则表达式语句是否有误！\r\n");
+    intake.failed = kExitSourceUnread;
+    return intake;
+  }
+  if (!harvest.fetchFailure.empty()) {
+    io.err.WriteText(ConcatText("获取sitemap失败：", harvest.fetchFailure, "\r\n"));
+    intake.failed = kExitSourceUnread;
+    return intake;
+  }
+  if (harvest.rows.empty() && harvest.skippedChildren.empty()) {
+    io.err.WriteText("匹配失败，请检检查正则语句是否有误，数量：0\r\n");
+    intake.failed = kExitSourceUnread;
+    return intake;
+  }
+  if (!quiet) io.err.WriteText(ConcatText("成功匹配:", std::to_string(harvest.rows.size()), "条\r\n"));
+  if (!harvest.skippedChildren.empty()) {
+    // Always told, quiet or not: those sitemaps' pages were not submitted.
+    intake.partial = true;
+    Text text = ConcatText("以下 ", std::to_string(harvest.skippedChildren.size()), " 个子sitemap获取失败，已跳过：");
+    for (std::size_t i = 0; i < harvest.skippedChildren.size() && i < kSkippedNamed; ++i) {
+      text += ConcatText("\r\n", harvest.skippedChildren[i].address, "（", harvest.skippedChildren[i].cause, "）");
+    }
+    if (harvest.skippedChildren.size() > kSkippedNamed) {
+      text += ConcatText("\r\n……另有 ", std::to_string(harvest.skippedChildren.size() - kSkippedNamed), " 个");
+    }
+    io.err.WriteText(text + "\r\n");
+  }
+  intake.rows = std::move(harvest.rows);
+  return intake;
+}
+
+Intake ReadFiles(Streams& io, const std::vector<std::wstring>& files) {
+  Intake intake;
+  PackedRows sink(intake.rows);
+  for (const std::wstring& path : files) {
+    bool read = false;
+    try {
+      read = ReadUrlFile(path, sink);
+    } catch (...) {
+      // Out of memory: as unreadable as a file that is not there.
+    }
+    if (!read) {
+      io.err.Write(L"读取文件失败：" + path + L"\r\n");
+      intake.failed = kExitSourceUnread;
+      return intake;
+    }
+  }
+  return intake;
+}
+
+// The engine's rows and listener for the console: rows are read from the intake's
+// texts, reports are kept until the rows before them are printed.
+class ConsoleBatch final : public BatchSource, public BatchListener {
+ public:
+  ConsoleBatch(const PackedTexts& rows, Text endpoint, bool checkOnly)
+      : rows_(rows), endpoint_(std::move(endpoint)), checkOnly_(checkOnly), reports_(rows.size()) {}
+
+  RowInput ReadRow(int row) override {
+    RowInput input;
+    input.url = Text(rows_[static_cast<std::size_t>(row)]);
+    input.endpoint = endpoint_;
+    input.checkOnly = checkOnly_;
+    return input;
+  }
+  void OnRowDone(const RowReport& report) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (report.row < 0 || static_cast<std::size_t>(report.row) >= reports_.size()) return;
+    if (report.outcome == RowOutcome::kQuotaUsedUp) quotaAnswered_ = true;
+    reports_[static_cast<std::size_t>(report.row)] = report;
+    changed_.notify_one();
+  }
+  void OnBatchEnded(const BatchSummary& summary) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    summary_ = summary;
+    ended_ = true;
+    changed_.notify_one();
+  }
+
+  // Waits at most a tick for news; the lines of the rows now finished in list order,
+  // and whether every row is printed and the batch is over.
+  bool TakeLines(Text& lines) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(kTickMs), [this] {
+      return ended_ || (next_ < reports_.size() && reports_[next_]);
+    });
+    while (next_ < reports_.size() && reports_[next_]) {
+      const RowReport& r = *reports_[next_];
+      lines += RowLine(StatusOf(r.outcome), rows_[next_], r.validation.value_or(Text()), r.returned);
+      lines += "\r\n";
+      reports_[next_].reset();
+      ++next_;
+    }
+    return ended_ && next_ == reports_.size();
+  }
+  [[nodiscard]] BatchSummary Summary() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return summary_;
+  }
+  [[nodiscard]] bool QuotaAnswered() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return quotaAnswered_;
+  }
+
+ private:
+  const PackedTexts& rows_;
+  const Text endpoint_;
+  const bool checkOnly_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::optional<RowReport>> reports_;
+  std::size_t next_ = 0;  // the first row not printed yet
+  bool ended_ = false;
+  bool quotaAnswered_ = false;
+  BatchSummary summary_;
+};
+
+int RunBatch(Streams& io, const CliPlan& plan, const PackedTexts& rows, bool partialIntake, SuccessLog& log) {
+  ConsoleBatch batch(rows, TextFromWide(plan.endpoint), plan.checkOnly);
+  ConsoleProgress progress(io.err, !plan.quiet);
+  std::vector<int> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+
+  BatchEngine engine(batch, batch, log);
+  // A process started with Ctrl+C ignored (a new process group) takes it again.
+  ::SetConsoleCtrlHandler(nullptr, FALSE);
+  ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
+  const ULONGLONG start = ::GetTickCount64();
+  if (!engine.Start(std::move(order), plan.threads)) {
+    io.err.WriteText("无法启动提交线程\r\n");
+    return kExitSomeFailed;
+  }
+  bool stopSent = false;
+  ULONGLONG lastDrawn = 0;
+  for (;;) {
+    Text lines;
+    const bool over = batch.TakeLines(lines);
+    if (!lines.empty()) {
+      progress.Clear();
+      io.out.WriteText(lines);
+    }
+    if (g_stopRequested && !stopSent) {
+      stopSent = true;
+      engine.Stop();  // reports the rows not started on this thread
+    }
+    if (over) break;
+    const ULONGLONG now = ::GetTickCount64();
+    if (progress.enabled() && now - lastDrawn >= kTickMs) {
+      const BatchProgress p = engine.Progress();
+      progress.Show(ProgressText(p.done, p.total, static_cast<std::int64_t>(now - start)));
+      lastDrawn = now;
+    }
+  }
+  progress.Clear();
+  (void)engine.WaitUntilEnded(std::chrono::milliseconds(kTickMs * 50));
+  const BatchSummary summary = batch.Summary();
+  io.out.WriteText(SummaryLine(summary, plan.checkOnly) + "\r\n");
+  return BatchExitCode(summary, batch.QuotaAnswered(), partialIntake);
+}
+
+int Run(Streams& io, std::span<const std::wstring> args) {
+  const CliParse parse = ParseCliArguments(args);
+  if (!parse.ok()) return Refuse(io, kExitBadArguments, parse.error, true);
+  if (parse.options.help) {
+    io.out.Write(CliUsageText());
+    return kExitAllDone;
+  }
+  const std::wstring folder = parse.options.folder.empty() ? RunDirectory() : FullPath(parse.options.folder);
+  if (!IsFolder(folder)) return Refuse(io, kExitBadArguments, L"文件夹不存在：" + folder, false);
+  const CliResolve resolved = ResolveCliPlan(parse.options, ReadDefaults(folder));
+  if (!resolved.ok()) return Refuse(io, kExitBadArguments, resolved.error, true);
+  const CliPlan& plan = resolved.plan;
+
+  // Checking writes nothing, so it opens the log for reading only and never makes one.
+  SuccessLog log;
+  if (!log.Open(folder, plan.checkOnly ? LogAccess::kReadOnly : LogAccess::kReadWrite)) {
+    return Refuse(io, kExitBadArguments, L"无法打开 success.txt：" + folder, false);
+  }
+  const Intake intake = plan.sitemap ? ReadSitemap(io, *plan.sitemap, plan.quiet) : ReadFiles(io, plan.files);
+  int code = intake.failed ? *intake.failed : kExitAllDone;
+  if (!intake.failed) code = RunBatch(io, plan, intake.rows, intake.partial, log);
+  log.Close();
+  return code;
+}
+
+}  // namespace
+
+int RunConsoleProgram(std::span<const std::wstring> args) {
+  Streams io;
+  int code = kExitSomeFailed;
+  try {
+    code = Run(io, args);
+  } catch (...) {
+    io.err.WriteText("内存不足\r\n");
+  }
+  g_runOver = true;
+  return code;
+}

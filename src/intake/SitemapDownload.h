@@ -1,0 +1,11 @@
+// A sitemap fetched and searched from start to end on the calling thread: the document
+// (and, for an index, each of its sitemaps), inflated and decoded to GBK rows. The fetch
+// button runs it on a thread of its own; the console program calls it directly.
+#pragma once
+
+#include <string_view>
+
+#include "intake/SitemapHarvest.h"
+
+// Never throws: running out of memory is a fetch failure like any other.
+[[nodiscard]] SitemapHarvest DownloadSitemap(std::string_view address);

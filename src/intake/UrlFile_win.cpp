@@ -1,0 +1,50 @@
+// Reading a text file of URLs into rows, whatever its encoding.
+#include "intake/UrlFile.h"
+
+#include <algorithm>
+
+#include "base/Files.h"
+#include "intake/ImportText.h"
+#include "intake/ImportTextCodec.h"
+
+bool ReadUrlFile(const std::wstring& path, UrlRowSink& sink) {
+  const FileHandle file = OpenFile(path, 1, 1);
+  if (!file) return false;
+  const ByteBlock block = ReadWholeBytes(file);
+  CloseFile(file);
+  const std::string_view bytes(reinterpret_cast<const char*>(block.data()), block.size());
+  const ImportLayout layout = DetectImportLayout(bytes);
+  const std::string_view body = ImportBody(bytes, layout);
+
+  auto insert = [&](std::string_view gbk) {
+    const std::string_view line = TrimImportLine(gbk);
+    if (!line.empty()) sink.Add(line);
+  };
+  if (layout.encoding == ImportEncoding::kGbk || layout.encoding == ImportEncoding::kUtf8) {
+    try {
+      sink.Reserve(std::min<std::size_t>(EstimateLineCount(body), 1u << 26), body.size());
+    } catch (...) {
+      // Too many lines to size for at once: the rows then grow as they come.
+    }
+  }
+  switch (layout.encoding) {
+    case ImportEncoding::kGbk:
+      ForEachLine(body, insert);
+      break;
+    case ImportEncoding::kUtf8:
+      ForEachLine(body, [&](std::string_view utf8) {
+        if (IsPlainAscii(utf8)) {
+          insert(utf8);
+        } else {
+          insert(GbkFromUtf8(utf8));
+        }
+      });
+      break;
+    case ImportEncoding::kUtf16Le:
+    case ImportEncoding::kUtf16Be:
+      ForEachLineUtf16(body, layout.encoding == ImportEncoding::kUtf16Be,
+                       [&](std::u16string_view utf16) { insert(GbkFromUtf16(utf16)); });
+      break;
+  }
+  return true;
+}

@@ -1,0 +1,18 @@
+// The lines another program appended to the success log since this one last read it.
+// Pure, so the splitting is tested without files.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+// The lines of a piece read from the log's end: ended by CR LF or LF alone, a last line
+// without its end included (under the log's lock no line is half written, so such a
+// line was left so by an editor or a killed program). Empty lines are left out.
+[[nodiscard]] std::vector<std::string_view> TailLines(std::string_view bytes);
+
+// Where the log's lock and the holds on URLs stand in the file: far past any real end,
+// so locking them never keeps a reader from the lines themselves.
+inline constexpr unsigned long long kLogLockOffset = 1ull << 62;
+inline constexpr unsigned long long kHoldSlots = 1ull << 40;
+// The byte that stands for a URL while a program holds it.
+[[nodiscard]] unsigned long long HoldOffset(std::string_view url);

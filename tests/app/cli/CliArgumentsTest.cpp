@@ -1,0 +1,153 @@
+// The console program's command line: every option, its errors, and the settings that
+// fill what the command line leaves out.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/cli/CliArguments.h"
+
+namespace {
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::wstring> args;
+  std::wstring errorStart;  // empty: the arguments are sound
+  friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliArgumentErrors : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(CliArgumentErrors, AreFoundAndNamed) {
+  const ParseCase& c = GetParam();
+  const CliParse parse = ParseCliArguments(c.args);
+  if (c.errorStart.empty()) {
+    EXPECT_TRUE(parse.ok());
+  } else {
+    EXPECT_EQ(parse.error.rfind(c.errorStart, 0), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliArgumentErrors,
+    testing::Values(
+        ParseCase{"Nothing", {}, L""},
+        ParseCase{"UnknownOption", {L"--sitemap", L"http://a/s.xml", L"--thread", L"4"}, L"未知的选项：--thread"},
+        ParseCase{"BareArgument", {L"http://a/s.xml"}, L"多余的参数：http://a/s.xml"},
+        ParseCase{"ValueMissingAtTheEnd", {L"--dir"}, L"选项缺少值：--dir"},
+        ParseCase{"ValueMissingBeforeAnOption", {L"--endpoint", L"--quiet"}, L"选项缺少值：--endpoint"},
+        ParseCase{"EmptyValue", {L"--sitemap="}, L"选项的值为空：--sitemap"},
+        ParseCase{"FlagWithValue", {L"--quiet=1"}, L"选项不带值：--quiet"},
+        ParseCase{"RepeatedDir", {L"--dir", L"a", L"--dir", L"b"}, L"选项重复：--dir"},
+        ParseCase{"SitemapAndFile", {L"--sitemap", L"http://a/s.xml", L"--file", L"a.txt"}, L"--sitemap 和 --file"},
+        ParseCase{"ThreadsZero", {L"--threads", L"0"}, L"--threads 须为 1 到 16"},
+        ParseCase{"ThreadsSeventeen", {L"--threads=17"}, L"--threads 须为 1 到 16"},
+        ParseCase{"ThreadsWord", {L"--threads", L"abc"}, L"--threads 须为 1 到 16"},
+        ParseCase{"ThreadsNegative", {L"--threads=-2"}, L"--threads 须为 1 到 16"},
+        ParseCase{"ThreadsSpace", {L"--threads", L" 4"}, L"--threads 须为 1 到 16"},
+        ParseCase{"ThreadsBounds", {L"--threads", L"1", L"--check-only"}, L""},
+        ParseCase{"HelpAlone", {L"/?"}, L""}));
+
+TEST(CliArguments, TakesEveryOptionInBothForms) {
+  const std::vector<std::wstring> args = {L"--dir",    L"C:\\站点 数据", L"--sitemap=https://a/s.xml?x=1", L"--endpoint",
+                                          L"http://p/urls?site=a&token=b", L"--threads", L"16", L"--check-only",
+                                          L"--quiet"};
+  const CliParse parse = ParseCliArguments(args);
+  ASSERT_TRUE(parse.ok()) << testing::PrintToString(parse.error);
+  const CliOptions& o = parse.options;
+  EXPECT_EQ(o.folder, L"C:\\站点 数据");
+  EXPECT_EQ(o.sitemap, L"https://a/s.xml?x=1");
+  EXPECT_EQ(o.endpoint, L"http://p/urls?site=a&token=b");
+  EXPECT_EQ(o.threads, 16);
+  EXPECT_TRUE(o.checkOnly);
+  EXPECT_TRUE(o.quiet);
+  EXPECT_FALSE(o.help);
+  EXPECT_TRUE(o.files.empty());
+}
+
+TEST(CliArguments, FileTakesEveryPathUpToTheNextOption) {
+  const std::vector<std::wstring> args = {L"--file", L"a.txt", L"b c.txt", L"--quiet", L"--file=d.txt", L"e.txt"};
+  const CliParse parse = ParseCliArguments(args);
+  ASSERT_TRUE(parse.ok());
+  EXPECT_EQ(parse.options.files, (std::vector<std::wstring>{L"a.txt", L"b c.txt", L"d.txt", L"e.txt"}));
+  EXPECT_TRUE(parse.options.quiet);
+  // After another option a bare argument is no path.
+  const std::vector<std::wstring> stray = {L"--file", L"a.txt", L"--quiet", L"b.txt"};
+  EXPECT_FALSE(ParseCliArguments(stray).ok());
+}
+
+struct ResolveCase {
+  const char* name;
+  CliOptions options;
+  CliDefaults defaults;
+  std::wstring errorStart;
+  std::optional<std::wstring> sitemap;
+  std::wstring endpoint;
+  int threads;
+  friend void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name; }
+};
+
+CliOptions WithSitemap(std::wstring s) {
+  CliOptions o;
+  o.sitemap = std::move(s);
+  return o;
+}
+CliOptions WithFile(std::wstring f) {
+  CliOptions o;
+  o.files.push_back(std::move(f));
+  return o;
+}
+CliOptions Given(std::wstring endpoint, int threads) {
+  CliOptions o;
+  o.endpoint = std::move(endpoint);
+  o.threads = threads;
+  return o;
+}
+CliOptions CheckOnly() {
+  CliOptions o;
+  o.checkOnly = true;
+  return o;
+}
+
+const CliDefaults kIni{L"http://p/from-ini", L"http://a/ini.xml", 6};
+const CliDefaults kEmptyIni{L"", L"", 4};
+
+class CliPlanResolution : public testing::TestWithParam<ResolveCase> {};
+
+TEST_P(CliPlanResolution, TheCommandLineWinsAndTheSettingsFillTheRest) {
+  const ResolveCase& c = GetParam();
+  const CliResolve r = ResolveCliPlan(c.options, c.defaults);
+  if (!c.errorStart.empty()) {
+    EXPECT_EQ(r.error.rfind(c.errorStart, 0), 0u);
+    return;
+  }
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.plan.sitemap, c.sitemap);
+  EXPECT_EQ(r.plan.endpoint, c.endpoint);
+  EXPECT_EQ(r.plan.threads, c.threads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliPlanResolution,
+    testing::Values(
+        ResolveCase{"AllFromTheSettings", {}, kIni, L"", L"http://a/ini.xml", L"http://p/from-ini", 6},
+        ResolveCase{"SitemapGiven", WithSitemap(L"http://a/cli.xml"), kIni, L"", L"http://a/cli.xml",
+                    L"http://p/from-ini", 6},
+        ResolveCase{"FileGivenNeedsNoSitemap", WithFile(L"a.txt"), kEmptyIni, L"没有推送接口地址", std::nullopt, L"", 4},
+        ResolveCase{"EndpointAndThreadsGiven", Given(L"http://p/cli", 2), kIni, L"", L"http://a/ini.xml",
+                    L"http://p/cli", 2},
+        ResolveCase{"NoSource", Given(L"http://p/cli", 2), kEmptyIni, L"没有网址来源", std::nullopt, L"", 0},
+        ResolveCase{"NoEndpoint", WithSitemap(L"http://a/cli.xml"), kEmptyIni, L"没有推送接口地址", std::nullopt,
+                    L"", 0},
+        ResolveCase{"CheckingNeedsNoEndpoint", CheckOnly(), CliDefaults{L"", L"http://a/ini.xml", 4}, L"",
+                    L"http://a/ini.xml", L"", 4}));
+
+TEST(CliArguments, UsageNamesEveryOptionAndExitCode) {
+  const std::wstring& usage = CliUsageText();
+  for (const wchar_t* option :
+       {L"--dir", L"--sitemap", L"--file", L"--endpoint", L"--threads", L"--check-only", L"--quiet"}) {
+    EXPECT_NE(usage.find(option), std::wstring::npos) << testing::PrintToString(std::wstring(option));
+  }
+  EXPECT_NE(usage.find(L"4 无法读取"), std::wstring::npos);
+}
+
+}  // namespace

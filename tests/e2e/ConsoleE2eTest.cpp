@@ -1,0 +1,386 @@
+// quenlo-cli against the real peers: every status line, the summary and the exit code;
+// a second run; the quota; checking only; bad arguments and unreadable sources; UTF-8
+// output; Ctrl+C mid-batch; and the window and the console program on one folder at
+// once. After each run, success.txt holds exactly what the push endpoint accepted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "ConsoleRun.h"
+#include "PeersClient.h"
+#include "ProgramDriver.h"
+#include "base/Wide_win.h"
+#include "harness/TestSupport.h"
+#include "intake/SitemapFetchDocument.h"
+
+namespace {
+
+using e2e::ConsoleResult;
+using e2e::kEndpointW;
+using e2e::kSiteRoot;
+using e2e::RunConsole;
+
+std::string U8(std::u8string_view s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size()); }
+std::string Site(const std::string& path) { return std::string(kSiteRoot) + path; }
+
+std::wstring WideUtf8(const std::string& utf8) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+  return w;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string Row(const std::string& status, const std::string& url, const std::string& detail) {
+  return status + "\t" + url + "\t" + detail;
+}
+
+std::string Summary(int pushed, int repeated, int invalid, int failed, int notSent) {
+  return U8(u8"批量提交结束：提交成功 ") + std::to_string(pushed) + U8(u8" 条，重复提交 ") + std::to_string(repeated) +
+         U8(u8" 条，校验不通过 ") + std::to_string(invalid) + U8(u8" 条，失败 ") + std::to_string(failed) +
+         U8(u8" 条，未提交 ") + std::to_string(notSent) + U8(u8" 条");
+}
+
+class ConsoleE2e : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(peers_.Reset()) << "the test peers do not answer"; }
+
+  void Publish(const std::string& name, const std::vector<std::string>& rows) {
+    ASSERT_TRUE(peers_.PutSitemap(name, e2e::SitemapOf(rows)));
+  }
+  static std::wstring SitemapAt(const std::string& name) { return WideUtf8(Site("/sitemap/" + name)); }
+
+  // The usual command line over the folder; more arguments after.
+  std::vector<std::wstring> Args(const std::string& sitemap, std::vector<std::wstring> more = {}) {
+    std::vector<std::wstring> args = {L"--dir", dir_.path(), L"--sitemap", SitemapAt(sitemap),
+                                      L"--endpoint", kEndpointW, L"--quiet"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  std::string Log() { return testsupport::ReadBytes(dir_.File(L"success.txt")); }
+
+  // The log holds the lines it held before and then, as whole lines, exactly the URLs the
+  // endpoint accepted (rows on several workers are accepted in any order).
+  void ExpectLogIsWhatWasAccepted(const std::string& before = "") {
+    const std::string log = Log();
+    ASSERT_EQ(log.substr(0, before.size()), before);
+    const std::vector<std::string> added = Lines(log.substr(before.size()));
+    const std::vector<std::string> accepted = Lines(peers_.Accepted());
+    EXPECT_EQ(std::multiset<std::string>(added.begin(), added.end()),
+              std::multiset<std::string>(accepted.begin(), accepted.end()));
+    EXPECT_TRUE(log.size() == before.size() || log.substr(log.size() - 2) == "\r\n");
+  }
+
+  e2e::PeersClient peers_;
+  testsupport::TempDir dir_{L"控制台"};
+};
+
+TEST_F(ConsoleE2e, MixedSitemapGivesEachRowItsLineThenTheSummaryAndExitOne) {
+  const std::string logged = Site("/old/3.html");
+  ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"success.txt"), logged + "\r\n"));
+  const std::string chinese = U8(u8"http://site.quenlo.test:18201/新闻/页面.html");
+  ASSERT_NO_FATAL_FAILURE(Publish("mixed", {Site("/news/1.html"), Site("/invalid/2.html"), logged,
+                                            "http://SITE.quenlo.test:18201/case.html", chinese}));
+  const ConsoleResult run = RunConsole(Args("mixed", {L"--threads", L"4"}));
+  EXPECT_EQ(run.exitCode, 1u) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 6u) << run.out;
+  EXPECT_EQ(lines[0], Row("pushed", Site("/news/1.html"), U8(u8"提交成功")));
+  EXPECT_EQ(lines[1].rfind(Row("invalid", Site("/invalid/2.html"), U8(u8"校验不通过 [{\"message\":\"标签 'html'")), 0),
+            0u)
+      << lines[1];
+  EXPECT_EQ(lines[2], Row("repeated", logged, U8(u8"重复提交")));
+  // The endpoint's answer as it came (its remain depends on which row went first).
+  EXPECT_EQ(lines[3].rfind(Row("failed", "http://SITE.quenlo.test:18201/case.html", "{\"success\":0,\"remain\":"), 0),
+            0u)
+      << lines[3];
+  EXPECT_EQ(lines[4], Row("pushed", chinese, U8(u8"提交成功")));
+  EXPECT_EQ(lines[5], Summary(2, 1, 1, 1, 0));
+  ExpectLogIsWhatWasAccepted(logged + "\r\n");
+  EXPECT_EQ(peers_.Counts().accepted, 2);
+}
+
+TEST_F(ConsoleE2e, ASecondRunPushesNothingAndExitsZero) {
+  ASSERT_NO_FATAL_FAILURE(Publish("nightly", {Site("/n/1.html"), Site("/n/2.html"), Site("/n/3.html")}));
+  const ConsoleResult first = RunConsole(Args("nightly"));
+  EXPECT_EQ(first.exitCode, 0u) << first.err;
+  EXPECT_EQ(Lines(first.out).back(), Summary(3, 0, 0, 0, 0));
+  const e2e::PeerCounts after = peers_.Counts();
+  EXPECT_EQ(after.accepted, 3);
+
+  const ConsoleResult second = RunConsole(Args("nightly"));
+  EXPECT_EQ(second.exitCode, 0u) << second.err;
+  const std::vector<std::string> lines = Lines(second.out);
+  ASSERT_EQ(lines.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(lines[i], Row("repeated", Site("/n/" + std::to_string(i + 1) + ".html"), U8(u8"重复提交")));
+  EXPECT_EQ(lines[3], Summary(0, 3, 0, 0, 0));
+  const e2e::PeerCounts again = peers_.Counts();
+  EXPECT_EQ(again.validator, after.validator);
+  EXPECT_EQ(again.push, after.push);
+  ExpectLogIsWhatWasAccepted();
+}
+
+TEST_F(ConsoleE2e, QuotaMidListSkipsTheRestAndExitsTwo) {
+  ASSERT_TRUE(peers_.Configure("{\"push\":{\"quota\":2}}"));
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 5; ++i) rows.push_back(Site("/q/" + std::to_string(i) + ".html"));
+  ASSERT_NO_FATAL_FAILURE(Publish("quota", rows));
+  const ConsoleResult run = RunConsole(Args("quota", {L"--threads", L"1"}));
+  EXPECT_EQ(run.exitCode, 2u) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 6u) << run.out;
+  EXPECT_EQ(lines[0], Row("pushed", rows[0], U8(u8"提交成功")));
+  EXPECT_EQ(lines[1], Row("pushed", rows[1], U8(u8"提交成功")));
+  for (int i = 2; i < 5; ++i) EXPECT_EQ(lines[i], Row("skipped", rows[i], U8(u8"今日提交额度干净了"))) << i;
+  EXPECT_EQ(lines[5], Summary(2, 0, 0, 0, 3));
+  // Nothing was validated or pushed after the quota answer.
+  EXPECT_EQ(peers_.Counts().push, 3);
+  EXPECT_EQ(peers_.Counts().validator, 3);
+  ExpectLogIsWhatWasAccepted();
+}
+
+TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesNothing) {
+  ASSERT_NO_FATAL_FAILURE(Publish("check", {Site("/c/1.html"), Site("/invalid/c2.html")}));
+  // No log yet: none is made.
+  const ConsoleResult fresh = RunConsole(Args("check", {L"--check-only"}));
+  EXPECT_EQ(fresh.exitCode, 1u) << fresh.err;
+  const std::vector<std::string> lines = Lines(fresh.out);
+  ASSERT_EQ(lines.size(), 3u) << fresh.out;
+  EXPECT_EQ(lines[0], Row("valid", Site("/c/1.html"), U8(u8"校验通过")));
+  EXPECT_EQ(lines[1].rfind(Row("invalid", Site("/invalid/c2.html"), U8(u8"校验不通过 [")), 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], U8(u8"校验结束：校验通过 1 条，重复提交 0 条，校验不通过 1 条，失败 0 条，未提交 0 条"));
+  EXPECT_FALSE(testsupport::FileExists(dir_.File(L"success.txt")));
+  EXPECT_FALSE(testsupport::FileExists(dir_.File(L"mip_push.ini")));
+
+  // With a log: it is read, and stays as it was to the byte.
+  const std::string log = Site("/c/1.html") + "\nhttp://other/x";
+  ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"success.txt"), log));
+  const ConsoleResult logged = RunConsole(Args("check", {L"--check-only"}));
+  EXPECT_EQ(Lines(logged.out)[0], Row("repeated", Site("/c/1.html"), U8(u8"重复提交")));
+  EXPECT_EQ(Log(), log);
+  EXPECT_EQ(peers_.Counts().push, 0);
+}
+
+TEST_F(ConsoleE2e, SettingsFillWhatTheCommandLineLeavesOutAndAreNotWritten) {
+  ASSERT_NO_FATAL_FAILURE(Publish("ini", {Site("/i/1.html")}));
+  const std::string ini = "[mip_push]\r\napiurl=" + testsupport::Utf8(TextFromWide(kEndpointW)) +
+                          "\r\nxmlurl=" + Site("/sitemap/ini") + "\r\nthreads=abc\r\n";
+  ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"mip_push.ini"), ini));
+  const ConsoleResult run = RunConsole({L"--dir", dir_.path(), L"--quiet"});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(Lines(run.out)[0], Row("pushed", Site("/i/1.html"), U8(u8"提交成功")));
+  EXPECT_EQ(testsupport::ReadBytes(dir_.File(L"mip_push.ini")), ini);
+}
+
+struct BadCase {
+  const char* name;
+  std::vector<std::wstring> args;  // after --dir FOLDER
+  const char8_t* message;          // the first line of standard error starts with it
+  friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ConsoleBadArguments : public ConsoleE2e, public testing::WithParamInterface<BadCase> {};
+
+TEST_P(ConsoleBadArguments, ExitThreeWithTheCauseAndTheUsage) {
+  std::vector<std::wstring> args = {L"--dir", dir_.path()};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const ConsoleResult run = RunConsole(args);
+  EXPECT_EQ(run.exitCode, 3u);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind(U8(GetParam().message), 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(U8(u8"用法：quenlo-cli")), std::string::npos);
+  EXPECT_EQ(peers_.Counts().validator, 0);
+  EXPECT_FALSE(testsupport::FileExists(dir_.File(L"success.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleBadArguments,
+    testing::Values(BadCase{"UnknownOption", {L"--sitemap", L"http://a/s.xml", L"--push"}, u8"未知的选项：--push"},
+                    BadCase{"ThreadsOutOfRange", {L"--sitemap", L"http://a/s.xml", L"--threads", L"17"},
+                            u8"--threads 须为 1 到 16"},
+                    BadCase{"SitemapAndFile", {L"--sitemap", L"http://a/s.xml", L"--file", L"a.txt"},
+                            u8"--sitemap 和 --file 只能选一个"},
+                    BadCase{"NoSourceAnywhere", {L"--endpoint", L"http://p/urls"}, u8"没有网址来源"},
+                    BadCase{"NoEndpointAnywhere", {L"--sitemap", L"http://a/s.xml"}, u8"没有推送接口地址"}));
+
+TEST_F(ConsoleE2e, AFolderThatIsNotThereIsABadSetting) {
+  const ConsoleResult run = RunConsole({L"--dir", dir_.File(L"无此文件夹"), L"--sitemap", L"http://a/s.xml",
+                                        L"--endpoint", L"http://p/u"});
+  EXPECT_EQ(run.exitCode, 3u);
+  EXPECT_EQ(run.err.rfind(U8(u8"文件夹不存在：")), 0u) << run.err;
+}
+
+// The same cause text as the window's fetch error shows for the address.
+std::string WindowsCause(const std::wstring& address) {
+  Text failure;
+  (void)FetchDocument(TextFromWide(address), &failure);
+  return testsupport::Utf8(failure);
+}
+
+TEST_F(ConsoleE2e, AnUnreachableOrMissingSitemapExitsFourWithTheWindowsCause) {
+  for (const std::wstring& address :
+       {std::wstring(L"http://site.quenlo.test:18299/sitemap.xml"), SitemapAt("not-published")}) {
+    const ConsoleResult run = RunConsole({L"--dir", dir_.path(), L"--sitemap", address, L"--endpoint", kEndpointW});
+    EXPECT_EQ(run.exitCode, 4u);
+    EXPECT_EQ(run.out, "");
+    const std::string cause = WindowsCause(address);
+    EXPECT_FALSE(cause.empty());
+    EXPECT_EQ(run.err, U8(u8"获取sitemap失败：") + cause + "\r\n");
+  }
+  EXPECT_EQ(peers_.Counts().validator, 0);
+}
+
+TEST_F(ConsoleE2e, AFileThatCannotBeReadExitsFour) {
+  const ConsoleResult run = RunConsole(
+      {L"--dir", dir_.path(), L"--file", dir_.File(L"urls.txt"), L"--endpoint", kEndpointW});
+  EXPECT_EQ(run.exitCode, 4u);
+  EXPECT_EQ(run.err.rfind(U8(u8"读取文件失败：")), 0u) << run.err;
+}
+
+TEST_F(ConsoleE2e, FilesInTheirEncodingsAndOutputToAFileInUtf8) {
+  // A GBK file and a UTF-16 one, read as the drop import reads them.
+  const std::string chinese = U8(u8"http://site.quenlo.test:18201/新闻/页面.html");
+  ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"gbk.txt"), Site("/f/1.html") + "\r\n" +
+                                                                 Text(TextFromWide(WideUtf8(chinese))) + "\r\n"));
+  const std::wstring wide = WideUtf8(Site("/f/3.html") + "\r\n");
+  std::string utf16 = "\xFF\xFE";
+  for (const wchar_t c : wide) {
+    utf16 += static_cast<char>(c & 0xFF);
+    utf16 += static_cast<char>(c >> 8);
+  }
+  ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"utf16.txt"), utf16));
+  e2e::ConsoleOptions options;
+  options.stdoutFile = dir_.File(L"out.txt");
+  e2e::ConsoleRun run({L"--dir", dir_.path(), L"--file", dir_.File(L"gbk.txt"), dir_.File(L"utf16.txt"),
+                       L"--endpoint", kEndpointW, L"--quiet"},
+                      options);
+  ASSERT_TRUE(run.Wait());
+  EXPECT_EQ(run.ExitCode(), 0u) << run.Err();
+  EXPECT_EQ(testsupport::ReadBytes(dir_.File(L"out.txt")),
+            Row("pushed", Site("/f/1.html"), U8(u8"提交成功")) + "\r\n" + Row("pushed", chinese, U8(u8"提交成功")) +
+                "\r\n" + Row("pushed", Site("/f/3.html"), U8(u8"提交成功")) + "\r\n" + Summary(3, 0, 0, 0, 0) +
+                "\r\n");
+  ExpectLogIsWhatWasAccepted();
+}
+
+TEST_F(ConsoleE2e, CtrlCMidBatchSkipsTheRestAndLogsTheRowsInFlight) {
+  ASSERT_TRUE(peers_.Configure("{\"validator\":{\"delayMs\":400}}"));
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 12; ++i) rows.push_back(Site("/s/" + std::to_string(i) + ".html"));
+  ASSERT_NO_FATAL_FAILURE(Publish("stop", rows));
+  e2e::ConsoleOptions options;
+  options.ownConsole = true;
+  e2e::ConsoleRun run(Args("stop", {L"--threads", L"2"}), options);
+  ASSERT_TRUE(run.started());
+  const DWORD start = ::GetTickCount();
+  while (run.Out().empty() && ::GetTickCount() - start < 20000) ::Sleep(20);
+  ASSERT_FALSE(run.Out().empty()) << "no row finished";
+  ASSERT_TRUE(run.Interrupt()) << ::GetLastError();
+  ASSERT_TRUE(run.Wait(30000));
+  EXPECT_EQ(run.ExitCode(), 0u) << run.Err();
+  const std::vector<std::string> lines = Lines(run.Out());
+  ASSERT_EQ(lines.size(), rows.size() + 1) << run.Out();
+  int pushed = 0, skipped = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (lines[i] == Row("pushed", rows[i], U8(u8"提交成功"))) {
+      ++pushed;
+      EXPECT_EQ(skipped, 0) << "a row pushed after a skipped one: " << i;
+    } else {
+      EXPECT_EQ(lines[i], Row("skipped", rows[i], U8(u8"未提交")));
+      ++skipped;
+    }
+  }
+  EXPECT_GE(pushed, 1);
+  EXPECT_GE(skipped, 1);
+  EXPECT_EQ(lines.back(), Summary(pushed, 0, 0, 0, skipped));
+  // The rows in flight finished and were logged; the rows not started sent nothing.
+  EXPECT_EQ(peers_.Counts().validator, pushed);
+  ExpectLogIsWhatWasAccepted();
+}
+
+TEST_F(ConsoleE2e, TheWindowAndTheConsoleProgramOnOneFolderPushEachUrlOnce) {
+  ASSERT_TRUE(peers_.Configure("{\"validator\":{\"delayMs\":30}}"));
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 40; ++i) rows.push_back(Site("/both/" + std::to_string(i) + ".html"));
+  ASSERT_NO_FATAL_FAILURE(Publish("both", rows));
+  ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"success.txt"), ""));
+  ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"mip_push.ini"), "[mip_push]\r\nthreads=4\r\n"));
+  e2e::ProgramDriver window(dir_.path());
+  ASSERT_TRUE(window.ready());
+  window.SetEndpoint(kEndpointW);
+  ASSERT_EQ(window.FetchSitemap(SitemapAt("both")), 40);
+
+  window.PressStart();
+  e2e::ConsoleRun console(Args("both", {L"--threads", L"4"}));
+  ASSERT_TRUE(console.Wait());
+  ASSERT_TRUE(window.WaitForAllResults(120000));
+  EXPECT_EQ(console.ExitCode(), 0u) << console.Err();
+
+  // Every URL was accepted once, by one program or the other.
+  const std::vector<std::string> accepted = Lines(peers_.Accepted());
+  EXPECT_EQ(std::set<std::string>(accepted.begin(), accepted.end()), std::set<std::string>(rows.begin(), rows.end()));
+  EXPECT_EQ(accepted.size(), rows.size()) << "a URL was pushed twice";
+  // And the log has each once, every line whole.
+  const std::string log = Log();
+  const std::vector<std::string> logged = Lines(log);
+  EXPECT_EQ(std::multiset<std::string>(logged.begin(), logged.end()),
+            std::multiset<std::string>(rows.begin(), rows.end()));
+  EXPECT_EQ(log.size(), peers_.Accepted().size());
+
+  // Each program pushed some and found the rest pushed by the other.
+  int consolePushed = 0;
+  for (const std::string& line : Lines(console.Out())) consolePushed += line.rfind("pushed\t", 0) == 0;
+  int windowPushed = 0;
+  for (int row = 0; row < 40; ++row) {
+    const std::wstring cell = window.Cell(row, 2);
+    EXPECT_TRUE(cell == L"提交成功" || cell == L"重复提交") << row;
+    windowPushed += cell == L"提交成功";
+  }
+  EXPECT_EQ(consolePushed + windowPushed, 40);
+  EXPECT_TRUE(window.Close());
+}
+
+TEST_F(ConsoleE2e, OnAConsoleChineseShowsWhateverItsCodePage) {
+  // The first row waits, so the test can join the console and set it to a code page
+  // without Chinese before anything is written.
+  ASSERT_TRUE(peers_.Configure("{\"validator\":{\"delayMs\":2000}}"));
+  const std::string chinese = U8(u8"http://site.quenlo.test:18201/新闻/页面.html");
+  ASSERT_NO_FATAL_FAILURE(Publish("console", {chinese}));
+  e2e::ConsoleOptions options;
+  options.ownConsole = true;
+  options.outputToConsole = true;
+  // Without --quiet: the progress line is drawn on the same console and must leave the
+  // rows' lines whole.
+  e2e::ConsoleRun run({L"--dir", dir_.path(), L"--sitemap", SitemapAt("console"), L"--endpoint", kEndpointW},
+                      options);
+  ASSERT_TRUE(run.started());
+  ::Sleep(500);
+  ASSERT_TRUE(run.AttachToConsole()) << ::GetLastError();
+  ::SetConsoleOutputCP(437);
+  ASSERT_TRUE(run.Wait(30000));
+  const std::wstring shown = e2e::ConsoleRun::ConsoleText();
+  ::FreeConsole();
+  EXPECT_EQ(run.ExitCode(), 0u);
+  EXPECT_NE(shown.find(L"pushed"), std::wstring::npos) << testing::PrintToString(shown);
+  EXPECT_NE(shown.find(L"新闻/页面.html"), std::wstring::npos) << testing::PrintToString(shown);
+  EXPECT_NE(shown.find(L"批量提交结束：提交成功 1 条，重复提交 0 条"), std::wstring::npos)
+      << testing::PrintToString(shown);
+  EXPECT_EQ(shown.find(L"条/秒"), std::wstring::npos) << "the progress line was left behind";
+  ExpectLogIsWhatWasAccepted();
+}
+
+}  // namespace

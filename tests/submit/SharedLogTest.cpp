@@ -1,0 +1,198 @@
+// success.txt shared by two programs: each SharedLog below has its own handle, as the
+// window and the console program have, so their locks meet as the two programs' do.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "harness/TestSupport.h"
+#include "submit/LogTail.h"
+#include "submit/SharedLog.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+struct TailCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string_view> lines;
+  friend void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LogTailLines : public testing::TestWithParam<TailCase> {};
+
+TEST_P(LogTailLines, SplitAsTheLogIsRead) { EXPECT_EQ(TailLines(GetParam().bytes), GetParam().lines); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogTailLines,
+                         testing::Values(TailCase{"Empty", "", {}}, TailCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+                                         TailCase{"LfAlone", "a\nb\n", {"a", "b"}},
+                                         TailCase{"LastLineOpen", "a\r\nb", {"a", "b"}},
+                                         TailCase{"EmptyLinesLeftOut", "\r\na\r\n\r\n", {"a"}}));
+
+TEST(LogTail, HoldBytesStandPastTheLogLockAndDifferByUrl) {
+  EXPECT_GT(HoldOffset("http://a/1"), kLogLockOffset);
+  EXPECT_LE(HoldOffset("http://a/1"), kLogLockOffset + kHoldSlots);
+  EXPECT_NE(HoldOffset("http://a/1"), HoldOffset("http://a/2"));
+  EXPECT_EQ(HoldOffset("http://a/1"), HoldOffset("http://a/1"));
+}
+
+// An editor or another tool adding to the file while both programs have it open.
+bool AppendByHand(const std::wstring& path, std::string_view bytes) {
+  HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+  return ok && written == bytes.size();
+}
+
+class SharedLogTest : public testing::Test {
+ protected:
+  void OpenBoth(const std::string& initial = "") {
+    ASSERT_TRUE(WriteBytes(path_, initial));
+    Text text;
+    ASSERT_TRUE(first_.Open(path_, SharedLog::Access::kReadWrite, text));
+    EXPECT_EQ(text, initial);
+    ASSERT_TRUE(second_.Open(path_, SharedLog::Access::kReadWrite, text));
+    EXPECT_EQ(text, initial);
+  }
+
+  TempDir dir_{L"共享日志"};
+  std::wstring path_ = dir_.File(L"success.txt");
+  SharedLog first_;
+  SharedLog second_;
+};
+
+TEST_F(SharedLogTest, EachAppendGoesToTheTrueEndAndTheOtherLearnsOfIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenBoth("http://a/old\r\n"));
+  EXPECT_EQ(first_.Append("http://a/1"), SharedLog::AppendResult::kWritten);
+  // Opened at the same length, the second still appends behind the first's line.
+  EXPECT_EQ(second_.Append("http://a/2"), SharedLog::AppendResult::kWritten);
+  EXPECT_EQ(first_.Append("http://a/3"), SharedLog::AppendResult::kWritten);
+  EXPECT_EQ(ReadBytes(path_), "http://a/old\r\nhttp://a/1\r\nhttp://a/2\r\nhttp://a/3\r\n");
+  EXPECT_TRUE(second_.AppendedSince("http://a/1"));
+  EXPECT_TRUE(second_.AppendedSince("http://a/3"));
+  EXPECT_TRUE(first_.AppendedSince("http://a/2"));
+  EXPECT_FALSE(first_.AppendedSince("http://a/old"));  // that one is in the snapshot
+  EXPECT_FALSE(first_.AppendedSince("http://a/4"));
+}
+
+TEST_F(SharedLogTest, ALineTheOtherAlreadyAppendedIsNotWrittenAgain) {
+  ASSERT_NO_FATAL_FAILURE(OpenBoth());
+  EXPECT_EQ(first_.Append("http://a/1"), SharedLog::AppendResult::kWritten);
+  EXPECT_EQ(second_.Append("http://a/1"), SharedLog::AppendResult::kAlreadyThere);
+  EXPECT_EQ(ReadBytes(path_), "http://a/1\r\n");
+}
+
+TEST_F(SharedLogTest, ALastLineWithoutItsEndIsEndedInTheSameWrite) {
+  ASSERT_NO_FATAL_FAILURE(OpenBoth("http://a/1"));
+  EXPECT_EQ(first_.Append("http://a/2"), SharedLog::AppendResult::kWritten);
+  ASSERT_TRUE(AppendByHand(path_, "http://a/by-hand"));
+  EXPECT_EQ(second_.Append("http://a/3"), SharedLog::AppendResult::kWritten);
+  EXPECT_EQ(ReadBytes(path_), "http://a/1\r\nhttp://a/2\r\nhttp://a/by-hand\r\nhttp://a/3\r\n");
+  EXPECT_TRUE(first_.AppendedSince("http://a/by-hand"));
+}
+
+TEST_F(SharedLogTest, AHeldUrlWaitsUntilTheOtherProgramLetsItGo) {
+  ASSERT_NO_FATAL_FAILURE(OpenBoth());
+  SharedLog::Hold hold = first_.HoldUrl("http://a/1", 1s);
+  ASSERT_TRUE(hold.held());
+  EXPECT_FALSE(second_.HoldUrl("http://a/1", 100ms).held());
+  EXPECT_TRUE(second_.HoldUrl("http://a/2", 100ms).held());
+  std::thread release([&] {
+    std::this_thread::sleep_for(200ms);
+    hold = SharedLog::Hold();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(second_.HoldUrl("http://a/1", 5s).held());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
+  release.join();
+}
+
+TEST_F(SharedLogTest, TwoThreadsOfOneProgramHoldAUrlInTurn) {
+  ASSERT_NO_FATAL_FAILURE(OpenBoth());
+  std::atomic<int> holders{0};
+  std::atomic<int> most{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&] {
+      const SharedLog::Hold hold = first_.HoldUrl("http://a/same", 10s);
+      if (!hold.held()) return;
+      const int now = ++holders;
+      most = std::max(most.load(), now);
+      std::this_thread::sleep_for(30ms);
+      --holders;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(most.load(), 1);
+}
+
+TEST_F(SharedLogTest, ManyAppendsFromBothAtOnceLoseTearAndDoubleNothing) {
+  ASSERT_NO_FATAL_FAILURE(OpenBoth());
+  constexpr int kPerThread = 60;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    SharedLog& log = t % 2 ? second_ : first_;
+    threads.emplace_back([&log, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        // Half the URLs are appended by a thread of each program.
+        const std::string url = "http://a/" + std::to_string(i % 2 ? t / 2 : t) + "/" + std::to_string(i);
+        const SharedLog::Hold hold = log.HoldUrl(url, 10s);
+        if (!log.AppendedSince(url)) (void)log.Append(url);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  const std::string bytes = ReadBytes(path_);
+  const std::vector<std::string_view> lines = TailLines(bytes);
+  std::set<std::string_view> unique(lines.begin(), lines.end());
+  EXPECT_EQ(unique.size(), lines.size()) << "a line was doubled";
+  std::set<std::string> expected;
+  for (int t = 0; t < 6; ++t) {
+    for (int i = 0; i < kPerThread; ++i) {
+      expected.insert("http://a/" + std::to_string(i % 2 ? t / 2 : t) + "/" + std::to_string(i));
+    }
+  }
+  EXPECT_EQ(std::set<std::string>(unique.begin(), unique.end()), expected) << "a line was lost or torn";
+  EXPECT_EQ(bytes.find("\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+}
+
+TEST(SharedLog, ReadOnlyNeverCreatesOrWritesTheFile) {
+  TempDir dir;
+  SharedLog log;
+  Text text = "x";
+  EXPECT_TRUE(log.Open(dir.File(L"success.txt"), SharedLog::Access::kReadOnly, text));
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(log.Append("http://a/1"), SharedLog::AppendResult::kFailed);
+  EXPECT_FALSE(testsupport::FileExists(dir.File(L"success.txt")));
+
+  ASSERT_TRUE(WriteBytes(dir.File(L"success.txt"), "http://a/1\r\n"));
+  EXPECT_TRUE(log.Open(dir.File(L"success.txt"), SharedLog::Access::kReadOnly, text));
+  EXPECT_EQ(text, "http://a/1\r\n");
+  EXPECT_TRUE(log.HoldUrl("http://a/2", 100ms).held());
+  EXPECT_EQ(log.Append("http://a/2"), SharedLog::AppendResult::kFailed);
+  EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/1\r\n");
+}
+
+TEST(SharedLog, AFolderThatIsNotThereCannotBeOpenedForWriting) {
+  TempDir dir;
+  SharedLog log;
+  Text text;
+  EXPECT_FALSE(log.Open(dir.File(L"missing\\success.txt"), SharedLog::Access::kReadWrite, text));
+  EXPECT_FALSE(log.IsOpen());
+  EXPECT_EQ(log.Append("http://a/1"), SharedLog::AppendResult::kFailed);
+}
+
+}  // namespace
