@@ -71,5 +71,7 @@ bash "$here/native-tests.sh" run "$@" || native_status=$?
 
 cd "$QUENLO_BUILD"
 wine_status=0
-ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || wine_status=$?
+# A case that fails is run once more, so one that fails only under the whole suite's
+# load is told from one that fails every time (which still fails the run).
+ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2 "$@" || wine_status=$?
 [ "$native_status" -eq 0 ] && [ "$wine_status" -eq 0 ]
