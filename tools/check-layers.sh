@@ -3,8 +3,7 @@
 # own files and what stands below it. Prints every offending file and include.
 #   base                  nothing of ours
 #   http, memmodule, ui   base
-#   intake                base, http, ui's rows model (UrlList)
-#   submit                base, http, ui's rows model and dispatcher (UrlList, UiThread)
+#   intake, submit        base, http
 #   app                   everything
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,8 +15,7 @@ allowed() {  # folder include -> 0 when the folder may include it
   case "$folder" in
     base) return 1 ;;
     http | memmodule | ui) [ "$top" = base ] ;;
-    intake) [[ "$top" = base || "$top" = http || "$target" = ui/UrlList.h ]] ;;
-    submit) [[ "$top" = base || "$top" = http || "$target" = ui/UrlList.h || "$target" = ui/UiThread_win.h ]] ;;
+    intake | submit) [[ "$top" = base || "$top" = http ]] ;;
     app) return 0 ;;
     *) return 1 ;;  # a folder the table does not know
   esac

@@ -4,92 +4,106 @@
 
 #include "app/AppState.h"
 #include "app/RetryRule.h"
-#include "app/StartButton.h"
 #include "base/Files.h"
+#include "base/Messages.h"
 #include "base/Settings.h"
 #include "base/WinHandles_win.h"
-#include "intake/Intake.h"
+#include "intake/UrlFile.h"
 #include "memmodule/SkinAttach.h"
-#include "ui/FileDropTarget_win.h"
+#include "submit/ProgramServices.h"
 #include "ui/Instructions.h"
 #include "ui/MainWindow_win.h"
 #include "ui/UiThread_win.h"
 
 namespace {
 
-AppState* g_app = nullptr;
+constexpr std::string_view kDropRefused = "正在提交，请先停止后再导入新的网址列表";
 
-// The fetch reaches the window through these, each time afresh: the window may be gone
-// by the time a fetch ends.
-SitemapFetchHooks FetchHooks() {
-  SitemapFetchHooks hooks;
-  hooks.readAddress = [] {
-    MainWindow* window = MainWindow::Current();
-    return window ? window->SitemapAddressText() : Text();
-  };
-  hooks.enableButton = [](bool enable) {
-    if (MainWindow* window = MainWindow::Current()) window->EnableFetchButton(enable);
-  };
-  hooks.matches = &App().sitemapMatches;
-  hooks.postToUiThread = [](std::function<void()> fn) { return PostToUiThread(std::move(fn)); };
-  return hooks;
-}
+// The window's events, each handed to the part behind it.
+class ProgramWindow {
+ public:
+  explicit ProgramWindow(AppState& app) : app_(app) {}
 
-MainWindowHandlers ProgramWindowHandlers() {
-  MainWindowHandlers handlers;
-  handlers.onCreated = [](MainWindow& window) { OnMainWindowCreated(window); };
-  handlers.onDestroying = [] { OnMainWindowDestroying(); };
-  handlers.onStart = [] { OnStartButton(); };
-  handlers.onFetch = [] { FetchSitemap(FetchHooks()); };
-  handlers.onHelp = [] { ShowInstructions(); };
-  handlers.rowSucceeded = &RowNeedsNoRetry;
-  return handlers;
-}
+  MainWindowHandlers Handlers() {
+    MainWindowHandlers handlers;
+    handlers.onCreated = [this](MainWindow& window) { OnCreated(window); };
+    handlers.onDestroying = [this] { OnDestroying(); };
+    handlers.onStart = [this] {
+      // The fetch will replace the list: no batch starts under it.
+      if (!app_.sitemap.InProgress()) app_.batch.Press();
+    };
+    handlers.onFetch = [this] {
+      if (!app_.batch.Running()) app_.sitemap.Press();
+    };
+    handlers.onHelp = [] { ShowInstructions(); };
+    handlers.onFilesDropped = [this](const std::vector<std::wstring>& paths) { OnFilesDropped(paths); };
+    handlers.rowSucceeded = &RowNeedsNoRetry;
+    return handlers;
+  }
+
+ private:
+  void OnCreated(MainWindow& window) {
+    window_ = &window;
+    window.SetEndpointText(ReadSetting(kKeyApiUrl));
+    window.SetSitemapAddressText(ReadSetting(kKeyXmlUrl));
+    app_.successLog.Open(RunDirectory());
+    app_.batch.Attach(&window);
+    app_.sitemap.Attach(&window);
+    AttachSkin(app_.skinKit);
+    window.RegisterDropTarget();
+  }
+
+  void OnDestroying() {
+    // The rows in flight finish and write their log lines before the log closes; the
+    // rows not started are dropped.
+    app_.batch.FinishAtClose();
+    app_.batch.Attach(nullptr);
+    app_.sitemap.Attach(nullptr);
+    app_.successLog.Close();
+    if (window_) window_->RevokeDropTarget();
+    window_ = nullptr;
+    // Posts from other threads fail at once from now on.
+    StopUiDispatcher();
+  }
+
+  void OnFilesDropped(const std::vector<std::wstring>& paths) {
+    if (!window_) return;
+    // The list stands still while a batch works on it.
+    if (app_.batch.Running()) {
+      ShowMessage(kDropRefused, kMessageInformation);
+      return;
+    }
+    window_->rows().Replace(ReadDroppedFiles(paths));
+  }
+
+  AppState& app_;
+  MainWindow* window_ = nullptr;
+};
 
 }  // namespace
 
-AppState& App() {
-  // Made on first use and never freed: worker threads may still read it while the
-  // process ends, so it goes with the process.
-  if (!g_app) g_app = new AppState;
-  return *g_app;
-}
+AppState::AppState()
+    : services(MakeProgramServices()), batch(successLog, *services), sitemap(sitemapMatches) {}
 
-void OnMainWindowCreated(MainWindow& window) {
-  window.SetEndpointText(ReadSetting(kKeyApiUrl));
-  window.SetSitemapAddressText(ReadSetting(kKeyXmlUrl));
-  App().successLog.Open(RunDirectory());
-  AttachSkin(App().skinKit);
-  FileDropTarget::SetDroppedHandler(&ImportDroppedFile);
-  FileDropTarget::Register(window.hwnd());
-}
-
-void OnMainWindowDestroying() {
-  // The rows in flight finish and write their log lines before the log closes; the rows
-  // not started are dropped. The main thread keeps handling messages meanwhile.
-  FinishBatchAtClose();
-  App().successLog.Close();
-  FileDropTarget::Revoke();
-  // Workers asking for cells from now on get an answer at once.
-  StopUiDispatcher();
-}
-
-void ExitCleanup() {
+void ExitCleanup(AppState& app) {
   // Worker threads may still be running and read the snapshot or hold the lock, so
   // only what they never touch is released here; the rest goes with the process.
-  App().sitemapMatches.clear();
-  App().sitemapMatches.shrink_to_fit();
+  app.sitemapMatches.clear();
+  app.sitemapMatches.shrink_to_fit();
 }
 
 int RunProgram() {
   ScopedCoInit ole(true);  // the drop target needs OLE on this thread
   (void)RunDirectory();
-  AppState& app = App();
+  // Never freed: worker threads may still read it while the process ends, so it goes
+  // with the process.
+  AppState& app = *new AppState;
   LoadSkinKit(app.skinKit);
   StartUiDispatcher();
   int exitCode = 1;
   {
-    MainWindow window(ProgramWindowHandlers());
+    ProgramWindow wiring(app);
+    MainWindow window(wiring.Handlers());
     if (window.Create()) {
       window.Show(SW_SHOWNORMAL);
       MSG msg;
@@ -100,6 +114,6 @@ int RunProgram() {
       exitCode = 0;
     }
   }
-  ExitCleanup();
+  ExitCleanup(app);
   return exitCode;
 }

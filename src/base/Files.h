@@ -1,5 +1,5 @@
-// Files, the program's own folder, the message queue and message boxes: the platform
-// side of the application core, declared without platform headers.
+// Files and the program's own folder: the platform side of the application core's file
+// work, declared without platform headers.
 #pragma once
 
 #include <cstdint>
@@ -27,14 +27,3 @@ void CloseFile(FileHandle file);
 // The folder that holds the program's file, without a trailing backslash.
 [[nodiscard]] std::wstring RunDirectory();
 [[nodiscard]] Text RunDirectoryText();
-
-// Dispatches this thread's queued messages until the queue is empty or the next one
-// is the quit message, which stays queued.
-void ProcessPendingMessages();
-
-inline constexpr unsigned kMessagePlain = 0;   // OK button, no icon
-inline constexpr unsigned kMessageError = 16;  // OK button, error icon
-inline constexpr unsigned kMessageInformation = 64;  // OK button, information icon
-// A modal box without an owner; task-modal unless the style asks for system-modal.
-// Returns 0 OK, 1 Cancel, 2 Abort, 3 Retry, 4 Ignore, 5 Yes, 6 No.
-int ShowMessage(std::string_view text, unsigned style = kMessagePlain, std::string_view caption = "信息：");

@@ -1,4 +1,4 @@
-// The write-beside-and-move of whole files, and the system's error texts.
+// The write-beside-and-move of whole files.
 #include "base/ReplacingWrite_win.h"
 
 #include <windows.h>
@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "base/WinHandles_win.h"
-#include "base/Wide_win.h"
 
 namespace {
 
@@ -49,18 +48,4 @@ unsigned long WriteFileReplacing(const std::wstring& target, std::string_view by
   }
   if (error) ::DeleteFileW(part.c_str());
   return error;
-}
-
-std::string SystemErrorText(unsigned long error) {
-  wchar_t* buffer = nullptr;
-  const DWORD n =
-      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text(buffer ? std::wstring_view(buffer, n) : std::wstring_view());
-  if (buffer) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  std::string out = TextFromWide(text);
-  if (!out.empty()) out.push_back(' ');
-  out.append("(").append(std::to_string(error)).append(")");
-  return out;
 }

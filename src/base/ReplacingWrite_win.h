@@ -8,7 +8,3 @@
 // file over target in one step; on any failure the new file is removed and target is
 // left as it was. Returns 0, or the system's error code of the step that failed.
 [[nodiscard]] unsigned long WriteFileReplacing(const std::wstring& target, std::string_view bytes);
-
-// The system's own description of an error code, in the program's code page, without
-// the trailing line end; the number alone when the system has none.
-[[nodiscard]] std::string SystemErrorText(unsigned long error);

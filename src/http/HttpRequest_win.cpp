@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/Files.h"
+#include "base/Messages.h"
 #include "base/UniqueHandle.h"
 #include "http/Encoding.h"
 #include "http/Exchange_win.h"

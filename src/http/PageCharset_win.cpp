@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "base/Files.h"
+#include "base/Messages.h"
 #include "base/Wide_win.h"
 #include "base/WinHandles_win.h"
 #include "http/Automation_win.h"

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/PackedTexts.h"
 #include "base/Text.h"
 #include "intake/SitemapMatch.h"
 
@@ -23,40 +24,6 @@ struct LocationCodec {
   std::function<std::string(std::string_view bytes, unsigned codePage)> utf8FromCodePage;
   // UTF-8 to GBK Text; a character GBK lacks is percent-encoded, as a URL may carry it.
   std::function<Text(std::string_view utf8)> gbkFromUtf8;
-};
-
-// Texts packed end to end in one buffer: a hundred thousand locations cost two
-// allocations instead of a hundred thousand.
-class PackedTexts {
- public:
-  void Reserve(std::size_t count, std::size_t bytes) {
-    spans_.reserve(count);
-    bytes_.reserve(bytes);
-  }
-  void Add(std::string_view text) {
-    spans_.push_back({bytes_.size(), text.size()});
-    bytes_.append(text);
-  }
-  void Append(const PackedTexts& other) {
-    for (std::size_t i = 0; i < other.size(); ++i) Add(other[i]);
-  }
-  [[nodiscard]] std::size_t size() const { return spans_.size(); }
-  [[nodiscard]] bool empty() const { return spans_.empty(); }
-  [[nodiscard]] std::string_view operator[](std::size_t i) const {
-    return std::string_view(bytes_).substr(spans_[i].offset, spans_[i].length);
-  }
-  [[nodiscard]] TextArray ToTextArray() const {
-    TextArray out;
-    for (std::size_t i = 0; i < size(); ++i) out.emplace_back((*this)[i]);
-    return out;
-  }
-
- private:
-  struct Span {
-    std::size_t offset, length;
-  };
-  std::string bytes_;
-  std::vector<Span> spans_;
 };
 
 // The locations of one document.

@@ -48,3 +48,16 @@ bool ReadUrlFile(const std::wstring& path, UrlRowSink& sink) {
   }
   return true;
 }
+
+PackedTexts ReadDroppedFiles(const std::vector<std::wstring>& paths) {
+  PackedTexts rows;
+  PackedRowSink sink(rows);
+  try {
+    for (const std::wstring& path : paths) {
+      if (!path.empty()) (void)ReadUrlFile(path, sink);
+    }
+  } catch (...) {
+    // Out of memory (a file of hundreds of millions of lines): the rows made so far stay.
+  }
+  return rows;
+}

@@ -2,6 +2,7 @@
 // append of an accepted URL (UTF-8 bytes). Called on worker threads, several at once.
 #pragma once
 
+#include <atomic>
 #include <string_view>
 
 // What holding a URL against the other programs that share the log came to.
@@ -9,6 +10,7 @@ enum class LogHold {
   kHeld,             // held: no other program submits it until it is released
   kLoggedElsewhere,  // another program logged it since the log was read: nothing to do
   kBusy,             // another program kept it for the whole wait: not held
+  kCancelled,        // the batch stopped while the row waited: not held
 };
 
 class AcceptedLog {
@@ -21,10 +23,13 @@ class AcceptedLog {
   virtual bool Append(std::string_view url) = 0;
   // Once a row has the URL in this run: keeps every other program on the same log (the
   // window and the console program on one folder) from submitting it until Release.
-  // A log that no other program shares holds every URL at once.
-  [[nodiscard]] virtual LogHold Hold(std::string_view url) {
+  // A wait for another program's hold gives up once stop is set. A log that no other
+  // program shares holds every URL at once.
+  [[nodiscard]] virtual LogHold Hold(std::string_view url, const std::atomic<bool>& stop) {
     (void)url;
+    (void)stop;
     return LogHold::kHeld;
   }
-  virtual void Release(std::string_view url) { (void)url; }
+  // Allocates nothing: it runs when a row's hold goes, however the row ended.
+  virtual void Release(std::string_view url) noexcept { (void)url; }
 };

@@ -1,36 +1,37 @@
 // The batch's queue of rows, its early ends and its counts.
 #include "submit/BatchCore.h"
 
-void BatchCore::Begin(std::vector<int> rows) {
+void BatchCore::Begin(int rows) {
   std::lock_guard<std::mutex> lock(mutex_);
-  rows_ = std::move(rows);
+  rows_ = rows > 0 ? rows : 0;
   next_ = 0;
   inFlight_ = 0;
   quota_ = false;
   summary_ = BatchSummary{};
-  summary_.total = static_cast<int>(rows_.size());
+  summary_.total = rows_;
   done_ = 0;
 }
 
 std::optional<int> BatchCore::Take() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (next_ >= rows_.size()) return std::nullopt;
+  if (next_ >= rows_) return std::nullopt;
   ++inFlight_;
-  return rows_[next_++];
+  return next_++;
 }
 
 BatchCore::Dropped BatchCore::EndEarly(BatchEnd end, RowOutcome outcome) {
   std::lock_guard<std::mutex> lock(mutex_);
   Dropped dropped;
-  if (inFlight_ == 0 && next_ >= rows_.size()) return dropped;  // no batch runs
+  if (inFlight_ == 0 && next_ >= rows_) return dropped;  // no batch runs
   if (end == BatchEnd::kQuota) quota_ = true;
   // The first early end decides how the batch ended; the rows it drops count at once.
   if (summary_.end == BatchEnd::kCompleted) summary_.end = end;
-  if (next_ >= rows_.size()) return dropped;
-  dropped.rows.assign(rows_.begin() + static_cast<std::ptrdiff_t>(next_), rows_.end());
-  next_ = rows_.size();
-  for (std::size_t i = 0; i < dropped.rows.size(); ++i) CountOutcome(summary_, outcome);
-  done_ += static_cast<int>(dropped.rows.size());
+  if (next_ >= rows_) return dropped;
+  dropped.first = next_;
+  dropped.count = rows_ - next_;
+  next_ = rows_;
+  for (int i = 0; i < dropped.count; ++i) CountOutcome(summary_, outcome);
+  done_ += dropped.count;
   dropped.last = inFlight_ == 0;
   return dropped;
 }
@@ -50,12 +51,12 @@ bool BatchCore::Finish(RowOutcome outcome) {
   --inFlight_;
   CountOutcome(summary_, outcome);
   ++done_;
-  return inFlight_ == 0 && next_ >= rows_.size();
+  return inFlight_ == 0 && next_ >= rows_;
 }
 
 bool BatchCore::Ended() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return inFlight_ == 0 && next_ >= rows_.size();
+  return inFlight_ == 0 && next_ >= rows_;
 }
 
 BatchProgress BatchCore::Progress() const {

@@ -1,26 +1,26 @@
-// The state of one batch shared by its workers: the rows not yet started, in list
-// order; whether it was stopped or hit the quota; and the counts of finished rows.
-// Thread-safe; plain C++, so the batch's rules are tested without threads or network.
+// The state of one batch shared by its workers: which of its rows (0 to count - 1, in
+// the order they start) are not started yet; whether it was stopped or hit the quota;
+// and the counts of finished rows. Thread-safe; plain C++, so the batch's rules are
+// tested without threads or network.
 #pragma once
 
-#include <cstddef>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 #include "submit/BatchTypes.h"
 
 class BatchCore {
  public:
-  // A new batch over these rows, in this order; the counts start from zero.
-  void Begin(std::vector<int> rows);
+  // A new batch of this many rows; the counts start from zero.
+  void Begin(int rows);
   // The next row to start, or none: all started, stopped, or the quota came.
   [[nodiscard]] std::optional<int> Take();
-  // What an early end dropped: the rows that never started, each already counted as
-  // finished (kNotSent for a stop, kQuotaUsedUp for the quota), and whether that ended
-  // the batch (no row was in flight).
+  // What an early end dropped: the rows first to first + count - 1, which never started
+  // and are already counted as finished (kNotSent for a stop, kQuotaUsedUp for the
+  // quota), and whether that ended the batch (no row was in flight).
   struct Dropped {
-    std::vector<int> rows;
+    int first = 0;
+    int count = 0;
     bool last = false;
   };
   // Ends the batch early: no row starts after this. The first of the two to come
@@ -40,8 +40,8 @@ class BatchCore {
   Dropped EndEarly(BatchEnd end, RowOutcome outcome);
 
   mutable std::mutex mutex_;
-  std::vector<int> rows_;
-  std::size_t next_ = 0;  // rows_[next_] is the next to start
+  int rows_ = 0;
+  int next_ = 0;  // the next row to start
   int inFlight_ = 0;
   bool quota_ = false;
   BatchSummary summary_;

@@ -1,69 +1,109 @@
-// The batch engine: a pool of worker threads that submits rows in list order, each
-// worker over its own kept-alive HTTP session, with no URL pushed twice in a run, a
-// stop, the quota ending the batch, progress and a summary. It knows no window: rows
-// come in through BatchSource and outcomes go out through BatchListener, so the window
-// and the console program drive the same engine.
+// The batch engine: a pool of worker threads that submits a batch's rows in order, each
+// worker over its own exchange with the services (the program's keeps its HTTP
+// connections alive), with no URL pushed twice in a run, a stop, the quota ending the
+// batch, progress and a summary. It knows no window: a batch takes its rows and its
+// endpoint when it starts (BatchJob), and outcomes go out through BatchListener keyed by
+// the batch and the row's place in the job, so the window and the console program drive
+// the same engine. Plain C++: the threads are the standard library's.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
-#include <vector>
 
+#include "base/PackedTexts.h"
 #include "base/Text.h"
 #include "submit/AcceptedLog.h"
 #include "submit/BatchTypes.h"
-#include "submit/SubmissionWorker.h"
+#include "submit/SubmitRow.h"
+#include "submit/ThreadCount.h"
 
-// Where the rows come from. Called on worker threads, several at once.
-class BatchSource {
- public:
-  virtual ~BatchSource() = default;
-  // The row's URL (GBK) and the push endpoint for it, asked when the row starts.
-  [[nodiscard]] virtual RowInput ReadRow(int row) = 0;
+// Names one batch of one engine; never 0, and never used again by that engine.
+using BatchId = std::uint64_t;
+
+// Everything a batch works on, taken when it starts: nothing of it is read from
+// anywhere else while it runs.
+struct BatchJob {
+  PackedTexts urls;  // the rows' URLs (GBK), in the order they start
+  Text endpoint;     // the push endpoint for every row
+  bool checkOnly = false;  // validate only: nothing is pushed or logged
+  int threads = kDefaultThreads;  // kept within 1 to 16, and no more than the rows
 };
 
-// What the engine tells of a batch. The calls never overlap (the engine makes them one
-// at a time) and come on worker threads, or on the thread that calls Start or Stop.
-// They should return quickly and must not call Start, wait for the batch or wait for
-// the thread that calls Stop (the engine holds its report lock meanwhile); Stop and
-// Progress may be called from them.
+// What the engine tells of its batches. The calls never overlap and come in the order
+// the batch's state changed, on worker threads or on the thread that calls Start or
+// Stop; no lock of the engine is held during them. They should return quickly; they
+// may call Stop and Progress, and must not call Start or wait for the batch. A call
+// that throws loses that one report; the batch goes on and still ends once.
 class BatchListener {
  public:
   virtual ~BatchListener() = default;
   // The validator passed the row; its push follows (column 1 can say so now).
-  virtual void OnValidated(int row) { (void)row; }
-  // Once per row the batch was given, started or not.
-  virtual void OnRowDone(const RowReport& report) = 0;
+  virtual void OnValidated(BatchId batch, int row) {
+    (void)batch;
+    (void)row;
+  }
+  // Once per row of the job, started or not; report.row is the row's place in the job.
+  virtual void OnRowDone(BatchId batch, const RowReport& report) = 0;
   // Once per batch, after its last OnRowDone.
-  virtual void OnBatchEnded(const BatchSummary& summary) = 0;
+  virtual void OnBatchEnded(BatchId batch, const BatchSummary& summary) = 0;
 };
 
-class BatchEngine {
+// One exchange of a worker with the services: used by that worker's thread alone.
+class RowExchange {
+ public:
+  virtual ~RowExchange() = default;
+  // A POST of body to url (SubmissionPorts::Post).
+  [[nodiscard]] virtual Text Post(std::string_view url, std::string_view body, Text& statusText) = 0;
+};
+
+// What the engine needs of the world besides the log. Called on worker threads.
+class BatchServices {
+ public:
+  virtual ~BatchServices() = default;
+  [[nodiscard]] virtual std::unique_ptr<RowExchange> NewExchange() = 0;
+  // GBK to UTF-8 (empty when the text has no UTF-8 form under the GB 2312 rules) and
+  // back (SubmissionPorts::ToUtf8 and FromUtf8).
+  [[nodiscard]] virtual Text ToUtf8(std::string_view text) = 0;
+  [[nodiscard]] virtual Text FromUtf8(std::string_view bytes) = 0;
+};
+
+// How a batch is run, for whoever drives one (the window's batch is tested over a
+// stand-in of it).
+class BatchRunner {
+ public:
+  virtual ~BatchRunner() = default;
+  // Starts a batch and returns at once; its name, or none (nothing reported) while a
+  // batch runs or when no worker thread could be made. A job without rows ends at once
+  // (OnBatchEnded on this thread).
+  [[nodiscard]] virtual std::optional<BatchId> Start(BatchJob job) = 0;
+  // Any thread, also inside a listener call: rows not started yet are reported kNotSent
+  // and never sent; a row waiting for its URL gives up; a row in the middle of a request
+  // finishes that request and starts no other. Nothing when no batch runs.
+  virtual void Stop() = 0;
+  [[nodiscard]] virtual BatchProgress Progress() const = 0;
+  // True once the batch has ended and its workers are gone; waits at most timeout.
+  virtual bool WaitUntilEnded(std::chrono::milliseconds timeout) = 0;
+};
+
+class BatchEngine final : public BatchRunner {
  public:
   // One engine for the whole run of the program: the URLs accepted in earlier batches
-  // of this run count as logged in later ones. The three ports must outlive it.
-  BatchEngine(BatchSource& source, BatchListener& listener, AcceptedLog& log,
+  // of this run count as logged in later ones. The ports must outlive it.
+  BatchEngine(BatchListener& listener, BatchServices& services, AcceptedLog& log,
               std::string_view validatorUrl = kValidatorUrl);
   // Stops a running batch and waits for its rows in flight.
-  ~BatchEngine();
+  ~BatchEngine() override;
   BatchEngine(const BatchEngine&) = delete;
   BatchEngine& operator=(const BatchEngine&) = delete;
 
-  // Starts a batch over these rows (indexes for BatchSource), started in this order by
-  // `threads` workers (kept within 1 to 16, and no more than the rows). Returns at
-  // once. An empty list ends at once (OnBatchEnded on this thread). False, with nothing
-  // reported, while a batch runs or when no worker thread could be made.
-  bool Start(std::vector<int> rows, int threads);
-  // Any thread: rows not started yet are reported kNotSent (on this thread) and never
-  // sent; rows in flight finish as usual. Nothing when no batch runs.
-  void Stop();
+  [[nodiscard]] std::optional<BatchId> Start(BatchJob job) override;
+  void Stop() override;
   [[nodiscard]] bool Running() const;
-  [[nodiscard]] BatchProgress Progress() const;
-  // True once the batch has ended and its workers are gone; waits at most timeout.
-  // Does not handle window messages: a caller whose BatchSource needs its own thread
-  // calls it with 0 in a message loop.
-  bool WaitUntilEnded(std::chrono::milliseconds timeout);
+  [[nodiscard]] BatchProgress Progress() const override;
+  bool WaitUntilEnded(std::chrono::milliseconds timeout) override;
 
  private:
   struct Impl;

@@ -6,6 +6,7 @@
 // Declared without platform headers; built in SharedLog_win.cpp.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -49,8 +50,10 @@ class SharedLog {
     Hold& operator=(Hold&& other) noexcept;
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
-    // False when the URL stayed held elsewhere for the whole wait.
+    // False when the URL stayed held elsewhere for the whole wait, or the wait was
+    // given up at a stop (then cancelled() says so).
     [[nodiscard]] bool held() const { return held_; }
+    [[nodiscard]] bool cancelled() const { return cancelled_; }
 
    private:
     friend class SharedLog;
@@ -59,9 +62,11 @@ class SharedLog {
     unsigned long long offset_ = 0;
     bool locked_ = false;  // the file's byte is locked (not for a read-only log)
     bool held_ = false;
+    bool cancelled_ = false;
   };
-  // Waits at most timeout for the URL to be free.
-  [[nodiscard]] Hold HoldUrl(std::string_view url, std::chrono::milliseconds timeout);
+  // Waits at most timeout for the URL to be free, and no longer once stop is set.
+  [[nodiscard]] Hold HoldUrl(std::string_view url, std::chrono::milliseconds timeout,
+                             const std::atomic<bool>* stop = nullptr);
 
  private:
   struct Impl;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <unordered_set>
@@ -210,16 +211,29 @@ SharedLog::AppendResult SharedLog::Append(std::string_view url) {
   return AppendResult::kWritten;
 }
 
-SharedLog::Hold SharedLog::HoldUrl(std::string_view url, std::chrono::milliseconds timeout) {
+SharedLog::Hold SharedLog::HoldUrl(std::string_view url, std::chrono::milliseconds timeout,
+                                   const std::atomic<bool>* stop) {
   Hold hold;
   hold.log_ = this;
   hold.offset_ = HoldOffset(url);
   const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto stopped = [stop] { return stop && stop->load(); };
+  const auto giveUp = [&hold](bool cancelled) {
+    hold.log_ = nullptr;
+    hold.cancelled_ = cancelled;
+    return std::move(hold);
+  };
   {
     std::unique_lock<std::mutex> lock(impl_->holdMutex);
-    if (!impl_->holdFreed.wait_until(lock, deadline, [&] { return impl_->heldHere.count(hold.offset_) == 0; })) {
-      hold.log_ = nullptr;
-      return hold;
+    // Woken by a release here; a stop is seen within one retry.
+    for (;;) {
+      if (impl_->heldHere.count(hold.offset_) == 0) break;
+      if (stopped()) return giveUp(true);
+      const auto next = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(kHoldRetryMs));
+      impl_->holdFreed.wait_until(lock, next);
+      if (std::chrono::steady_clock::now() >= deadline && impl_->heldHere.count(hold.offset_) != 0) {
+        return giveUp(false);
+      }
     }
     impl_->heldHere.insert(hold.offset_);
   }
@@ -233,8 +247,10 @@ SharedLog::Hold SharedLog::HoldUrl(std::string_view url, std::chrono::millisecon
     }
     if (attempt == LockTry::kLocked) hold.locked_ = true;
     if (attempt != LockTry::kBusy) return hold;
-    if (std::chrono::steady_clock::now() >= deadline) {
+    const bool cancelled = stopped();
+    if (cancelled || std::chrono::steady_clock::now() >= deadline) {
       hold.Release();
+      hold.cancelled_ = cancelled;
       return hold;
     }
     ::Sleep(kHoldRetryMs);
@@ -247,7 +263,8 @@ SharedLog::Hold::Hold(Hold&& other) noexcept
     : log_(std::exchange(other.log_, nullptr)),
       offset_(other.offset_),
       locked_(std::exchange(other.locked_, false)),
-      held_(std::exchange(other.held_, false)) {}
+      held_(std::exchange(other.held_, false)),
+      cancelled_(other.cancelled_) {}
 
 SharedLog::Hold& SharedLog::Hold::operator=(Hold&& other) noexcept {
   if (this != &other) {
@@ -256,6 +273,7 @@ SharedLog::Hold& SharedLog::Hold::operator=(Hold&& other) noexcept {
     offset_ = other.offset_;
     locked_ = std::exchange(other.locked_, false);
     held_ = std::exchange(other.held_, false);
+    cancelled_ = other.cancelled_;
   }
   return *this;
 }

@@ -5,6 +5,8 @@
 // what the other logged, and the holds keep the two from pushing the same URL.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -41,9 +43,10 @@ class SuccessLog final : public AcceptedLog {
   // program appended the same line meanwhile. False when the line is not in the file.
   bool Append(std::string_view url) override;
   // Holds url against the other programs on this log until Release; waits for one that
-  // has it in flight (at most a row's two requests and their time-outs).
-  [[nodiscard]] LogHold Hold(std::string_view url) override;
-  void Release(std::string_view url) override;
+  // has it in flight (at most a row's two requests and their time-outs), and no longer
+  // once stop is set.
+  [[nodiscard]] LogHold Hold(std::string_view url, const std::atomic<bool>& stop) override;
+  void Release(std::string_view url) noexcept override;
   // Closes the file; later appends write nothing. The snapshot stays.
   void Close();
 
@@ -60,6 +63,11 @@ class SuccessLog final : public AcceptedLog {
   LoggedLines index_;
 
   // The holds of the rows in flight, by URL: the engine gives a URL to one row at a time.
+  // Found by the URL's view, so a release allocates nothing.
+  struct UrlHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
   std::mutex holdsMutex_;
-  std::unordered_map<std::string, SharedLog::Hold> holds_;
+  std::unordered_map<std::string, SharedLog::Hold, UrlHash, std::equal_to<>> holds_;
 };

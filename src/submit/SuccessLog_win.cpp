@@ -39,9 +39,9 @@ bool SuccessLog::IsLogged(std::string_view url) {
 
 bool SuccessLog::Append(std::string_view url) { return file_.Append(url) != SharedLog::AppendResult::kFailed; }
 
-LogHold SuccessLog::Hold(std::string_view url) {
-  SharedLog::Hold hold = file_.HoldUrl(url, kHoldWait);
-  if (!hold.held()) return LogHold::kBusy;
+LogHold SuccessLog::Hold(std::string_view url, const std::atomic<bool>& stop) {
+  SharedLog::Hold hold = file_.HoldUrl(url, kHoldWait, &stop);
+  if (!hold.held()) return hold.cancelled() ? LogHold::kCancelled : LogHold::kBusy;
   // Held now: what the other program logged before it let the URL go is on the file.
   const LogHold result = file_.AppendedSince(url) ? LogHold::kLoggedElsewhere : LogHold::kHeld;
   std::lock_guard<std::mutex> lock(holdsMutex_);
@@ -49,10 +49,10 @@ LogHold SuccessLog::Hold(std::string_view url) {
   return result;
 }
 
-void SuccessLog::Release(std::string_view url) {
+void SuccessLog::Release(std::string_view url) noexcept {
   SharedLog::Hold released;  // let go once the lock is left
   std::lock_guard<std::mutex> lock(holdsMutex_);
-  if (auto it = holds_.find(std::string(url)); it != holds_.end()) {
+  if (auto it = holds_.find(url); it != holds_.end()) {
     released = std::move(it->second);
     holds_.erase(it);
   }

@@ -51,7 +51,8 @@ TTTOOLINFOW Tool(HWND list) {
 
 }  // namespace
 
-bool CellTips::Attach(HWND list) {
+bool CellTips::Attach(HWND list, const UrlList& rows) {
+  rows_ = &rows;
   list_ = list;
   tip_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, ::GetAncestor(list, GA_ROOT),
@@ -73,7 +74,7 @@ bool CellTips::IsCut(std::wstring_view text, int column) const {
 }
 
 std::wstring CellTips::TipText(int row, int column) const {
-  const Text cell = UrlList::GetCell(row, column);
+  const Text cell = rows_ ? rows_->GetCell(row, column) : Text();
   if (cell.empty()) return {};
   const std::wstring wide = WideFromText(cell);
   // An error list is not readable as it stands, however short it is.

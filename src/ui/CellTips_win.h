@@ -9,14 +9,16 @@
 
 #include "base/WinHandles_win.h"
 
+class UrlList;
+
 class CellTips {
  public:
   CellTips() = default;
   CellTips(const CellTips&) = delete;
   CellTips& operator=(const CellTips&) = delete;
 
-  // Makes the tip window for the list; false when it cannot be made.
-  bool Attach(HWND list);
+  // Makes the tip window for the list view that shows rows; false when it cannot be made.
+  bool Attach(HWND list, const UrlList& rows);
   [[nodiscard]] HWND tipWindow() const { return tip_.get(); }
 
   // What the tip says for a cell; empty when it shows none (the text fits).
@@ -31,6 +33,7 @@ class CellTips {
   [[nodiscard]] bool IsCut(std::wstring_view text, int column) const;
 
   HWND list_ = nullptr;
+  const UrlList* rows_ = nullptr;
   UniqueWindow tip_;  // goes with the list
   int row_ = -1;      // the cell under the mouse
   int column_ = -1;

@@ -1,5 +1,7 @@
-// The drop-effect choice and the dropped-paths text.
+// The drop-effect choice.
 #include "ui/DropRules.h"
+
+#include <initializer_list>
 
 namespace drop {
 
@@ -19,19 +21,6 @@ std::uint32_t ChooseEffect(std::uint32_t keyState, std::uint32_t allowed) {
     return kEffectNone;
   }
   return (allowed & wanted) ? wanted : kEffectNone;
-}
-
-Text JoinDroppedPaths(const TextArray& paths) {
-  if (paths.size() == 1) return paths.front();
-  Text text;
-  std::size_t size = 0;
-  for (const Text& path : paths) size += path.size() + 2;
-  text.reserve(size);
-  for (const Text& path : paths) {
-    text += path;
-    text += "\r\n";
-  }
-  return text;
 }
 
 }  // namespace drop

@@ -1,10 +1,8 @@
 // What a drop over the window does: the effect chosen from the keys and the source's
-// allowed effects, and the text that hands the dropped paths to the import.
+// allowed effects.
 #pragma once
 
 #include <cstdint>
-
-#include "base/Text.h"
 
 namespace drop {
 
@@ -19,8 +17,5 @@ inline constexpr std::uint32_t kKeyControl = 0x8;
 
 // The effect of an accepted drag from the key state and the effects the source allows.
 [[nodiscard]] std::uint32_t ChooseEffect(std::uint32_t keyState, std::uint32_t allowed);
-
-// One path alone; several each followed by CR LF, in the order given.
-[[nodiscard]] Text JoinDroppedPaths(const TextArray& paths);
 
 }  // namespace drop

@@ -1,5 +1,5 @@
 // The drop target over OLE: accepts only lists of files (CF_HDROP) and hands their
-// paths, as GBK text, to the dropped-files handler on the main thread.
+// paths, wide, to the dropped-files handler on the window's thread.
 #include "ui/FileDropTarget_win.h"
 
 #include <ole2.h>
@@ -7,9 +7,9 @@
 
 #include <atomic>
 #include <new>
+#include <string>
+#include <vector>
 
-#include "base/UniqueHandle.h"
-#include "base/Wide_win.h"
 #include "ui/DropRules.h"
 
 namespace {
@@ -37,9 +37,9 @@ class ScopedMedium {
   bool filled_ = false;
 };
 
-// The dropped paths in the data object's order, converted with code page 936.
-TextArray DroppedPaths(HDROP drop) {
-  TextArray paths;
+// The dropped paths in the data object's order, as the shell gives them.
+std::vector<std::wstring> DroppedPaths(HDROP drop) {
+  std::vector<std::wstring> paths;
   const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   paths.reserve(count);
   for (UINT i = 0; i < count; ++i) {
@@ -47,22 +47,19 @@ TextArray DroppedPaths(HDROP drop) {
     std::wstring path(length + 1, L'\0');
     const UINT got = ::DragQueryFileW(drop, i, path.data(), length + 1);
     path.resize(got);
-    paths.push_back(TextFromWide(path));
+    paths.push_back(std::move(path));
   }
   return paths;
 }
 
-std::atomic<FileDropTarget::DroppedHandler> g_handler{nullptr};
+}  // namespace
 
-void HandOn(std::string_view paths) {
-  const FileDropTarget::DroppedHandler handler = g_handler.load();
-  if (handler) handler(paths);
-}
-
-// OLE calls the target on the thread that registered it, the main thread, so the
+// OLE calls the target on the thread that registered it, the window's thread, so the
 // handler runs there directly.
-class DropTarget final : public IDropTarget {
+class FileDropTarget::Target final : public IDropTarget {
  public:
+  explicit Target(DroppedHandler handler) : handler_(std::move(handler)) {}
+
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
@@ -102,16 +99,16 @@ class DropTarget final : public IDropTarget {
     accepted_ = false;
     if (*effect == DROPEFFECT_NONE || !data) return S_OK;
     try {
-      Text paths;
+      std::vector<std::wstring> paths;
       {
         ScopedMedium medium;
         if (!medium.Fetch(data)) {
           *effect = DROPEFFECT_NONE;
           return S_OK;
         }
-        paths = drop::JoinDroppedPaths(DroppedPaths(medium.drop()));
+        paths = DroppedPaths(medium.drop());
       }
-      HandOn(paths);
+      if (handler_) handler_(paths);
     } catch (...) {
       // Nothing may leave an OLE callback; the drop is simply lost.
       *effect = DROPEFFECT_NONE;
@@ -121,52 +118,31 @@ class DropTarget final : public IDropTarget {
   }
 
  private:
-  ~DropTarget() = default;
+  ~Target() = default;
   DWORD EffectFor(DWORD keyState, DWORD allowed) const {
     return accepted_ ? drop::ChooseEffect(keyState, allowed) : DROPEFFECT_NONE;
   }
 
   std::atomic<ULONG> references_{1};
   bool accepted_ = false;
+  DroppedHandler handler_;
 };
 
-void ReleaseTarget(DropTarget* target) { target->Release(); }
+void FileDropTarget::ReleaseTarget::operator()(Target* target) const { target->Release(); }
 
-struct Attachment {
-  HWND window = nullptr;
-  UniqueHandle<DropTarget*, ReleaseTarget> target;
-};
-
-Attachment& Current() {
-  static Attachment attachment;
-  return attachment;
-}
-
-}  // namespace
-
-namespace FileDropTarget {
-
-bool Register(HWND window) {
-  Attachment& current = Current();
-  if (current.window || !window) return false;
-  UniqueHandle<DropTarget*, ReleaseTarget> target(new (std::nothrow) DropTarget);
+bool FileDropTarget::Register(HWND window, DroppedHandler handler) {
+  if (window_ || !window) return false;
+  std::unique_ptr<Target, ReleaseTarget> target(new (std::nothrow) Target(std::move(handler)));
   if (!target) return false;
   if (FAILED(::RegisterDragDrop(window, target.get()))) return false;
-  current.window = window;
-  current.target = std::move(target);
+  window_ = window;
+  target_ = std::move(target);
   return true;
 }
 
-void Revoke() {
-  Attachment& current = Current();
-  if (!current.window) return;
-  ::RevokeDragDrop(current.window);
-  current.window = nullptr;
-  current.target.reset();
+void FileDropTarget::Revoke() {
+  if (!window_) return;
+  ::RevokeDragDrop(window_);
+  window_ = nullptr;
+  target_.reset();
 }
-
-HWND AttachedWindow() { return Current().window; }
-
-void SetDroppedHandler(DroppedHandler handler) { g_handler.store(handler); }
-
-}  // namespace FileDropTarget

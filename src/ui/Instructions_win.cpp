@@ -1,7 +1,8 @@
 // The instructions box: five lines, each ended by CR LF, under the caption "使用说明！".
 #include "ui/Instructions.h"
 
-#include "base/Files.h"
+#include "base/Messages.h"
+#include "base/Text.h"
 
 void ShowInstructions() {
   static constexpr const char* kLines[] = {

@@ -4,7 +4,7 @@
 #include "ui/MainWindow_win.h"
 
 bool MainWindow::AttachResultParts() {
-  resultsMenu_.Attach(hwnd_, urlList_.hwnd(), handlers_.rowSucceeded);
+  resultsMenu_.Attach(hwnd_, urlList_.hwnd(), rows_, handlers_.rowSucceeded);
   // In the order the controls were made, which is the Tab order.
   const HWND controls[] = {endpointEdit_, sitemapEdit_, fetchButton_, urlList_.hwnd(), startButton_, helpButton_};
   static_assert(std::size(controls) == std::tuple_size_v<decltype(keys_)>);
@@ -25,7 +25,7 @@ bool MainWindow::AttachResultParts() {
   for (std::size_t i = 0; i < std::size(controls); ++i) {
     if (!AttachControlKeys(controls[i], &keys_[i])) return false;
   }
-  return cellTips_.Attach(urlList_.hwnd());
+  return cellTips_.Attach(urlList_.hwnd(), rows_);
 }
 
 void MainWindow::RememberFocus() {

@@ -2,10 +2,7 @@
 // destroying events, which run the handlers the window was given.
 #include "ui/MainWindow_win.h"
 
-#include <mutex>
-
 #include "base/Wide_win.h"
-#include "ui/UiThread_win.h"
 
 namespace {
 
@@ -20,8 +17,6 @@ constexpr UINT kMsgSyncListView = WM_APP + 1;
 
 constexpr char kSampleUrl[] = "https://www.mipengine.org/";
 constexpr char kSampleResult[] = "提交成功";
-
-MainWindow* g_current = nullptr;
 
 Text WindowText(HWND hwnd) {
   const int n = ::GetWindowTextLengthW(hwnd);
@@ -38,37 +33,6 @@ HFONT GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
 
 MainWindow::~MainWindow() {
   if (hwnd_) ::DestroyWindow(hwnd_);
-}
-
-MainWindow* MainWindow::Current() { return g_current; }
-
-namespace {
-
-// The push-endpoint box's text as other threads read it: kept on every change of the
-// box, so a worker reads it without visiting the UI thread; empty once the window is gone.
-struct EndpointCopy {
-  std::mutex mutex;
-  Text text;
-};
-
-EndpointCopy& Endpoint() {
-  static auto* copy = new EndpointCopy;  // outlives every thread that may still ask
-  return *copy;
-}
-
-void KeepEndpointCopy(std::string_view text) {
-  EndpointCopy& copy = Endpoint();
-  std::lock_guard<std::mutex> lock(copy.mutex);
-  copy.text = Text(text);
-}
-
-}  // namespace
-
-Text MainWindow::ReadEndpointFromAnyThread() {
-  if (IsUiThread() || !HasUiThread()) return g_current ? g_current->EndpointText() : Text();
-  EndpointCopy& copy = Endpoint();
-  std::lock_guard<std::mutex> lock(copy.mutex);
-  return copy.text;
 }
 
 bool MainWindow::Create() {
@@ -122,7 +86,6 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       if (!CreateControls()) return -1;
-      g_current = this;
       if (handlers_.onCreated) handlers_.onCreated(*this);
       return 0;
     case WM_COMMAND:
@@ -160,9 +123,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       Run(handlers_.onDestroying);
-      UrlList::SetObserver(nullptr);
-      g_current = nullptr;
-      KeepEndpointCopy({});
+      RevokeDropTarget();
+      rows_.SetObserver(nullptr);
       ::PostQuitMessage(0);
       return 0;
     default:
@@ -201,7 +163,7 @@ bool MainWindow::CreateControls() {
   sitemapLabel_ = make(L"STATIC", "XML 地址：", SS_LEFTNOWORDWRAP, WS_EX_TRANSPARENT, 20, 44, 60, 20, kIdSitemapLabel);
   sitemapEdit_ = make(L"EDIT", "", kEdit, WS_EX_CLIENTEDGE, 80, 44, 300, 20, kIdSitemapEdit);
   fetchButton_ = make(L"BUTTON", "获取数据", kButton, 0, 380, 44, 100, 20, kIdFetchButton);
-  if (!urlList_.Create(hwnd_, kIdUrlList, 12, 70, 470, 200, font)) return false;
+  if (!urlList_.Create(hwnd_, kIdUrlList, 12, 70, 470, 200, font, rows_)) return false;
   startButton_ = make(L"BUTTON", "启动", kButton, 0, 42, 280, 152, 32, kIdStartButton);
   startCaption_ = "启动";
   // The drop component draws nothing of its own: files are dropped anywhere on the window.
@@ -213,19 +175,15 @@ bool MainWindow::CreateControls() {
   }
   if (!AttachResultParts()) return false;
 
-  UrlList::SetObserver(this);
-  UrlList::Clear();
-  UrlList::InsertRow(0, kSampleUrl);
-  UrlList::SetCell(0, 1, kSampleResult);
+  rows_.SetObserver(this);
+  rows_.Clear();
+  rows_.InsertRow(0, kSampleUrl);
+  rows_.SetCell(0, 1, kSampleResult);
   SyncListView();
   return true;
 }
 
 void MainWindow::OnCommand(int id, int code) {
-  if (id == kIdEndpointEdit && code == EN_CHANGE) {
-    KeepEndpointCopy(EndpointText());
-    return;
-  }
   if (code != BN_CLICKED) return;
   switch (id) {
     case kIdFetchButton:
@@ -265,16 +223,13 @@ void MainWindow::OnRowsChanged(int first, int last) {
 
 void MainWindow::SyncListView() {
   listSyncPosted_ = false;
-  urlList_.ShowRowCount(UrlList::RowCount(), listReplaced_);
+  urlList_.ShowRowCount(rows_.RowCount(), listReplaced_);
   listReplaced_ = false;
 }
 
 Text MainWindow::EndpointText() const { return WindowText(endpointEdit_); }
 
-void MainWindow::SetEndpointText(std::string_view text) {
-  ::SetWindowTextW(endpointEdit_, WideFromText(text).c_str());
-  KeepEndpointCopy(EndpointText());
-}
+void MainWindow::SetEndpointText(std::string_view text) { ::SetWindowTextW(endpointEdit_, WideFromText(text).c_str()); }
 
 Text MainWindow::SitemapAddressText() const { return WindowText(sitemapEdit_); }
 
@@ -285,6 +240,18 @@ void MainWindow::SetSitemapAddressText(std::string_view text) {
 void MainWindow::EnableFetchButton(bool enable) {
   if (fetchButton_) ::EnableWindow(fetchButton_, enable ? TRUE : FALSE);
 }
+
+void MainWindow::EnableStartButton(bool enable) {
+  if (startButton_) ::EnableWindow(startButton_, enable ? TRUE : FALSE);
+}
+
+bool MainWindow::RegisterDropTarget() {
+  return dropTarget_.Register(hwnd_, [this](const std::vector<std::wstring>& paths) {
+    if (handlers_.onFilesDropped) handlers_.onFilesDropped(paths);
+  });
+}
+
+void MainWindow::RevokeDropTarget() { dropTarget_.Revoke(); }
 
 void MainWindow::SetStartCaption(std::string_view text) {
   // Unchanged text is not set again: the caption follows a timer and would flicker.

@@ -7,10 +7,13 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/Text.h"
 #include "ui/CellTips_win.h"
 #include "ui/ControlKeys_win.h"
+#include "ui/FileDropTarget_win.h"
 #include "ui/ResultRows.h"
 #include "ui/ResultsMenu_win.h"
 #include "ui/TaskbarProgress_win.h"
@@ -26,6 +29,8 @@ struct MainWindowHandlers {
   std::function<void()> onStart;               // the start button ("启动")
   std::function<void()> onFetch;               // the fetch button ("获取数据")
   std::function<void()> onHelp;                // the instructions button ("说明")
+  // Files dropped on the window (once the drop target is registered), full paths.
+  std::function<void(const std::vector<std::wstring>&)> onFilesDropped;
   RowSucceededTest rowSucceeded;               // which column-2 texts need no retry
 };
 
@@ -60,16 +65,20 @@ class MainWindow final : public UrlList::Observer {
   [[nodiscard]] Text SitemapAddressText() const;
   void SetSitemapAddressText(std::string_view text);
   void EnableFetchButton(bool enable);
+  void EnableStartButton(bool enable);
   // The start button's caption ("启动", or the stop with the batch's progress).
   void SetStartCaption(std::string_view text);
   // The batch's progress on the taskbar button; a total of 0 takes it off.
   void ShowTaskbarProgress(int done, int total);
 
-  // The window that exists now, or null.
-  static MainWindow* Current();
-  // The push-endpoint box's text, from any thread (a copy kept on each change of the
-  // box, so no visit to the UI thread); empty once the window is gone.
-  [[nodiscard]] static Text ReadEndpointFromAnyThread();
+  // The rows the list shows; the window's own, changed on the UI thread only.
+  [[nodiscard]] UrlList& rows() { return rows_; }
+  [[nodiscard]] const UrlList& rows() const { return rows_; }
+
+  // Files dropped anywhere on the window (its controls included) go to onFilesDropped
+  // from now on; false when OLE refuses.
+  bool RegisterDropTarget();
+  void RevokeDropTarget();
 
   // UrlList::Observer: the list view follows the rows.
   void OnRowCountChanged(int count) override;
@@ -91,6 +100,7 @@ class MainWindow final : public UrlList::Observer {
   void RestoreFocus();
 
   MainWindowHandlers handlers_;
+  UrlList rows_;
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;  // the window's own font, the one its controls use
   HWND endpointLabel_ = nullptr;
@@ -108,6 +118,7 @@ class MainWindow final : public UrlList::Observer {
   std::array<ControlKeys, 6> keys_;  // one per control that takes the focus
   HWND lastFocus_ = nullptr;         // the control that had the focus when the window was left
   TaskbarProgress taskbar_;
+  FileDropTarget dropTarget_;
   Text startCaption_;
 
   // A fill of many rows is shown in one step once the filling handler has returned.

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "base/Files.h"
+#include "base/Messages.h"
 #include "base/Wide_win.h"
 #include "base/ReplacingWrite_win.h"
+#include "base/SystemError_win.h"
 #include "ui/ExportFileName.h"
 #include "ui/ResultsCsv.h"
-#include "ui/UrlList.h"
 
 namespace {
 
@@ -74,9 +75,9 @@ Text ExportRowsToFile(const std::wstring& path, std::span<const ResultRow> rows)
   return ConcatText("结果未能导出到 ", TextFromWide(path), "\r\n", SystemErrorText(error));
 }
 
-void ExportResults(HWND owner) {
+void ExportResults(HWND owner, std::span<const ResultRow> rows) {
   const std::optional<std::wstring> path = AskForExportPath(owner);
   if (!path) return;
-  const Text failure = ExportRowsToFile(*path, UrlList::Rows());
+  const Text failure = ExportRowsToFile(*path, rows);
   if (!failure.empty()) ShowMessage(failure, kMessageError);
 }

@@ -13,7 +13,7 @@
 // success, else what the user is told about the failure.
 [[nodiscard]] Text ExportRowsToFile(const std::wstring& path, std::span<const ResultRow> rows);
 // Asks for the file (Save As, in the program's folder, named for the current minute),
-// writes the list's rows to it and shows a message when that fails. Cancel does nothing.
-void ExportResults(HWND owner);
+// writes the rows to it and shows a message when that fails. Cancel does nothing.
+void ExportResults(HWND owner, std::span<const ResultRow> rows);
 // Appends the UTF-8 form of a GBK text.
 void AppendUtf8FromText(std::string& out, std::string_view text);

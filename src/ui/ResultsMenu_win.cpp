@@ -30,16 +30,17 @@ constexpr Item kItems[] = {
 
 }  // namespace
 
-void ResultsMenu::Attach(HWND owner, HWND list, RowSucceededTest succeeded) {
+void ResultsMenu::Attach(HWND owner, HWND list, const UrlList& rows, RowSucceededTest succeeded) {
   owner_ = owner;
   list_ = list;
+  rows_ = &rows;
   succeeded_ = std::move(succeeded);
 }
 
 int ResultsMenu::SelectedRow() const {
-  if (!list_) return -1;
+  if (!list_ || !rows_) return -1;
   const int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
-  return row < UrlList::RowCount() ? row : -1;
+  return row < rows_->RowCount() ? row : -1;
 }
 
 POINT ResultsMenu::KeyboardPoint() const {
@@ -52,10 +53,10 @@ POINT ResultsMenu::KeyboardPoint() const {
 }
 
 void ResultsMenu::Show(LPARAM screenPoint) const {
-  if (!owner_ || !list_) return;
+  if (!owner_ || !list_ || !rows_) return;
   const UniqueMenu menu(::CreatePopupMenu());
   if (!menu) return;
-  const std::vector<ResultRow> rows = UrlList::Rows();
+  const std::vector<ResultRow> rows = rows_->Rows();
   const bool enabled[] = {SelectedRow() >= 0, HasUnsuccessfulRow(rows, succeeded_), !rows.empty()};
   for (std::size_t i = 0; i < std::size(kItems); ++i) {
     const UINT flags = MF_STRING | (enabled[i] ? MF_ENABLED : MF_GRAYED);
@@ -76,7 +77,7 @@ bool ResultsMenu::RunCommand(int id) const {
       CopyUnsuccessfulUrls();
       return true;
     case kIdExportResults:
-      if (UrlList::RowCount() > 0) ExportResults(owner_);
+      if (rows_ && rows_->RowCount() > 0) ExportResults(owner_, rows_->Rows());
       return true;
     default:
       return false;
@@ -85,10 +86,11 @@ bool ResultsMenu::RunCommand(int id) const {
 
 void ResultsMenu::CopySelectedUrl() const {
   const int row = SelectedRow();
-  if (row >= 0) CopyTextToClipboard(owner_, UrlList::GetCell(row, 0));
+  if (row >= 0) CopyTextToClipboard(owner_, rows_->GetCell(row, 0));
 }
 
 void ResultsMenu::CopyUnsuccessfulUrls() const {
-  const std::string text = UnsuccessfulUrlText(UrlList::Rows(), succeeded_);
+  if (!rows_) return;
+  const std::string text = UnsuccessfulUrlText(rows_->Rows(), succeeded_);
   if (!text.empty()) CopyTextToClipboard(owner_, text);
 }

@@ -6,6 +6,8 @@
 
 #include "ui/ResultRows.h"
 
+class UrlList;
+
 class ResultsMenu {
  public:
   // The items' command ids, sent to the owner window as WM_COMMAND when chosen.
@@ -15,7 +17,7 @@ class ResultsMenu {
     kIdExportResults,
   };
 
-  void Attach(HWND owner, HWND list, RowSucceededTest succeeded);
+  void Attach(HWND owner, HWND list, const UrlList& rows, RowSucceededTest succeeded);
 
   // Shows the menu at a screen point; from the keyboard (the point -1, -1) beside the
   // selected row. Items with nothing to act on are greyed.
@@ -32,5 +34,6 @@ class ResultsMenu {
 
   HWND owner_ = nullptr;
   HWND list_ = nullptr;
+  const UrlList* rows_ = nullptr;
   RowSucceededTest succeeded_;
 };

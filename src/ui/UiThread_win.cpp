@@ -8,24 +8,14 @@
 
 namespace {
 
-// wParam carries a pointer to the closure; a posted one is owned by the message.
-constexpr UINT kMsgRunClosure = WM_APP + 1;
+// wParam carries a pointer to the closure, owned by the message.
 constexpr UINT kMsgRunPosted = WM_APP + 2;
 
 std::atomic<HWND> g_dispatcher{nullptr};
-std::atomic<DWORD> g_uiThreadId{0};
 
-// A closure that throws must not unwind through the system's dispatch: a sent one
-// then reports failure to its sender, a posted one is dropped.
+// A closure that throws must not unwind through the system's dispatch: it is dropped.
 LRESULT CALLBACK DispatcherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case kMsgRunClosure:
-      try {
-        (*reinterpret_cast<const std::function<void()>*>(wParam))();
-      } catch (...) {
-        return 0;
-      }
-      return 1;
     case kMsgRunPosted: {
       std::unique_ptr<std::function<void()>> fn(reinterpret_cast<std::function<void()>*>(wParam));
       try {
@@ -52,7 +42,6 @@ bool StartUiDispatcher() {
   const HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                       wc.hInstance, nullptr);
   if (!hwnd) return false;
-  g_uiThreadId = ::GetCurrentThreadId();
   g_dispatcher.store(hwnd);
   return true;
 }
@@ -68,31 +57,7 @@ void StopUiDispatcher() {
   ::DestroyWindow(hwnd);
 }
 
-bool IsUiThread() {
-  const DWORD id = g_uiThreadId.load();
-  return id != 0 && ::GetCurrentThreadId() == id;
-}
-
-bool HasUiThread() { return g_uiThreadId.load() != 0; }
-
 bool UiDispatcherRunning() { return g_dispatcher.load() != nullptr; }
-
-bool RunOnUiThread(const std::function<void()>& fn) {
-  if (IsUiThread()) {
-    if (!g_dispatcher.load()) return false;
-    fn();
-    return true;
-  }
-  const HWND hwnd = g_dispatcher.load();
-  if (!hwnd) return false;
-  DWORD_PTR result = 0;
-  // SMTO_ABORTIFHUNG is not used: a UI thread busy with long work is not hung for us.
-  if (!::SendMessageTimeoutW(hwnd, kMsgRunClosure, reinterpret_cast<WPARAM>(&fn), 0, SMTO_BLOCK, INFINITE,
-                             &result)) {
-    return false;
-  }
-  return result == 1;
-}
 
 bool PostToUiThread(std::function<void()> fn) {
   const HWND hwnd = g_dispatcher.load();

@@ -36,7 +36,8 @@ void CopyCell(const Text& cell, wchar_t* buffer, int capacity) {
 
 }  // namespace
 
-bool UrlListView::Create(HWND parent, int id, int x, int y, int width, int height, HFONT font) {
+bool UrlListView::Create(HWND parent, int id, int x, int y, int width, int height, HFONT font, const UrlList& rows) {
+  rows_ = &rows;
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&controls);
   hwnd_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", kStyle, x, y, width, height, parent,
@@ -90,7 +91,8 @@ bool UrlListView::HandleNotify(NMHDR* header, LRESULT& result) const {
     case LVN_GETDISPINFOW: {
       auto& info = *reinterpret_cast<NMLVDISPINFOW*>(header);
       if (info.item.mask & LVIF_TEXT) {
-        CopyCell(UrlList::GetCell(info.item.iItem, info.item.iSubItem), info.item.pszText, info.item.cchTextMax);
+        CopyCell(rows_ ? rows_->GetCell(info.item.iItem, info.item.iSubItem) : Text(), info.item.pszText,
+                 info.item.cchTextMax);
       }
       result = 0;
       return true;

@@ -5,10 +5,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+class UrlList;
+
 class UrlListView {
  public:
-  // Makes the control as a child of parent with its three columns; false when it cannot be made.
-  bool Create(HWND parent, int id, int x, int y, int width, int height, HFONT font);
+  // Makes the control as a child of parent with its three columns, showing rows; false
+  // when it cannot be made.
+  bool Create(HWND parent, int id, int x, int y, int width, int height, HFONT font, const UrlList& rows);
   [[nodiscard]] HWND hwnd() const { return hwnd_; }
 
   // Shows count rows and redraws them all; with fresh set, the selection and the
@@ -24,4 +27,5 @@ class UrlListView {
 
  private:
   HWND hwnd_ = nullptr;
+  const UrlList* rows_ = nullptr;
 };

@@ -7,9 +7,9 @@ tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree"/{base,http,ui,intake,submit,app}
 printf '#include "base/Text.h"\n' >"$tree/http/Ok.cpp"
-printf '#include "base/Text.h"\n#include "http/HttpRequest.h"\n#include "ui/UrlList.h"\n' >"$tree/intake/Ok.cpp"
-printf '#include "ui/UiThread_win.h"\n' >"$tree/submit/Ok.cpp"
-printf '#include "submit/Submissions.h"\n#include "intake/Intake.h"\n' >"$tree/app/Ok.cpp"
+printf '#include "base/Text.h"\n#include "http/HttpRequest.h"\n' >"$tree/intake/Ok.cpp"
+printf '#include "base/Text.h"\n#include "http/HttpSession.h"\n' >"$tree/submit/Ok.cpp"
+printf '#include "submit/Submissions.h"\n#include "intake/Intake.h"\n#include "ui/UrlList.h"\n' >"$tree/app/Ok.cpp"
 bash "$check" "$tree" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -25,7 +25,11 @@ expect_caught base/Up.cpp ui/UrlList.h
 expect_caught ui/MainWindow_win.cpp submit/Submissions.h
 expect_caught ui/Window.h app/AppState.h
 expect_caught submit/Ports.cpp ui/MainWindow_win.h
+expect_caught submit/Engine.cpp ui/UrlList.h
+expect_caught submit/Post.cpp ui/UiThread_win.h
 expect_caught intake/Fetch.cpp ui/UiThread_win.h
+expect_caught intake/Drop.cpp ui/UrlList.h
+expect_caught submit/Row.cpp intake/UrlFile.h
 expect_caught memmodule/Kit.cpp app/AppState.h
 expect_caught http/Req.cpp intake/Intake.h
 bash "$check" "$tree" >/dev/null

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Files.h"
+#include "base/PackedTexts.h"
 #include "base/Settings.h"
 #include "base/Wide_win.h"
 #include "base/WinHandles_win.h"
@@ -19,9 +20,11 @@
 #include "app/cli/CliReport.h"
 #include "app/cli/ConsoleOutput_win.h"
 #include "submit/BatchEngine.h"
+#include "submit/ProgramServices.h"
 #include "submit/SuccessLog.h"
 #include "submit/ThreadCount.h"
 #include "intake/SitemapDownload.h"
+#include "intake/SitemapOutcome.h"
 #include "intake/UrlFile.h"
 
 namespace {
@@ -31,7 +34,6 @@ constexpr DWORD kTickMs = 100;
 // How long a console that is closing may keep the process for its rows in flight; the
 // system ends it soon after anyway.
 constexpr int kCloseWaitTicks = 45;
-constexpr std::size_t kSkippedNamed = 20;
 
 std::atomic<bool> g_stopRequested{false};
 std::atomic<bool> g_runOver{false};
@@ -80,16 +82,6 @@ CliDefaults ReadDefaults(const std::wstring& folder) {
   return defaults;
 }
 
-class PackedRows final : public UrlRowSink {
- public:
-  explicit PackedRows(PackedTexts& rows) : rows_(rows) {}
-  void Reserve(std::size_t rows, std::size_t bytes) override { rows_.Reserve(rows_.size() + rows, bytes); }
-  void Add(std::string_view row) override { rows_.Add(row); }
-
- private:
-  PackedTexts& rows_;
-};
-
 // The rows of the run, or the exit code of a source that could not be read.
 struct Intake {
   PackedTexts rows;
@@ -100,33 +92,18 @@ struct Intake {
 Intake ReadSitemap(Streams& io, const std::wstring& address, bool quiet) {
   Intake intake;
   SitemapHarvest harvest = DownloadSitemap(TextFromWide(address));
-  if (harvest.patternRejected) {
-    io.err.WriteText("正则创建失败，请检查正则表达式语句是否有误！\r\n");
+  // An index whose every child failed still reports those children and submits nothing.
+  const bool noRows = harvest.rows.empty() && harvest.skippedChildren.empty();
+  if (harvest.patternRejected || !harvest.fetchFailure.empty() || noRows) {
+    io.err.WriteText(SitemapFailureText(harvest) + "\r\n");
     intake.failed = kExitSourceUnread;
     return intake;
   }
-  if (!harvest.fetchFailure.empty()) {
-    io.err.WriteText(ConcatText("获取sitemap失败：", harvest.fetchFailure, "\r\n"));
-    intake.failed = kExitSourceUnread;
-    return intake;
-  }
-  if (harvest.rows.empty() && harvest.skippedChildren.empty()) {
-    io.err.WriteText("匹配失败，请检检查正则语句是否有误，数量：0\r\n");
-    intake.failed = kExitSourceUnread;
-    return intake;
-  }
-  if (!quiet) io.err.WriteText(ConcatText("成功匹配:", std::to_string(harvest.rows.size()), "条\r\n"));
+  if (!quiet) io.err.WriteText(SitemapCountText(harvest.rows.size()) + "\r\n");
   if (!harvest.skippedChildren.empty()) {
     // Always told, quiet or not: those sitemaps' pages were not submitted.
     intake.partial = true;
-    Text text = ConcatText("以下 ", std::to_string(harvest.skippedChildren.size()), " 个子sitemap获取失败，已跳过：");
-    for (std::size_t i = 0; i < harvest.skippedChildren.size() && i < kSkippedNamed; ++i) {
-      text += ConcatText("\r\n", harvest.skippedChildren[i].address, "（", harvest.skippedChildren[i].cause, "）");
-    }
-    if (harvest.skippedChildren.size() > kSkippedNamed) {
-      text += ConcatText("\r\n……另有 ", std::to_string(harvest.skippedChildren.size() - kSkippedNamed), " 个");
-    }
-    io.err.WriteText(text + "\r\n");
+    io.err.WriteText(SkippedChildrenText(harvest) + "\r\n");
   }
   intake.rows = std::move(harvest.rows);
   return intake;
@@ -134,7 +111,7 @@ Intake ReadSitemap(Streams& io, const std::wstring& address, bool quiet) {
 
 Intake ReadFiles(Streams& io, const std::vector<std::wstring>& files) {
   Intake intake;
-  PackedRows sink(intake.rows);
+  PackedRowSink sink(intake.rows);
   for (const std::wstring& path : files) {
     bool read = false;
     try {
@@ -151,28 +128,20 @@ Intake ReadFiles(Streams& io, const std::vector<std::wstring>& files) {
   return intake;
 }
 
-// The engine's rows and listener for the console: rows are read from the intake's
-// texts, reports are kept until the rows before them are printed.
-class ConsoleBatch final : public BatchSource, public BatchListener {
+// The engine's listener for the console: reports are kept until the rows before them
+// are printed.
+class ConsoleBatch final : public BatchListener {
  public:
-  ConsoleBatch(const PackedTexts& rows, Text endpoint, bool checkOnly)
-      : rows_(rows), endpoint_(std::move(endpoint)), checkOnly_(checkOnly), reports_(rows.size()) {}
+  explicit ConsoleBatch(const PackedTexts& rows) : rows_(rows), reports_(rows.size()) {}
 
-  RowInput ReadRow(int row) override {
-    RowInput input;
-    input.url = Text(rows_[static_cast<std::size_t>(row)]);
-    input.endpoint = endpoint_;
-    input.checkOnly = checkOnly_;
-    return input;
-  }
-  void OnRowDone(const RowReport& report) override {
+  void OnRowDone(BatchId, const RowReport& report) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (report.row < 0 || static_cast<std::size_t>(report.row) >= reports_.size()) return;
     if (report.outcome == RowOutcome::kQuotaUsedUp) quotaAnswered_ = true;
     reports_[static_cast<std::size_t>(report.row)] = report;
     changed_.notify_one();
   }
-  void OnBatchEnded(const BatchSummary& summary) override {
+  void OnBatchEnded(BatchId, const BatchSummary& summary) override {
     std::lock_guard<std::mutex> lock(mutex_);
     summary_ = summary;
     ended_ = true;
@@ -206,8 +175,6 @@ class ConsoleBatch final : public BatchSource, public BatchListener {
 
  private:
   const PackedTexts& rows_;
-  const Text endpoint_;
-  const bool checkOnly_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::optional<RowReport>> reports_;
@@ -218,17 +185,21 @@ class ConsoleBatch final : public BatchSource, public BatchListener {
 };
 
 int RunBatch(Streams& io, const CliPlan& plan, const PackedTexts& rows, bool partialIntake, SuccessLog& log) {
-  ConsoleBatch batch(rows, TextFromWide(plan.endpoint), plan.checkOnly);
+  ConsoleBatch batch(rows);
   ConsoleProgress progress(io.err, !plan.quiet);
-  std::vector<int> order(rows.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  BatchJob job;
+  job.urls = rows;
+  job.endpoint = TextFromWide(plan.endpoint);
+  job.checkOnly = plan.checkOnly;
+  job.threads = plan.threads;
 
-  BatchEngine engine(batch, batch, log);
+  const std::unique_ptr<BatchServices> services = MakeProgramServices();
+  BatchEngine engine(batch, *services, log);
   // A process started with Ctrl+C ignored (a new process group) takes it again.
   ::SetConsoleCtrlHandler(nullptr, FALSE);
   ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
   const ULONGLONG start = ::GetTickCount64();
-  if (!engine.Start(std::move(order), plan.threads)) {
+  if (!engine.Start(std::move(job))) {
     io.err.WriteText("无法启动提交线程\r\n");
     return kExitSomeFailed;
   }
@@ -243,7 +214,7 @@ int RunBatch(Streams& io, const CliPlan& plan, const PackedTexts& rows, bool par
     }
     if (g_stopRequested && !stopSent) {
       stopSent = true;
-      engine.Stop();  // reports the rows not started on this thread
+      engine.Stop();  // the rows not started are reported at once
     }
     if (over) break;
     const ULONGLONG now = ::GetTickCount64();

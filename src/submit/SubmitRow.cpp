@@ -1,6 +1,7 @@
 // The row's steps: convert, duplicate tests, validate, push, record.
-#include "submit/SubmissionWorker.h"
+#include "submit/SubmitRow.h"
 
+#include <atomic>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -23,7 +24,8 @@ bool IsVerdict(std::string_view answer, std::string_view status) {
   return parsed.is_array();
 }
 
-// Holds the URL's claim for the row's whole way and gives it back however it ends.
+// Holds the URL's claim for the row's whole way and gives it back however it ends; the
+// release allocates nothing, so it is safe however the row ended.
 class HeldClaim {
  public:
   HeldClaim(UrlClaims& claims, std::string_view url) : claims_(claims), url_(url) {}
@@ -44,7 +46,7 @@ class HeldInLog {
  public:
   HeldInLog(SubmissionPorts& ports, std::string_view url) : ports_(ports), url_(url), result_(ports.HoldInLog(url)) {}
   ~HeldInLog() {
-    if (result_ != LogHold::kBusy) ports_.ReleaseInLog(url_);
+    if (result_ == LogHold::kHeld || result_ == LogHold::kLoggedElsewhere) ports_.ReleaseInLog(url_);
   }
   HeldInLog(const HeldInLog&) = delete;
   HeldInLog& operator=(const HeldInLog&) = delete;
@@ -72,8 +74,13 @@ RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlC
     return Report(row, shown, RowOutcome::kNotConvertible, kTextNotConvertible);
   }
   if (ports.IsLogged(url)) return Report(row, shown, RowOutcome::kRepeated, kTextRepeated);
+  const std::atomic<bool>& stop = ports.StopSignal();
   // The same URL on another worker: wait for its outcome, so it is never pushed twice.
-  if (claims.Claim(url) == ClaimResult::kAccepted) return Report(row, shown, RowOutcome::kRepeated, kTextRepeated);
+  switch (claims.Claim(url, stop)) {
+    case ClaimResult::kAccepted: return Report(row, shown, RowOutcome::kRepeated, kTextRepeated);
+    case ClaimResult::kCancelled: return Report(row, shown, RowOutcome::kNotSent, kTextNotSent);
+    default: break;
+  }
   HeldClaim claim(claims, url);
   // Another program on the same log may be submitting it now, or have logged it since
   // the log was read; checking alone sends nothing and needs no hold.
@@ -81,9 +88,12 @@ RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlC
   if (!input.checkOnly) {
     held.emplace(ports, url);
     if (held->result() == LogHold::kLoggedElsewhere) return Report(row, shown, RowOutcome::kRepeated, kTextRepeated);
-    if (held->result() == LogHold::kBusy) return Report(row, shown, RowOutcome::kNotSent, kTextNotSent);
+    if (held->result() == LogHold::kBusy || held->result() == LogHold::kCancelled) {
+      return Report(row, shown, RowOutcome::kNotSent, kTextNotSent);
+    }
   }
   if (ports.QuotaReached()) return Report(row, shown, RowOutcome::kQuotaUsedUp, kTextQuotaUsedUp);
+  if (stop.load()) return Report(row, shown, RowOutcome::kNotSent, kTextNotSent);
 
   Text validatorStatus;
   const Text validatorBody = ConcatText("url=", EncodeFormValue(url));
@@ -96,8 +106,9 @@ RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlC
   }
   ports.OnValidated(row);
   if (input.checkOnly) return Report(row, shown, RowOutcome::kValid, Text(), Text(kTextValid));
-  // The quota answer may have come for another row while this one was validated.
+  // The quota answer or the stop may have come while this row was validated.
   if (ports.QuotaReached()) return Report(row, shown, RowOutcome::kQuotaUsedUp, kTextQuotaUsedUp, Text(kTextValid));
+  if (stop.load()) return Report(row, shown, RowOutcome::kNotSent, kTextNotSent, Text(kTextValid));
 
   Text pushStatus;
   const Text answer = ports.FromUtf8(ports.Post(input.endpoint, url, pushStatus));

@@ -3,6 +3,7 @@
 // endpoint, the log line of an accepted push and the row's outcome with its cell texts.
 #pragma once
 
+#include <atomic>
 #include <string_view>
 
 #include "base/Text.h"
@@ -24,8 +25,8 @@ inline constexpr int kColumnUrl = 0;
 inline constexpr int kColumnValidation = 1;
 inline constexpr int kColumnReturned = 2;
 
-// What a row starts from: its URL (column 0, GBK) and the push endpoint, both read when
-// the row's turn comes.
+// What a row starts from: its URL (GBK) and the push endpoint, both taken by the batch
+// when it was started.
 struct RowInput {
   Text url;
   Text endpoint;
@@ -50,12 +51,17 @@ class SubmissionPorts {
   // Writes the log line and puts it on the disk before returning; false when it is not
   // on the disk (the log could not be opened, is closed, or the write failed).
   [[nodiscard]] virtual bool AppendToLog(std::string_view url) = 0;
-  // The log's hold on the URL against other programs that share it (AcceptedLog::Hold).
+  // The log's hold on the URL against other programs that share it (AcceptedLog::Hold);
+  // a wait for it gives up at the batch's stop.
   [[nodiscard]] virtual LogHold HoldInLog(std::string_view url) {
     (void)url;
     return LogHold::kHeld;
   }
-  virtual void ReleaseInLog(std::string_view url) { (void)url; }
+  // Allocates nothing: it runs when the row's hold goes.
+  virtual void ReleaseInLog(std::string_view url) noexcept { (void)url; }
+  // Set once the batch is stopped: from then on the row starts no request, and a wait
+  // for another row's claim on the same URL gives up.
+  [[nodiscard]] virtual const std::atomic<bool>& StopSignal() = 0;
   // The validator passed the row; the push follows.
   virtual void OnValidated(int row) = 0;
   // Whether the endpoint has answered with the quota marker in this batch.
@@ -65,7 +71,8 @@ class SubmissionPorts {
 };
 
 // Handles one row from start to end and says how it ended. A row whose URL another
-// worker holds waits in claims for that row's outcome. The validator's address is a
+// worker holds waits in claims for that row's outcome. After the stop no request starts:
+// the row then reads "未提交". The validator's address is a
 // parameter for tests; the program passes kValidatorUrl.
 [[nodiscard]] RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlClaims& claims,
                                   std::string_view validatorUrl = kValidatorUrl);

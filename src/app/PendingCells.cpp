@@ -1,9 +1,9 @@
 // The hand-over list of cell writes.
-#include "submit/PendingCells.h"
+#include "app/PendingCells.h"
 
-void PendingCells::Add(int row, int column, std::string_view text) {
+void PendingCells::Add(BatchId batch, int row, int column, std::string_view text) {
   std::lock_guard<std::mutex> lock(mutex_);
-  writes_.push_back({row, column, Text(text)});
+  writes_.push_back({batch, row, column, Text(text)});
 }
 
 std::vector<CellWrite> PendingCells::Take() {
