@@ -9,11 +9,11 @@
 #include "base/Text.h"
 #include "intake/ImportText.h"
 #include "intake/ImportTextCodec.h"
-#include "intake/Intake.h"
+#include "intake/UrlFile.h"
 #include "intake/SitemapExtract.h"
 #include "intake/SitemapFetchDocument.h"
 #include "intake/SitemapHarvest.h"
-#include "ui/UiThread_win.h"
+#include "base/Wide_win.h"
 #include "ui/UrlList.h"
 
 namespace {
@@ -24,11 +24,13 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 
 // Each run starts from an empty list, as the first import after start-up does; emptying
 // a full list is timed on its own.
+UrlList g_list;  // the list the rows go into, as the window's own
+
 template <typename F>
 double Best(int runs, F&& f) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i) {
-    UrlList::Clear();
+    g_list.Clear();
     const auto t0 = Clock::now();
     f();
     best = std::min(best, Ms(t0, Clock::now()));
@@ -37,10 +39,10 @@ double Best(int runs, F&& f) {
 }
 
 void FillList(const PackedTexts& rows) {
-  UrlList::Clear();
-  UrlList::Reserve(static_cast<int>(rows.size()));
+  g_list.Clear();
+  g_list.Reserve(static_cast<int>(rows.size()));
   int position = 1;
-  for (std::size_t i = 0; i < rows.size(); ++i) UrlList::InsertRow(position++, rows[i]);
+  for (std::size_t i = 0; i < rows.size(); ++i) g_list.InsertRow(position++, rows[i]);
 }
 
 }  // namespace
@@ -53,10 +55,9 @@ int main(int argc, char** argv) {
   const Text linesFile = argv[1];
   const Text address = argv[2];
   const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
-  StartUiDispatcher();
 
-  const double import = Best(runs, [&] { ImportDroppedFile(linesFile); });
-  std::printf("quenlo import (read, split, trim, %d rows into the list): %.1f ms\n", UrlList::RowCount(), import);
+  const double import = Best(runs, [&] { g_list.Replace(ReadDroppedFiles({WideFromText(linesFile)})); });
+  std::printf("quenlo import (read, split, trim, %d rows into the list): %.1f ms\n", g_list.RowCount(), import);
 
   // Where the import's time goes.
   ByteBlock file;
@@ -73,12 +74,12 @@ int main(int argc, char** argv) {
   });
   TextArray copies;
   const double rowsOnly = Best(runs, [&] {
-    UrlList::Clear();
+    g_list.Clear();
     int position = 1;
-    ForEachLine(bytes, [&](std::string_view line) { UrlList::InsertRow(position++, line); });
+    ForEachLine(bytes, [&](std::string_view line) { g_list.InsertRow(position++, line); });
   });
   const auto clearStart = Clock::now();  // the list still holds the last run's rows
-  UrlList::Clear();
+  g_list.Clear();
   const double clear = Ms(clearStart, Clock::now());
   std::printf("  emptying a list of a million rows: %.1f ms\n", clear);
   std::printf("  of which: read %.1f ms, split and trim %zu lines %.1f ms, split and insert %.1f ms\n", read, lines,
@@ -96,6 +97,6 @@ int main(int argc, char** argv) {
   const double regexOnly = Best(runs, [&] { (void)FindLocations(doc, matches); });
   std::printf("  of which the Boost.Regex search alone: %.1f ms\n", regexOnly);
   const double searchAndFill = Best(runs, [&] { FillList(ExtractLocations(body, codec).locations); });
-  std::printf("quenlo search, decode and %d rows into the list: %.1f ms\n", UrlList::RowCount(), searchAndFill);
+  std::printf("quenlo search, decode and %d rows into the list: %.1f ms\n", g_list.RowCount(), searchAndFill);
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "base/WinHandles_win.h"
 #include "app/RetryRule.h"
 #include "base/ReplacingWrite_win.h"
-#include "submit/SubmissionWorker.h"
+#include "submit/SubmitRow.h"
 #include "ui/Clipboard_win.h"
 #include "ui/ResultsCsv.h"
 #include "ui/ResultsExport_win.h"
@@ -32,20 +32,22 @@ std::string Url80(int i) {
 // A batch's look: every third row failed validation with a two-error list (Chinese
 // messages, quotes and commas to quote), the others were validated and got an answer
 // that is not a success; no row is done, so every URL is copied.
+UrlList g_list;  // the window's rows, as the actions read them
+
 void FillRows(int rows) {
-  UrlList::Clear();
-  UrlList::Reserve(rows, static_cast<std::size_t>(rows) * 80);
+  g_list.Clear();
+  g_list.Reserve(rows, static_cast<std::size_t>(rows) * 80);
   const std::string errors =
       "[{\"code\":\"07\",\"message\":\"强制性标签<link rel=\\\"miphtml\\\">缺失或错误\",\"line\":1},"
       "{\"code\":\"08\",\"message\":\"禁止使用的标签<img>\",\"line\":12}]";
   for (int i = 1; i <= rows; ++i) {
-    const int row = UrlList::InsertRow(i, Url80(i));
+    const int row = g_list.InsertRow(i, Url80(i));
     if (i % 3 == 0) {
-      UrlList::SetCell(row, 1, errors);
-      UrlList::SetCell(row, 2, kTextInvalid);
+      g_list.SetCell(row, 1, errors);
+      g_list.SetCell(row, 2, kTextInvalid);
     } else {
-      UrlList::SetCell(row, 1, kTextValid);
-      UrlList::SetCell(row, 2, kTextQuotaUsedUp);
+      g_list.SetCell(row, 1, kTextValid);
+      g_list.SetCell(row, 2, kTextQuotaUsedUp);
     }
   }
 }
@@ -82,12 +84,12 @@ int main() {
   std::printf("rows: %d (80-byte URLs; a third with a 2-error JSON list, all unsuccessful)\n", kRows);
   for (int run = 1; run <= kRuns; ++run) {
     const auto e0 = Clock::now();
-    const std::vector<ResultRow> rows = UrlList::Rows();
+    const std::vector<ResultRow> rows = g_list.Rows();
     const std::string csv = ResultsCsv(rows, AppendUtf8FromText);
     const auto e1 = Clock::now();
     const unsigned long error = WriteFileReplacing(target, csv);
     const auto e2 = Clock::now();
-    const Text failure = ExportRowsToFile(target, UrlList::Rows());
+    const Text failure = ExportRowsToFile(target, g_list.Rows());
     const double whole = Ms(e2, Clock::now());
     // The export as the menu runs it (after the dialog), then the same in its two steps.
     std::printf(
@@ -98,7 +100,7 @@ int main() {
                 PlainWrite(plain, csv, true));
 
     const auto c0 = Clock::now();
-    const std::string text = UnsuccessfulUrlText(UrlList::Rows(), succeeded);
+    const std::string text = UnsuccessfulUrlText(g_list.Rows(), succeeded);
     const auto c1 = Clock::now();
     const bool copied = CopyTextToClipboard(nullptr, text);
     const auto c2 = Clock::now();

@@ -56,10 +56,10 @@ struct FillTimes {
   [[nodiscard]] double total() const { return rows + shown; }
 };
 
-FillTimes FillAndPaint(HWND list, int rows) {
+FillTimes FillAndPaint(MainWindow& window, HWND list, int rows) {
   const auto t0 = Clock::now();
-  UrlList::Clear();
-  for (int i = 1; i <= rows; ++i) UrlList::InsertRow(i, Url80(i));
+  window.rows().Clear();
+  for (int i = 1; i <= rows; ++i) window.rows().InsertRow(i, Url80(i));
   const auto t1 = Clock::now();
   Pump();
   ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -82,7 +82,7 @@ int main() {
   const HWND list = ::GetDlgItem(window.hwnd(), MainWindow::kIdUrlList);
 
   const double before = PrivateMb();
-  const FillTimes first = FillAndPaint(list, kRows);
+  const FillTimes first = FillAndPaint(window, list, kRows);
   const double after = PrivateMb();
   const int shown = ListView_GetItemCount(list);
 
@@ -91,11 +91,11 @@ int main() {
   ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   const double scroll = Ms(s0, Clock::now());
 
-  const FillTimes second = FillAndPaint(list, kRows);
+  const FillTimes second = FillAndPaint(window, list, kRows);
   const double afterSecond = PrivateMb();
 
   const auto c0 = Clock::now();
-  UrlList::Clear();
+  window.rows().Clear();
   Pump();
   ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   const double clear = Ms(c0, Clock::now());

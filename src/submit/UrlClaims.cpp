@@ -18,7 +18,11 @@ ClaimResult UrlClaims::Claim(std::string_view url, const std::atomic<bool>& stop
     const auto it = urls_.find(url);
     return it != urls_.end() && it->second.inFlight;
   };
-  released_.wait(lock, [&] { return !held() || stop.load(); });
+  if (held() && !stop.load()) {
+    ++waiting_;
+    released_.wait(lock, [&] { return !held() || stop.load(); });
+    --waiting_;
+  }
   auto it = urls_.find(url);
   if (it != urls_.end() && it->second.accepted) return ClaimResult::kAccepted;
   if (stop.load()) return ClaimResult::kCancelled;
@@ -56,4 +60,9 @@ bool UrlClaims::WasAccepted(std::string_view url) const {
 std::size_t UrlClaims::InFlight() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return inFlight_;
+}
+
+std::size_t UrlClaims::Waiting() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiting_;
 }

@@ -34,6 +34,8 @@ class UrlClaims {
   void WakeWaiters() noexcept;
   [[nodiscard]] bool WasAccepted(std::string_view url) const;
   [[nodiscard]] std::size_t InFlight() const;
+  // How many rows wait in Claim right now.
+  [[nodiscard]] std::size_t Waiting() const;
 
  private:
   struct Hash {
@@ -51,4 +53,5 @@ class UrlClaims {
   // it, so giving a URL back never allocates.
   std::unordered_map<std::string, State, Hash, std::equal_to<>> urls_;
   std::size_t inFlight_ = 0;
+  std::size_t waiting_ = 0;
 };

@@ -14,14 +14,15 @@ namespace {
 TEST(ExitCleanup, KeepsTheKitMappedAndMakesNoCallIntoIt) {
   const std::string bytes = testsupport::ReadBytes(testsupport::BuildPath(L"tests\\memmodule\\fxkitstub.dll"));
   ASSERT_FALSE(bytes.empty());
-  MemoryModule& kit = App().skinKit;
+  AppState& app = *new AppState;  // as the program keeps it: never freed
+  MemoryModule& kit = app.skinKit;
   ASSERT_TRUE(kit.Load(ByteBlock(bytes.begin(), bytes.end())));
   AttachSkin(kit);
   const auto recorded = [&](int what) { return CallByAddress(kit.GetProc("Recorded"), static_cast<std::uint32_t>(what)); };
   ASSERT_EQ(recorded(6), 1u);
   const std::uint32_t base = kit.GetHandle();
-  ExitCleanup();
-  EXPECT_EQ(App().skinKit.GetHandle(), base);
+  ExitCleanup(app);
+  EXPECT_EQ(app.skinKit.GetHandle(), base);
   EXPECT_EQ(recorded(6), 1u);  // no further attach
   EXPECT_EQ(recorded(7), 0u);  // and no detach
 }

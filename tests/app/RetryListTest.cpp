@@ -12,9 +12,8 @@
 #include "harness/BlockDataObject.h"
 #include "harness/Clipboard.h"
 #include "harness/TestSupport.h"
-#include "intake/Intake.h"
-#include "submit/SubmissionWorker.h"
-#include "ui/FileDropTarget_win.h"
+#include "intake/UrlFile.h"
+#include "submit/SubmitRow.h"
 #include "ui/ResultsMenu_win.h"
 #include "ui/UiFixture.h"
 #include "ui/UrlList.h"
@@ -25,20 +24,14 @@ using testsupport::Gbk;
 
 class RetryList : public uitest::MainWindowTest {
  protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    window_.reset();
+  // The program's retry rule, and a drop that replaces the list with the files' rows.
+  MainWindowHandlers Handlers() override {
     MainWindowHandlers handlers = uitest::UiHandlers();
     handlers.rowSucceeded = &RowNeedsNoRetry;
-    window_ = std::make_unique<MainWindow>(std::move(handlers));
-    ASSERT_TRUE(window_->Create());
-    window_->Show(SW_SHOWNORMAL);
-    FileDropTarget::SetDroppedHandler(&ImportDroppedFile);
-    uitest::Pump();
-  }
-  void TearDown() override {
-    FileDropTarget::SetDroppedHandler(nullptr);
-    MainWindowTest::TearDown();
+    handlers.onFilesDropped = [this](const std::vector<std::wstring>& paths) {
+      Rows().Replace(ReadDroppedFiles(paths));
+    };
+    return handlers;
   }
 
   void Drop(const std::wstring& path) {
@@ -73,11 +66,11 @@ TEST_F(RetryList, CopiedUnsuccessfulUrlsDropBackAsExactlyThoseRows) {
       {"http://site.quenlo.test/failure", "707"},
       {"http://site.quenlo.test/pushed-too", kTextPushed},
   };
-  UrlList::Clear();
+  Rows().Clear();
   TextArray expected;
   for (const Row& r : rows) {
-    const int i = UrlList::InsertRow(UrlList::RowCount() + 1, r.url);
-    UrlList::SetCell(i, kColumnReturned, r.returned);
+    const int i = Rows().InsertRow(Rows().RowCount() + 1, r.url);
+    Rows().SetCell(i, kColumnReturned, r.returned);
     if (!r.url.empty() && r.returned != kTextPushed && r.returned != kTextRepeated) expected.push_back(r.url);
   }
   uitest::Pump();
@@ -97,10 +90,10 @@ TEST_F(RetryList, CopiedUnsuccessfulUrlsDropBackAsExactlyThoseRows) {
   Drop(file);
 
   TextArray imported;
-  for (int i = 0; i < UrlList::RowCount(); ++i) {
-    imported.push_back(UrlList::GetCell(i, 0));
-    EXPECT_EQ(UrlList::GetCell(i, kColumnValidation), "");
-    EXPECT_EQ(UrlList::GetCell(i, kColumnReturned), "");
+  for (int i = 0; i < Rows().RowCount(); ++i) {
+    imported.push_back(Rows().GetCell(i, 0));
+    EXPECT_EQ(Rows().GetCell(i, kColumnValidation), "");
+    EXPECT_EQ(Rows().GetCell(i, kColumnReturned), "");
   }
   EXPECT_EQ(imported, expected);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Files.h"
+#include "base/Messages.h"
 #include "base/WinHandles_win.h"
 #include "harness/TestSupport.h"
 

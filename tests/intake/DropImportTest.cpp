@@ -1,15 +1,12 @@
 // Dropped text files, real files on disk: one row per line, in file order, from files
-// of any editor and encoding.
+// of any editor and encoding, in folders of any name.
 #include <windows.h>
 #include <psapi.h>
 
 #include <gtest/gtest.h>
 
-#include "base/Wide_win.h"
 #include "harness/TestSupport.h"
-#include "intake/Intake.h"
-#include "ui/UiThread_win.h"
-#include "ui/UrlList.h"
+#include "intake/UrlFile.h"
 
 namespace {
 
@@ -17,11 +14,7 @@ using testsupport::Gbk;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
-TextArray Rows() {
-  TextArray rows;
-  for (int i = 0; i < UrlList::RowCount(); ++i) rows.push_back(UrlList::GetCell(i, 0));
-  return rows;
-}
+TextArray Dropped(const std::vector<std::wstring>& paths) { return ReadDroppedFiles(paths).ToTextArray(); }
 
 std::string Utf16(std::u16string_view text, bool bigEndian) {
   std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
@@ -37,18 +30,11 @@ std::string Utf8Bytes(std::u8string_view text) { return std::string(text.begin()
 
 class DropImport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    StartUiDispatcher();
-    UrlList::Clear();
-    UrlList::InsertRow(1, "old row");  // every import starts from an empty list
-  }
-  Text PathOf(const std::wstring& path) { return TextFromWide(path); }
   // Writes the bytes to a file of its own and drops it.
   TextArray Import(std::string_view bytes) {
     const std::wstring path = dir.File(L"列表" + std::to_wstring(++files) + L".txt");
     EXPECT_TRUE(WriteBytes(path, bytes));
-    ImportDroppedFile(PathOf(path));
-    return Rows();
+    return Dropped({path});
   }
   TempDir dir{L"拖放导入"};
   int files = 0;
@@ -91,7 +77,6 @@ TEST_F(DropImport, LinesBecomeRows) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    UrlList::InsertRow(1, "old row");
     EXPECT_EQ(Import(c.bytes), c.rows);
   }
 }
@@ -100,8 +85,7 @@ TEST_F(DropImport, ReadOnlyFileImports) {
   const std::wstring path = dir.File(L"只读.txt");
   ASSERT_TRUE(WriteBytes(path, "http://a/1\r\nhttp://a/2\r\n"));
   ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-  ImportDroppedFile(PathOf(path));
-  EXPECT_EQ(Rows(), (TextArray{"http://a/1", "http://a/2"}));
+  EXPECT_EQ(Dropped({path}), (TextArray{"http://a/1", "http://a/2"}));
   ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -111,9 +95,9 @@ TEST_F(DropImport, FileAnEditorHoldsOpenImports) {
   const HANDLE held = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  ImportDroppedFile(PathOf(path));
+  const TextArray rows = Dropped({path});
   ::CloseHandle(held);
-  EXPECT_EQ(Rows(), (TextArray{"http://a/1"}));
+  EXPECT_EQ(rows, (TextArray{"http://a/1"}));
 }
 
 TEST_F(DropImport, SeveralFilesImportInDropOrder) {
@@ -121,16 +105,25 @@ TEST_F(DropImport, SeveralFilesImportInDropOrder) {
   ASSERT_TRUE(WriteBytes(a, "http://a/1\r\nhttp://a/2\r\n"));
   ASSERT_TRUE(WriteBytes(b, Utf8Bytes(u8"\uFEFFhttp://b/中文")));
   ASSERT_TRUE(WriteBytes(c, "http://c/1\n"));
-  ImportDroppedFile(PathOf(b) + "\r\n" + PathOf(dir.File(L"gone.txt")) + "\r\n" + PathOf(a) + "\r\n" + PathOf(c) +
-                    "\r\n");
-  EXPECT_EQ(Rows(), (TextArray{Gbk(u8"http://b/中文"), "http://a/1", "http://a/2", "http://c/1"}));
+  EXPECT_EQ(Dropped({b, dir.File(L"gone.txt"), a, c}),
+            (TextArray{Gbk(u8"http://b/中文"), "http://a/1", "http://a/2", "http://c/1"}));
 }
 
-TEST_F(DropImport, FileThatIsGoneLeavesTheListEmpty) {
-  ImportDroppedFile(PathOf(dir.File(L"没有这个文件.txt")));
-  EXPECT_EQ(UrlList::RowCount(), 0);
-  ImportDroppedFile("");
-  EXPECT_EQ(UrlList::RowCount(), 0);
+TEST_F(DropImport, FileThatIsGoneGivesNoRows) {
+  EXPECT_EQ(Dropped({dir.File(L"没有这个文件.txt")}), TextArray{});
+  EXPECT_EQ(Dropped({L""}), TextArray{});
+  EXPECT_EQ(Dropped({}), TextArray{});
+}
+
+TEST_F(DropImport, FilesInFoldersNamedOutsideGbkImport) {
+  // Names GBK has no characters for: the path must stay wide all the way to the open.
+  for (const wchar_t* folder : {L"한국어", L"\U00020000", L"Ελληνικά 文件"}) {
+    SCOPED_TRACE(testing::Message() << "folder " << folder);
+    TempDir named(folder);
+    const std::wstring path = named.File(L"网址 😀.txt");
+    ASSERT_TRUE(WriteBytes(path, "http://site.quenlo.test/1\r\nhttp://site.quenlo.test/2\r\n"));
+    EXPECT_EQ(Dropped({path}), (TextArray{"http://site.quenlo.test/1", "http://site.quenlo.test/2"}));
+  }
 }
 
 TEST_F(DropImport, LargeFileKeepsEveryLineInOrder) {
@@ -170,12 +163,12 @@ TEST_F(DropImport, HugeFileWithoutLineEndsIsOneRow) {
   }
   const std::size_t before = PeakCommitted();
   ASSERT_GT(before, 0u);
-  ImportDroppedFile(TextFromWide(path));
+  const PackedTexts rows = ReadDroppedFiles({path});
   const std::size_t grown = PeakCommitted() - before;
   EXPECT_GE(grown, kSize);  // the file was held
   EXPECT_LE(grown, 2 * kSize + (16u << 20)) << grown;  // the file and its one row, and a little
-  ASSERT_EQ(UrlList::RowCount(), 1);
-  EXPECT_EQ(UrlList::GetCell(0, 0).size(), kSize);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].size(), kSize);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Real files dropped through the drop target that OLE holds for the real main window:
-// a CF_HDROP data object carrying the files' paths, as a file manager hands it over.
+// a CF_HDROP data object carrying the files' paths, as a file manager hands it over,
+// into the list as the program puts them there.
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -11,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Wide_win.h"
 #include "harness/BlockDataObject.h"
 #include "harness/TestSupport.h"
-#include "intake/Intake.h"
-#include "ui/FileDropTarget_win.h"
+#include "intake/UrlFile.h"
 #include "ui/UiFixture.h"
 #include "ui/UrlList.h"
 
@@ -28,14 +27,13 @@ using testsupport::WriteBytes;
 
 class DropThroughTarget : public uitest::MainWindowTest {
  protected:
-  // The program's own handler: every dropped file is imported.
-  void SetUp() override {
-    FileDropTarget::SetDroppedHandler(&ImportDroppedFile);
-    MainWindowTest::SetUp();
-  }
-  void TearDown() override {
-    MainWindowTest::TearDown();
-    FileDropTarget::SetDroppedHandler(nullptr);
+  // The program's own handling: every dropped file's rows replace the list.
+  MainWindowHandlers Handlers() override {
+    MainWindowHandlers handlers = uitest::UiHandlers();
+    handlers.onFilesDropped = [this](const std::vector<std::wstring>& paths) {
+      Rows().Replace(ReadDroppedFiles(paths));
+    };
+    return handlers;
   }
   // Drags the files over the window and drops them as a copy, then lets the window catch up.
   void DropFiles(const std::vector<std::wstring>& paths) {
@@ -54,9 +52,9 @@ class DropThroughTarget : public uitest::MainWindowTest {
     data->Release();
     uitest::Pump();
   }
-  TextArray Rows() {
+  TextArray Column0() {
     TextArray rows;
-    for (int i = 0; i < UrlList::RowCount(); ++i) rows.push_back(UrlList::GetCell(i, 0));
+    for (int i = 0; i < Rows().RowCount(); ++i) rows.push_back(Rows().GetCell(i, 0));
     return rows;
   }
   // Column 0 as the list view itself shows it.
@@ -74,7 +72,7 @@ TEST_F(DropThroughTarget, OneFileFillsTheList) {
   const std::wstring file = dir.File(L"网址.txt");
   ASSERT_TRUE(WriteBytes(file, " http://site.quenlo.test/1\r\n\r\nhttp://site.quenlo.test/2\nhttp://site.quenlo.test/3"));
   DropFiles({file});
-  EXPECT_EQ(Rows(), (TextArray{"http://site.quenlo.test/1", "http://site.quenlo.test/2", "http://site.quenlo.test/3"}));
+  EXPECT_EQ(Column0(), (TextArray{"http://site.quenlo.test/1", "http://site.quenlo.test/2", "http://site.quenlo.test/3"}));
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"http://site.quenlo.test/1", L"http://site.quenlo.test/2",
                                                 L"http://site.quenlo.test/3"}));
 }
@@ -85,7 +83,7 @@ TEST_F(DropThroughTarget, TwoFilesImportInDropOrder) {
   const std::u8string utf8 = u8"\uFEFFhttp://b/中文\r\n";
   ASSERT_TRUE(WriteBytes(b, std::string(utf8.begin(), utf8.end())));
   DropFiles({b, a});
-  EXPECT_EQ(Rows(), (TextArray{Gbk(u8"http://b/中文"), "http://a/1", "http://a/2"}));
+  EXPECT_EQ(Column0(), (TextArray{Gbk(u8"http://b/中文"), "http://a/1", "http://a/2"}));
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"http://b/中文", L"http://a/1", L"http://a/2"}));
 }
 
@@ -96,7 +94,7 @@ TEST_F(DropThroughTarget, ReadOnlyUtf16FileImports) {
   ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
   DropFiles({file});
   ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(Rows(), (TextArray{Gbk(u8"http://c/页面"), "http://c/2"}));
+  EXPECT_EQ(Column0(), (TextArray{Gbk(u8"http://c/页面"), "http://c/2"}));
 }
 
 TEST_F(DropThroughTarget, EndMarkAndZeroByteEndTheImport) {
@@ -104,7 +102,15 @@ TEST_F(DropThroughTarget, EndMarkAndZeroByteEndTheImport) {
   ASSERT_TRUE(WriteBytes(mark, "http://d/1\r\nhttp://d/2\x1A\r\nhttp://d/3\r\n"));
   ASSERT_TRUE(WriteBytes(zero, std::string("http://e/1\r\n\0http://e/2\r\n", 24)));
   DropFiles({mark, zero});
-  EXPECT_EQ(Rows(), (TextArray{"http://d/1", "http://d/2", "http://e/1"}));
+  EXPECT_EQ(Column0(), (TextArray{"http://d/1", "http://d/2", "http://e/1"}));
+}
+
+TEST_F(DropThroughTarget, AFileInAFolderNamedOutsideGbk) {
+  TempDir named(L"한국어 \U00020000");
+  const std::wstring file = named.File(L"网址.txt");
+  ASSERT_TRUE(WriteBytes(file, "http://site.quenlo.test/k1\r\n"));
+  DropFiles({file});
+  EXPECT_EQ(Column0(), (TextArray{"http://site.quenlo.test/k1"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// A real main window in the test process, with the UI dispatcher and OLE, and helpers
-// to read the URL list and to run a sitemap fetch to its end while answering its boxes.
+// A real main window in the test process, with the UI dispatcher and OLE and the fetch
+// button wired as the program wires it, and helpers to read the URL list and to run a
+// sitemap fetch to its end while answering its boxes.
 #pragma once
 
 #include <windows.h>
@@ -7,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/SitemapButton_win.h"
 #include "base/Text.h"
 #include "base/WinHandles_win.h"
 #include "intake/BoxWatcher.h"
-#include "intake/Intake.h"
 #include "ui/MainWindow_win.h"
 
 namespace intaketest {
@@ -24,32 +25,28 @@ class IntakeWindow {
 
   [[nodiscard]] bool ok() const { return created_; }
   MainWindow& window() { return window_; }
-  // The fetch wired to this window, keeping the matches here, as the program wires it.
-  [[nodiscard]] SitemapFetchHooks FetchHooks();
+  SitemapButton& fetch() { return fetch_; }
   [[nodiscard]] const std::vector<SitemapMatch>& matches() const { return matches_; }
+  // Column 0 of every row, in order.
+  [[nodiscard]] TextArray Rows() const;
 
  private:
   [[nodiscard]] MainWindowHandlers Handlers();
 
   ScopedCoInit ole_{true};
-  MainWindow window_{Handlers()};
   std::vector<SitemapMatch> matches_;
+  SitemapButton fetch_{matches_};
+  MainWindow window_{Handlers()};
   bool created_ = false;
 };
-
-// Column 0 of every row, in order.
-[[nodiscard]] TextArray Rows();
 
 struct FetchOutcome {
   bool finished = false;
   std::vector<SeenBox> boxes;
 };
 
-// Types the address into the sitemap box, runs FetchSitemap and handles messages until
-// its result has been applied; every box it shows is answered and recorded.
+// Types the address into the sitemap box, presses the fetch button and handles messages
+// until its result has been applied; every box it shows is answered and recorded.
 FetchOutcome RunFetch(IntakeWindow& w, const std::string& address, DWORD timeoutMs = 60000);
-
-// Handles this thread's messages for about the given time.
-void PumpFor(DWORD ms);
 
 }  // namespace intaketest

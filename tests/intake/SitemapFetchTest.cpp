@@ -1,5 +1,6 @@
 // The fetch button against real local servers (HTTP on 18100, HTTPS on 18101): the rows
-// it makes, the boxes it shows, the setting it writes, and what it sends.
+// it makes, the boxes it shows, the setting it writes, what it sends, and the start
+// button kept off while it runs.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -9,14 +10,13 @@
 #include <thread>
 
 #include "base/Files.h"
+#include "base/Messages.h"
 #include "base/Settings.h"
 #include "base/Wide_win.h"
 #include "harness/MessageBoxWatcher.h"
 #include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
 #include "intake/IntakeWindow.h"
-#include "intake/Intake.h"
-#include "intake/SitemapFetch.h"
 #include "intake/SitemapFetchDocument.h"
 #include "ui/UrlList.h"
 
@@ -24,7 +24,6 @@ namespace {
 
 using intaketest::FetchOutcome;
 using intaketest::IntakeWindow;
-using intaketest::Rows;
 using intaketest::RunFetch;
 using testsupport::Gbk;
 
@@ -47,6 +46,8 @@ struct DocumentCase {
 class SitemapFetch : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(window.ok()); }
+  [[nodiscard]] TextArray Rows() const { return window.Rows(); }
+  UrlList& List() { return window.window().rows(); }
   IntakeWindow window;
 };
 
@@ -81,8 +82,8 @@ TEST_F(SitemapFetch, DocumentsGiveTheirLocations) {
   };
   for (const DocumentCase& c : cases) {
     SCOPED_TRACE(c.name);
-    UrlList::Clear();
-    UrlList::InsertRow(1, "old row");
+    List().Clear();
+    List().InsertRow(1, "old row");
     const FetchOutcome outcome = RunFetch(window, c.address);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(Rows(), c.rows);
@@ -133,12 +134,12 @@ TEST_F(SitemapFetch, FailuresSayWhatHappened) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    UrlList::Clear();
-    UrlList::InsertRow(1, "old row");
+    List().Clear();
+    List().InsertRow(1, "old row");
     WriteSetting(kKeyXmlUrl, "before");
     const FetchOutcome outcome = RunFetch(window, c.address);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(UrlList::RowCount(), 0);
+    EXPECT_EQ(List().RowCount(), 0);
     ASSERT_EQ(outcome.boxes.size(), 2u);
     EXPECT_EQ(outcome.boxes[0].caption, L"信息：");
     if (c.prefixOnly) {
@@ -176,7 +177,7 @@ TEST_F(SitemapFetch, IndexIsFollowedOneLevel) {
 TEST_F(SitemapFetch, IndexNamingItselfEndsAfterOneLevel) {
   const FetchOutcome outcome = RunFetch(window, kHttps + "/self-index.xml");
   ASSERT_TRUE(outcome.finished);
-  EXPECT_EQ(UrlList::RowCount(), 0);
+  EXPECT_EQ(List().RowCount(), 0);
   ASSERT_EQ(outcome.boxes.size(), 2u);
   EXPECT_EQ(outcome.boxes[0].text, L"匹配失败，请检检查正则语句是否有误，数量：0");
   EXPECT_EQ(outcome.boxes[1].text, L"成功匹配:0条\r\n以下 1 个子sitemap获取失败，已跳过：\r\n"
@@ -206,17 +207,22 @@ TEST_F(SitemapFetch, RequestIsAPlainGetWithoutTheFragment) {
 // A three-second download: the handler returns at once, the window keeps answering,
 // the fetch button is off until the result is in.
 TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
-  UrlList::Clear();
-  UrlList::InsertRow(1, "old row");
+  List().Clear();
+  List().InsertRow(1, "old row");
   intaketest::BoxWatcher watcher;
   window.window().SetSitemapAddressText(kHttp + "/slow.xml");
   const HWND button = ::FindWindowExW(window.window().hwnd(), nullptr, L"Button", L"获取数据");
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(::IsWindowEnabled(button));
+  const HWND start = ::FindWindowExW(window.window().hwnd(), nullptr, L"Button", L"启动");
+  ASSERT_NE(start, nullptr);
+  ASSERT_TRUE(::IsWindowEnabled(start));
   ::SendMessageW(button, BM_CLICK, 0, 0);  // the press itself, as the user makes it
-  ASSERT_TRUE(SitemapFetchInProgress());
+  ASSERT_TRUE(window.fetch().InProgress());
   EXPECT_FALSE(::IsWindowEnabled(button));
-  FetchSitemap(window.FetchHooks());  // a second press meanwhile starts nothing
+  // The fetch will replace the list: no batch may start over it meanwhile.
+  EXPECT_FALSE(::IsWindowEnabled(start));
+  window.fetch().Press();  // a second press meanwhile starts nothing
 
   std::atomic<int> answered{0}, asked{0};
   std::thread prober([&] {
@@ -228,8 +234,8 @@ TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
     }
   });
   bool sawInProgressAfterProbes = false;
-  const DWORD start = ::GetTickCount();
-  while (SitemapFetchInProgress() && ::GetTickCount() - start < 30000) {
+  const DWORD began = ::GetTickCount();
+  while (window.fetch().InProgress() && ::GetTickCount() - began < 30000) {
     ProcessPendingMessages();
     if (asked >= 10) sawInProgressAfterProbes = true;
     ::Sleep(2);
@@ -237,20 +243,21 @@ TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
   prober.join();
   EXPECT_EQ(answered.load(), 10);
   EXPECT_TRUE(sawInProgressAfterProbes);  // every probe was answered while the download ran
-  ASSERT_FALSE(SitemapFetchInProgress());
+  ASSERT_FALSE(window.fetch().InProgress());
   TextArray expected;
   for (int i = 0; i < 10; ++i) expected.push_back(kSite + "/slow-" + std::to_string(i));
   EXPECT_EQ(Rows(), expected);
   ASSERT_EQ(watcher.Seen().size(), 1u);
   EXPECT_EQ(watcher.Seen()[0].text, L"成功匹配:10条");
   EXPECT_TRUE(::IsWindowEnabled(button));
+  EXPECT_TRUE(::IsWindowEnabled(start));
 }
 
 // 200 MB with an opening tag that never closes: no hang, and the plain no-match result.
 TEST_F(SitemapFetch, HugeDocumentWithoutACloseEndsCleanly) {
   const FetchOutcome outcome = RunFetch(window, kHttp + "/huge-unclosed.xml", 120000);
   ASSERT_TRUE(outcome.finished);
-  EXPECT_EQ(UrlList::RowCount(), 0);
+  EXPECT_EQ(List().RowCount(), 0);
   ASSERT_EQ(outcome.boxes.size(), 2u);
   EXPECT_EQ(outcome.boxes[0].text, L"匹配失败，请检检查正则语句是否有误，数量：0");
   EXPECT_EQ(outcome.boxes[1].text, L"成功匹配:0条");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Files.h"
+#include "base/Messages.h"
 #include "base/Settings.h"
 #include "harness/MessageBoxWatcher.h"
 #include "harness/ProgramRun.h"

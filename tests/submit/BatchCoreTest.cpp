@@ -1,4 +1,4 @@
-// The batch's queue as a table of scripts: rows start in list order, a stop or the
+// The batch's queue as a table of scripts: rows start in order, a stop or the
 // quota drops the rows not started (counted at once) while rows in flight finish, the
 // last row to end ends the batch exactly once, and the counts add up to the rows given.
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ Step Quota(std::vector<int> dropped, bool last = false) {
 
 struct Script {
   const char* name;
-  std::vector<int> rows;
+  int rows;
   std::vector<Step> steps;
   BatchSummary summary;  // at the end
   bool quotaReached;
@@ -78,7 +78,9 @@ TEST_P(BatchCoreScript, FollowsTheScript) {
       case Op::kStop:
       case Op::kQuota: {
         const BatchCore::Dropped dropped = step.op == Op::kStop ? core.Stop() : core.EndForQuota();
-        EXPECT_EQ(dropped.rows, step.dropped);
+        std::vector<int> rows;
+        for (int r = dropped.first; r < dropped.first + dropped.count; ++r) rows.push_back(r);
+        EXPECT_EQ(rows, step.dropped);
         EXPECT_EQ(dropped.last, step.last);
         ends += dropped.last ? 1 : 0;
         break;
@@ -93,7 +95,7 @@ TEST_P(BatchCoreScript, FollowsTheScript) {
   EXPECT_EQ(s.invalid, script.summary.invalid);
   EXPECT_EQ(s.failed, script.summary.failed);
   EXPECT_EQ(s.notSent, script.summary.notSent);
-  EXPECT_EQ(s.total, static_cast<int>(script.rows.size()));
+  EXPECT_EQ(s.total, script.rows);
   EXPECT_EQ(s.pushed + s.repeated + s.invalid + s.failed + s.notSent, s.total);
   EXPECT_EQ(s.end, script.summary.end);
   EXPECT_EQ(core.Progress().done, core.Progress().total);
@@ -105,62 +107,62 @@ using O = RowOutcome;
 INSTANTIATE_TEST_SUITE_P(
     Scripts, BatchCoreScript,
     testing::Values(
-        Script{"RowsStartInTheOrderGiven",
-               {4, 0, 7},
-               {Take(4), Take(0), Finish(O::kPushed), Take(7), Take(-1), Finish(O::kInvalid),
+        Script{"RowsStartInOrder",
+               3,
+               {Take(0), Take(1), Finish(O::kPushed), Take(2), Take(-1), Finish(O::kInvalid),
                 Finish(O::kRepeated, true)},
                Counts(1, 1, 1, 0, 0, BatchEnd::kCompleted),
                false},
         Script{"EveryFailureCountsAsFailed",
-               {0, 1, 2},
+               3,
                {Take(0), Take(1), Take(2), Finish(O::kValidatorFailed), Finish(O::kPushRejected),
                 Finish(O::kNotConvertible, true)},
                Counts(0, 0, 0, 3, 0, BatchEnd::kCompleted),
                false},
         Script{"StopDropsTheRowsNotStartedAndWaitsForThoseInFlight",
-               {0, 1, 2, 3, 4},
+               5,
                {Take(0), Take(1), Stop({2, 3, 4}), Take(-1), Finish(O::kPushed), Finish(O::kPushed, true)},
                Counts(2, 0, 0, 0, 3, BatchEnd::kStopped),
                false},
         Script{"StopWithNothingInFlightEndsTheBatchAtOnce",
-               {0, 1, 2},
+               3,
                {Take(0), Finish(O::kPushed), Stop({1, 2}, true), Take(-1)},
                Counts(1, 0, 0, 0, 2, BatchEnd::kStopped),
                false},
         Script{"StopAfterTheLastRowStartedDropsNothing",
-               {0, 1},
+               2,
                {Take(0), Take(1), Stop({}), Finish(O::kPushed), Finish(O::kInvalid, true)},
                Counts(1, 0, 1, 0, 0, BatchEnd::kStopped),
                false},
         Script{"QuotaDropsTheRowsNotStartedAsQuota",
-               {0, 1, 2, 3},
+               4,
                {Take(0), Take(1), Quota({2, 3}), Finish(O::kQuotaUsedUp), Take(-1), Finish(O::kQuotaUsedUp, true)},
                Counts(0, 0, 0, 0, 4, BatchEnd::kQuota),
                true},
         Script{"QuotaOnTheLastRowStillEndsForQuota",
-               {0, 1},
+               2,
                {Take(0), Take(1), Finish(O::kPushed), Quota({}), Finish(O::kQuotaUsedUp, true)},
                Counts(1, 0, 0, 0, 1, BatchEnd::kQuota),
                true},
         Script{"StopThenQuotaEndsAsStopped",
-               {0, 1, 2},
+               3,
                {Take(0), Stop({1, 2}), Quota({}), Finish(O::kQuotaUsedUp, true)},
                Counts(0, 0, 0, 0, 3, BatchEnd::kStopped),
                true},
         Script{"QuotaThenStopEndsForQuota",
-               {0, 1, 2},
+               3,
                {Take(0), Quota({1, 2}), Stop({}), Finish(O::kQuotaUsedUp, true)},
                Counts(0, 0, 0, 0, 3, BatchEnd::kQuota),
                true},
         Script{"StopAfterTheEndDoesNothing",
-               {0},
+               1,
                {Take(0), Finish(O::kPushed, true), Stop({}), Quota({})},
                Counts(1, 0, 0, 0, 0, BatchEnd::kCompleted),
                false}));
 
 TEST(BatchCore, EmptyBatchHasEndedAndCountsNothing) {
   BatchCore core;
-  core.Begin({});
+  core.Begin(0);
   EXPECT_TRUE(core.Ended());
   EXPECT_FALSE(core.Take());
   EXPECT_EQ(core.Summary().total, 0);
@@ -168,15 +170,15 @@ TEST(BatchCore, EmptyBatchHasEndedAndCountsNothing) {
 
 TEST(BatchCore, NextBatchStartsFromZeroAndForgetsTheQuota) {
   BatchCore core;
-  core.Begin({0, 1});
+  core.Begin(2);
   ASSERT_EQ(core.Take(), 0);
   (void)core.EndForQuota();
   ASSERT_TRUE(core.Finish(RowOutcome::kQuotaUsedUp));
-  core.Begin({5});
+  core.Begin(1);
   EXPECT_FALSE(core.QuotaReached());
   EXPECT_EQ(core.Progress().done, 0);
   EXPECT_EQ(core.Progress().total, 1);
-  EXPECT_EQ(core.Take(), 5);
+  EXPECT_EQ(core.Take(), 0);
   EXPECT_TRUE(core.Finish(RowOutcome::kPushed));
   EXPECT_EQ(core.Summary().end, BatchEnd::kCompleted);
   EXPECT_EQ(core.Summary().pushed, 1);

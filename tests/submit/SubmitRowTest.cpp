@@ -1,14 +1,15 @@
 // One row's outcome for each kind of answer: the report and its cells, the requests
 // sent, the log line and the order of log line and status, and how the row meets this
-// run's accepted URLs and the batch's quota.
+// run's accepted URLs, the batch's quota and its stop.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "harness/TestSupport.h"
-#include "submit/SubmissionWorker.h"
+#include "submit/SubmitRow.h"
 
 namespace {
 
@@ -31,6 +32,17 @@ struct Sent {
   bool operator==(const Sent&) const = default;
 };
 
+// A stop flag that copies with the ports that hold it.
+struct StopFlag {
+  std::atomic<bool> value{false};
+  StopFlag() = default;
+  StopFlag(const StopFlag& other) : value(other.value.load()) {}
+  StopFlag& operator=(bool set) {
+    value = set;
+    return *this;
+  }
+};
+
 // The worker's surroundings for one row: what the two services answer, what the log
 // holds and the batch's quota. Everything the row does is recorded in order.
 class RowPorts final : public SubmissionPorts {
@@ -41,6 +53,8 @@ class RowPorts final : public SubmissionPorts {
   Exchange push;
   bool quota = false;
   bool quotaAfterValidation = false;  // another row gets the quota answer meanwhile
+  bool stopAfterValidation = false;   // the user presses stop meanwhile
+  StopFlag stop;
   LogHold hold = LogHold::kHeld;      // what the other programs on the log leave this row
 
   std::vector<Sent> sent;
@@ -54,6 +68,7 @@ class RowPorts final : public SubmissionPorts {
     const bool toValidator = url == kValidator;
     const Exchange& e = toValidator ? validator : push;
     if (toValidator && quotaAfterValidation) quota = true;
+    if (toValidator && stopAfterValidation) stop = true;
     statusText = e.status;
     return e.answer;
   }
@@ -81,10 +96,11 @@ class RowPorts final : public SubmissionPorts {
     holds.push_back("hold:" + Text(url));
     return hold;
   }
-  void ReleaseInLog(std::string_view url) override {
+  void ReleaseInLog(std::string_view url) noexcept override {
     holds.push_back("release:" + Text(url) + (sent.empty() ? "" : " after " + std::to_string(sent.size())));
   }
   bool QuotaReached() override { return quota; }
+  const std::atomic<bool>& StopSignal() override { return stop.value; }
   void OnQuotaAnswer() override {
     ++quotaAnswers;
     events.push_back("quota");
@@ -408,6 +424,51 @@ TEST(SubmitRow, CheckingOnlyValidatesAndNeitherPushesNorLogsNorHolds) {
   logged.logged = {"http://site.test/c"};
   EXPECT_EQ(Submit(logged, "http://site.test/c", claims, 6, true).outcome, RowOutcome::kRepeated);
   EXPECT_TRUE(logged.sent.empty());
+}
+
+struct StopCase {
+  const char* name;
+  void (*arrange)(RowPorts&);
+  std::optional<Text> column1;
+  std::size_t sent;  // requests made before the row gave up
+};
+
+// After the stop a row starts no request, wherever it stood; it reads "未提交".
+TEST(SubmitRow, AfterTheStopNoRequestStarts) {
+  const StopCase cases[] = {
+      {"stopped before the row started", [](RowPorts& p) { p.stop = true; }, std::nullopt, 0},
+      {"stopped while the other program held the URL", [](RowPorts& p) { p.hold = LogHold::kCancelled; },
+       std::nullopt, 0},
+      {"stopped while the validator answered", [](RowPorts& p) { p.stopAfterValidation = true; },
+       Gbk(u8"校验通过"), 1},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowPorts ports = AsciiRow("http://site.test/a");
+    c.arrange(ports);
+    UrlClaims claims;
+    const RowReport report = Submit(ports, "http://site.test/a", claims);
+    EXPECT_EQ(report.outcome, RowOutcome::kNotSent);
+    EXPECT_EQ(report.returned, Gbk(u8"未提交"));
+    EXPECT_EQ(report.validation, c.column1);
+    EXPECT_EQ(ports.sent.size(), c.sent);
+    EXPECT_TRUE(ports.logLines.empty());
+    EXPECT_EQ(claims.InFlight(), 0u);
+    EXPECT_FALSE(claims.WasAccepted("http://site.test/a"));
+  }
+}
+
+TEST(SubmitRow, ARowWaitingForTheSameUrlGivesUpAtTheStop) {
+  RowPorts ports = AsciiRow("http://site.test/a");
+  UrlClaims claims;
+  const std::atomic<bool> other{false};
+  ASSERT_EQ(claims.Claim("http://site.test/a", other), ClaimResult::kClaimed);  // another row has it
+  ports.stop = true;
+  const RowReport report = Submit(ports, "http://site.test/a", claims);
+  EXPECT_EQ(report.outcome, RowOutcome::kNotSent);
+  EXPECT_TRUE(ports.sent.empty());
+  EXPECT_TRUE(ports.holds.empty());
+  EXPECT_EQ(claims.InFlight(), 1u);  // still the other row's
 }
 
 }  // namespace

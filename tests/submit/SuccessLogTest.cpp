@@ -147,17 +147,19 @@ TEST(SuccessLog, ReadOnlyNeitherMakesNorWritesTheLog) {
   EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/1\r\n");
 }
 
+const std::atomic<bool> kNoStop{false};
+
 // Two logs on one folder stand for the window and the console program.
 TEST(SuccessLog, AUrlTheOtherProgramLoggedWhileHoldingItIsLoggedElsewhere) {
   TempDir dir;
   SuccessLog window, console;
   ASSERT_TRUE(window.Open(dir.path()));
   ASSERT_TRUE(console.Open(dir.path()));
-  ASSERT_EQ(window.Hold("http://a/1"), LogHold::kHeld);
+  ASSERT_EQ(window.Hold("http://a/1", kNoStop), LogHold::kHeld);
   std::atomic<bool> released{false};
   std::thread other([&] {
     // Waits for the window's row to end, then finds its line.
-    EXPECT_EQ(console.Hold("http://a/1"), LogHold::kLoggedElsewhere);
+    EXPECT_EQ(console.Hold("http://a/1", kNoStop), LogHold::kLoggedElsewhere);
     EXPECT_TRUE(released);
     console.Release("http://a/1");
   });
@@ -167,9 +169,32 @@ TEST(SuccessLog, AUrlTheOtherProgramLoggedWhileHoldingItIsLoggedElsewhere) {
   window.Release("http://a/1");
   other.join();
   EXPECT_TRUE(console.IsLogged("http://a/1"));
-  EXPECT_EQ(console.Hold("http://a/2"), LogHold::kHeld);
+  EXPECT_EQ(console.Hold("http://a/2", kNoStop), LogHold::kHeld);
   console.Release("http://a/2");
   EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/1\r\n");
+}
+
+TEST(SuccessLog, AWaitForTheOtherProgramsHoldGivesUpAtTheStop) {
+  TempDir dir;
+  SuccessLog window, console;
+  ASSERT_TRUE(window.Open(dir.path()));
+  ASSERT_TRUE(console.Open(dir.path()));
+  ASSERT_EQ(window.Hold("http://a/1", kNoStop), LogHold::kHeld);
+  std::atomic<bool> stop{false};
+  std::atomic<bool> waiting{false};
+  LogHold seen = LogHold::kHeld;
+  std::thread other([&] {
+    waiting = true;
+    seen = console.Hold("http://a/1", stop);
+  });
+  while (!waiting) std::this_thread::yield();
+  stop = true;
+  other.join();  // returns at the stop, long before the hold's own limit
+  EXPECT_EQ(seen, LogHold::kCancelled);
+  window.Release("http://a/1");
+  // Nothing of the given-up wait stays held: the URL is free for the next row.
+  EXPECT_EQ(console.Hold("http://a/1", kNoStop), LogHold::kHeld);
+  console.Release("http://a/1");
 }
 
 }  // namespace

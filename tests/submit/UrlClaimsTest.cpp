@@ -75,33 +75,40 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"EmptyUrlIsClaimedLikeAnyOther", {Try("", kClaimed), Try("", kInFlight)}, 1}));
 
 // Claims the URL on another thread; the future tells its answer.
-std::future<ClaimResult> ClaimOnAnotherThread(UrlClaims& claims, const char* url, std::atomic<bool>& started) {
-  return std::async(std::launch::async, [&claims, url, &started] {
-    started = true;
-    return claims.Claim(url);
-  });
+std::future<ClaimResult> ClaimOnAnotherThread(UrlClaims& claims, const char* url, const std::atomic<bool>& stop) {
+  return std::async(std::launch::async, [&claims, url, &stop] { return claims.Claim(url, stop); });
 }
+
+// Waits until n rows wait in Claim; a row counted there has not returned from it.
+bool WaitUntilWaiting(const UrlClaims& claims, std::size_t n) {
+  const auto limit = std::chrono::steady_clock::now() + 30s;
+  while (claims.Waiting() != n) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+const std::atomic<bool> kNoStop{false};
 
 TEST(UrlClaims, RowWaitsForTheSameUrlAndSendsNothingWhenItWasAccepted) {
   UrlClaims claims;
-  ASSERT_EQ(claims.Claim("http://a/1"), kClaimed);
-  std::atomic<bool> started{false};
-  auto waiting = ClaimOnAnotherThread(claims, "http://a/1", started);
-  while (!started) std::this_thread::yield();
-  // Still held: the second row has not gone on.
-  EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
+  ASSERT_EQ(claims.Claim("http://a/1", kNoStop), kClaimed);
+  auto waiting = ClaimOnAnotherThread(claims, "http://a/1", kNoStop);
+  // Still held: the second row waits.
+  ASSERT_TRUE(WaitUntilWaiting(claims, 1));
+  EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout);
   claims.Release("http://a/1", true);
   EXPECT_EQ(waiting.get(), kAccepted);
   EXPECT_EQ(claims.InFlight(), 0u);
+  EXPECT_EQ(claims.Waiting(), 0u);
 }
 
 TEST(UrlClaims, RowWaitsForTheSameUrlAndTakesItOverWhenItWasNotAccepted) {
   UrlClaims claims;
-  ASSERT_EQ(claims.Claim("http://a/1"), kClaimed);
-  std::atomic<bool> started{false};
-  auto waiting = ClaimOnAnotherThread(claims, "http://a/1", started);
-  while (!started) std::this_thread::yield();
-  EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
+  ASSERT_EQ(claims.Claim("http://a/1", kNoStop), kClaimed);
+  auto waiting = ClaimOnAnotherThread(claims, "http://a/1", kNoStop);
+  ASSERT_TRUE(WaitUntilWaiting(claims, 1));
   claims.Release("http://a/1", false);
   EXPECT_EQ(waiting.get(), kClaimed);
   EXPECT_EQ(claims.InFlight(), 1u);  // now the second row's
@@ -109,10 +116,25 @@ TEST(UrlClaims, RowWaitsForTheSameUrlAndTakesItOverWhenItWasNotAccepted) {
 
 TEST(UrlClaims, OtherUrlDoesNotWait) {
   UrlClaims claims;
-  ASSERT_EQ(claims.Claim("http://a/1"), kClaimed);
-  std::atomic<bool> started{false};
-  auto other = ClaimOnAnotherThread(claims, "http://a/2", started);
+  ASSERT_EQ(claims.Claim("http://a/1", kNoStop), kClaimed);
+  auto other = ClaimOnAnotherThread(claims, "http://a/2", kNoStop);
   EXPECT_EQ(other.get(), kClaimed);
+}
+
+TEST(UrlClaims, AWaitingRowGivesUpAtTheStop) {
+  UrlClaims claims;
+  std::atomic<bool> stop{false};
+  ASSERT_EQ(claims.Claim("http://a/1", stop), kClaimed);
+  auto waiting = ClaimOnAnotherThread(claims, "http://a/1", stop);
+  ASSERT_TRUE(WaitUntilWaiting(claims, 1));
+  stop = true;
+  claims.WakeWaiters();
+  EXPECT_EQ(waiting.get(), ClaimResult::kCancelled);
+  EXPECT_EQ(claims.InFlight(), 1u);  // the first row's only
+  // Once stopped, no row takes the URL; once accepted it still counts as logged.
+  EXPECT_EQ(claims.Claim("http://a/1", stop), ClaimResult::kCancelled);
+  claims.Release("http://a/1", true);
+  EXPECT_EQ(claims.Claim("http://a/1", stop), kAccepted);
 }
 
 }  // namespace

@@ -51,15 +51,15 @@ class CellTips : public uitest::MainWindowTest {
 
 TEST_F(CellTips, CutCellsShowTheirWholeTextErrorListsTheirMessages) {
   const Text longUrl = "http://site.quenlo.test/" + Text(200, 'a') + Gbk(u8"/页面.html");
-  UrlList::Clear();
-  UrlList::InsertRow(1, longUrl);
-  UrlList::SetCell(
+  Rows().Clear();
+  Rows().InsertRow(1, longUrl);
+  Rows().SetCell(
       0, 1,
       Gbk(u8R"([{"code":"07","message":"标签 'html' 的强制性属性 'mip' 缺失"},{"message":"禁止使用 <img> & <video>"}])"));
-  UrlList::SetCell(0, 2, Gbk(u8"{\"success\":0,\"remain\":999997,\"not_same_site\":[\"http://other.test/\"]}"));
-  UrlList::InsertRow(2, "http://a/2");
-  UrlList::SetCell(1, 1, Gbk(u8"校验通过"));
-  UrlList::SetCell(1, 2, Gbk(u8"[\"not an error list\",{\"message\":1},\"and more text\"]"));
+  Rows().SetCell(0, 2, Gbk(u8"{\"success\":0,\"remain\":999997,\"not_same_site\":[\"http://other.test/\"]}"));
+  Rows().InsertRow(2, "http://a/2");
+  Rows().SetCell(1, 1, Gbk(u8"校验通过"));
+  Rows().SetCell(1, 2, Gbk(u8"[\"not an error list\",{\"message\":1},\"and more text\"]"));
   uitest::Pump();
 
   struct Case {
@@ -82,8 +82,8 @@ TEST_F(CellTips, CutCellsShowTheirWholeTextErrorListsTheirMessages) {
 }
 
 TEST_F(CellTips, LeavingTheCellHidesTheTip) {
-  UrlList::Clear();
-  UrlList::InsertRow(1, "http://site.quenlo.test/" + Text(100, 'b'));
+  Rows().Clear();
+  Rows().InsertRow(1, "http://site.quenlo.test/" + Text(100, 'b'));
   uitest::Pump();
   ASSERT_NE(RestOn(0, 0), L"(none)");
   ::SendMessageW(List(), WM_MOUSELEAVE, 0, 0);

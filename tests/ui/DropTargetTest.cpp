@@ -1,5 +1,6 @@
 // The drop target as OLE holds it for the main window, fed real data objects: the
-// shell's own object for real files, and objects holding text or a web link.
+// shell's own object for real files (in folders named in and outside GBK), and objects
+// holding text or a web link.
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -21,14 +22,8 @@ namespace {
 
 using testsupport::BlockDataObject;
 
-using testsupport::Gbk;
 using testsupport::TempDir;
 
-std::vector<Text>& Received() {
-  static std::vector<Text> received;
-  return received;
-}
-void Receive(std::string_view paths) { Received().emplace_back(paths); }
 
 template <typename T>
 struct ComRelease {
@@ -39,13 +34,6 @@ struct ComRelease {
 template <typename T>
 using ComOwner = std::unique_ptr<T, ComRelease<T>>;
 
-
-Text Cp936(const std::wstring& wide) {
-  const int n = ::WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  Text text(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
-  return text;
-}
 
 std::string WideBytes(std::wstring_view text) {
   return std::string(reinterpret_cast<const char*>(text.data()), (text.size() + 1) * sizeof(wchar_t));
@@ -91,20 +79,22 @@ ComOwner<IDataObject> ShellFiles(const std::wstring& folder, const std::vector<s
   return ComOwner<IDataObject>(data);
 }
 
+using Drop = std::vector<std::wstring>;
+
 class DropTargetTest : public uitest::MainWindowTest {
  protected:
+  MainWindowHandlers Handlers() override {
+    MainWindowHandlers handlers = uitest::UiHandlers();
+    handlers.onFilesDropped = [this](const Drop& paths) { received_.push_back(paths); };
+    return handlers;
+  }
   void SetUp() override {
     MainWindowTest::SetUp();
-    Received().clear();
-    FileDropTarget::SetDroppedHandler(&Receive);
     // The target OLE keeps for the window: what a drag from any program reaches.
     target_ = static_cast<IDropTarget*>(::GetPropW(Main(), L"OleDropTargetInterface"));
     ASSERT_NE(target_, nullptr);
   }
-  void TearDown() override {
-    FileDropTarget::SetDroppedHandler(nullptr);
-    MainWindowTest::TearDown();
-  }
+  [[nodiscard]] const std::vector<Drop>& Received() const { return received_; }
 
   // A whole drag: enter, one move, drop; the effects each step answered.
   struct Answers {
@@ -120,22 +110,27 @@ class DropTargetTest : public uitest::MainWindowTest {
   }
 
   IDropTarget* target_ = nullptr;
+  std::vector<Drop> received_;
 };
 
-TEST_F(DropTargetTest, OneFileGivesItsFullPathAlone) {
-  TempDir dir(L"拖放");
-  ASSERT_TRUE(testsupport::WriteBytes(dir.File(L"网址.txt"), "http://site.quenlo.test/1\r\n"));
-  auto data = ShellFiles(dir.path(), {L"网址.txt"});
-  ASSERT_TRUE(data);
-  const Answers a = Drag(data.get(), MK_LBUTTON, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
-  EXPECT_EQ(a.enter, static_cast<DWORD>(DROPEFFECT_COPY));
-  EXPECT_EQ(a.drop, static_cast<DWORD>(DROPEFFECT_COPY));
-  ASSERT_EQ(Received().size(), 1u);
-  EXPECT_EQ(Received()[0], Cp936(dir.File(L"网址.txt")));
-  EXPECT_TRUE(Received()[0].find(Gbk(u8"\\网址.txt")) != Text::npos);
+TEST_F(DropTargetTest, OneFileGivesItsFullPathAsTheShellNamesIt) {
+  // Folder names GBK has no characters for reach the handler unchanged too.
+  for (const wchar_t* folder : {L"拖放", L"한국어", L"\U00020000 文件夹"}) {
+    SCOPED_TRACE(testing::Message() << "folder " << folder);
+    received_.clear();
+    TempDir dir(folder);
+    ASSERT_TRUE(testsupport::WriteBytes(dir.File(L"网址.txt"), "http://site.quenlo.test/1\r\n"));
+    auto data = ShellFiles(dir.path(), {L"网址.txt"});
+    ASSERT_TRUE(data);
+    const Answers a = Drag(data.get(), MK_LBUTTON, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+    EXPECT_EQ(a.enter, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(a.drop, static_cast<DWORD>(DROPEFFECT_COPY));
+    ASSERT_EQ(Received().size(), 1u);
+    EXPECT_EQ(Received()[0], Drop{dir.File(L"网址.txt")});
+  }
 }
 
-TEST_F(DropTargetTest, SeveralFilesGiveEveryPathWithALineEndInDropOrder) {
+TEST_F(DropTargetTest, SeveralFilesGiveEveryPathInDropOrder) {
   TempDir dir(L"多个");
   for (const wchar_t* name : {L"a.txt", L"b.txt", L"c 文件.txt"}) {
     ASSERT_TRUE(testsupport::WriteBytes(dir.File(name), "x"));
@@ -144,12 +139,12 @@ TEST_F(DropTargetTest, SeveralFilesGiveEveryPathWithALineEndInDropOrder) {
     std::vector<std::wstring> names;
   } cases[] = {{{L"a.txt", L"b.txt"}}, {{L"b.txt", L"a.txt"}}, {{L"c 文件.txt", L"a.txt", L"b.txt"}}};
   for (const auto& c : cases) {
-    Received().clear();
+    received_.clear();
     auto data = ShellFiles(dir.path(), c.names);
     ASSERT_TRUE(data);
-    Text expected;
-    for (const std::wstring& name : c.names) expected += Cp936(dir.File(name)) + "\r\n";
-    SCOPED_TRACE(expected);
+    Drop expected;
+    for (const std::wstring& name : c.names) expected.push_back(dir.File(name));
+    SCOPED_TRACE(testing::Message() << expected.size() << " files");
     const Answers a = Drag(data.get(), MK_LBUTTON, DROPEFFECT_COPY);
     EXPECT_EQ(a.drop, static_cast<DWORD>(DROPEFFECT_COPY));
     ASSERT_EQ(Received().size(), 1u);
@@ -215,7 +210,7 @@ TEST_F(DropTargetTest, EffectFollowsTheKeysAndWhatTheSourceAllows) {
   ASSERT_TRUE(data);
   for (const EffectCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "keys " << c.keys << " allowed " << c.allowed);
-    Received().clear();
+    received_.clear();
     // The mouse button bit is always set while dragging and must not matter.
     const Answers a = Drag(data.get(), c.keys | MK_LBUTTON, c.allowed);
     EXPECT_EQ(a.enter, c.expected);
@@ -249,14 +244,26 @@ TEST_F(DropTargetTest, KeysAtTheMomentOfTheDropDecide) {
 }
 
 TEST_F(DropTargetTest, RegisteringTwiceIsRefusedAndRevokeDetaches) {
-  EXPECT_FALSE(FileDropTarget::Register(Main()));
-  EXPECT_EQ(FileDropTarget::AttachedWindow(), Main());
-  FileDropTarget::Revoke();
-  EXPECT_EQ(FileDropTarget::AttachedWindow(), nullptr);
+  EXPECT_FALSE(window_->RegisterDropTarget());
+  EXPECT_EQ(::GetPropW(Main(), L"OleDropTargetInterface"), target_);
+  window_->RevokeDropTarget();
   EXPECT_EQ(::GetPropW(Main(), L"OleDropTargetInterface"), nullptr);
-  FileDropTarget::Revoke();  // a second revoke does nothing
-  EXPECT_TRUE(FileDropTarget::Register(Main()));
+  window_->RevokeDropTarget();  // a second revoke does nothing
+  EXPECT_TRUE(window_->RegisterDropTarget());
   EXPECT_NE(::GetPropW(Main(), L"OleDropTargetInterface"), nullptr);
+}
+
+TEST_F(DropTargetTest, ATargetOfItsOwnOnAnotherWindow) {
+  // A target object attaches to one window at a time and says which.
+  FileDropTarget target;
+  const HWND other = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(target.Register(other, {}));
+  EXPECT_EQ(target.AttachedWindow(), other);
+  EXPECT_FALSE(target.Register(Main(), {}));
+  target.Revoke();
+  EXPECT_EQ(target.AttachedWindow(), nullptr);
+  ::DestroyWindow(other);
 }
 
 }  // namespace

@@ -123,9 +123,10 @@ TEST(Instructions, ShowInstructionsWithoutAWindow) {
   ExpectInstructionsBox(reader.seen);
 }
 
-TEST_F(MainWindowTest, CellCallsGoThroughWhileTheBoxIsUp) {
+TEST_F(MainWindowTest, PostsFromOtherThreadsRunWhileTheBoxIsUp) {
   Text read;
   bool boxSeen = false;
+  bool posted = false;
   auto worker = [&] {
     HWND box = nullptr;
     for (int i = 0; i < 1000 && !box; ++i) {
@@ -133,17 +134,21 @@ TEST_F(MainWindowTest, CellCallsGoThroughWhileTheBoxIsUp) {
       if (!box) ::Sleep(10);
     }
     boxSeen = box != nullptr;
-    UrlList::SetCell(0, 2, "提交成功");
-    read = UrlList::GetCell(0, 0);
-    if (box) ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    // The box's own loop runs the closure; it closes the box once it has run.
+    posted = PostToUiThread([&, box] {
+      Rows().SetCell(0, 2, "提交成功");
+      read = Rows().GetCell(0, 0);
+      if (box) ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
   };
   auto thread = uitest::StartThread(&worker);
   ASSERT_TRUE(thread);
-  ShowInstructions();  // the box's own loop carries the worker's calls out
+  ShowInstructions();
   ASSERT_EQ(::WaitForSingleObject(thread.get(), 20000), WAIT_OBJECT_0);
   EXPECT_TRUE(boxSeen);
+  EXPECT_TRUE(posted);
   EXPECT_EQ(read, "https://www.mipengine.org/");
-  EXPECT_EQ(UrlList::GetCell(0, 2), "提交成功");
+  EXPECT_EQ(Rows().GetCell(0, 2), "提交成功");
 }
 
 }  // namespace

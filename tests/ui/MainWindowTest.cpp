@@ -156,48 +156,48 @@ TEST_F(MainWindowTest, ListHasItsColumnsStylesAndTheSampleRow) {
     EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
   }
 
-  EXPECT_EQ(UrlList::RowCount(), 1);
+  EXPECT_EQ(Rows().RowCount(), 1);
   EXPECT_EQ(ListView_GetItemCount(list), 1);
   EXPECT_EQ(uitest::ListCellText(list, 0, 0), L"https://www.mipengine.org/");
   EXPECT_EQ(uitest::ListCellText(list, 0, 1), L"提交成功");
   EXPECT_EQ(uitest::ListCellText(list, 0, 2), L"");
-  EXPECT_EQ(UrlList::GetCell(0, 0), "https://www.mipengine.org/");
-  EXPECT_EQ(UrlList::GetCell(0, 1), "提交成功");
-  EXPECT_EQ(UrlList::GetCell(0, 2), "");
+  EXPECT_EQ(Rows().GetCell(0, 0), "https://www.mipengine.org/");
+  EXPECT_EQ(Rows().GetCell(0, 1), "提交成功");
+  EXPECT_EQ(Rows().GetCell(0, 2), "");
 }
 
 TEST_F(MainWindowTest, ListViewFollowsTheRows) {
   const HWND list = Control(MainWindow::kIdUrlList);
-  UrlList::Clear();
-  for (int i = 1; i <= 3; ++i) UrlList::InsertRow(i, Numbered("http://site.quenlo.test/", i));
+  Rows().Clear();
+  for (int i = 1; i <= 3; ++i) Rows().InsertRow(i, Numbered("http://site.quenlo.test/", i));
   uitest::Pump();
   EXPECT_EQ(ListView_GetItemCount(list), 3);
   EXPECT_EQ(uitest::ListCellText(list, 2, 0), L"http://site.quenlo.test/3");
 
-  UrlList::SetCell(1, 2, "提交成功");
+  Rows().SetCell(1, 2, "提交成功");
   uitest::Pump();
   EXPECT_EQ(uitest::ListCellText(list, 1, 2), L"提交成功");
 
   // A cell longer than the control's buffer shows its start, cut at a character.
   const Text longCell = Text(300, 'a') + "网址" + Text(700, 'b');
-  UrlList::SetCell(0, 1, longCell);
+  Rows().SetCell(0, 1, longCell);
   const std::wstring shown = uitest::ListCellText(list, 0, 1, 302);
   EXPECT_EQ(shown, std::wstring(300, L'a') + L"网");
 
-  UrlList::Clear();
+  Rows().Clear();
   uitest::Pump();
   EXPECT_EQ(ListView_GetItemCount(list), 0);
 
   // Rows that replace others start unselected and scrolled to the top.
-  for (int i = 1; i <= 200; ++i) UrlList::InsertRow(i, Numbered("http://site.quenlo.test/", i));
+  for (int i = 1; i <= 200; ++i) Rows().InsertRow(i, Numbered("http://site.quenlo.test/", i));
   uitest::Pump();
   ListView_SetItemState(list, 150, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_EnsureVisible(list, 150, FALSE);
   uitest::Pump();
   ASSERT_EQ(ListView_GetSelectedCount(list), 1u);
   ASSERT_GT(ListView_GetTopIndex(list), 0);
-  UrlList::Clear();
-  for (int i = 1; i <= 200; ++i) UrlList::InsertRow(i, Numbered("http://site.quenlo.test/new/", i));
+  Rows().Clear();
+  for (int i = 1; i <= 200; ++i) Rows().InsertRow(i, Numbered("http://site.quenlo.test/new/", i));
   uitest::Pump();
   EXPECT_EQ(ListView_GetItemCount(list), 200);
   EXPECT_EQ(ListView_GetSelectedCount(list), 0u);
@@ -211,18 +211,27 @@ TEST_F(MainWindowTest, EndpointBoxReadsBackItsText) {
   EXPECT_EQ(WindowTextOf(Control(MainWindow::kIdEndpointEdit)), L"http://push.quenlo.test/urls?site=例子&token=t");
   window_->SetSitemapAddressText("http://sitemap.quenlo.test/sitemap.xml");
   EXPECT_EQ(window_->SitemapAddressText(), "http://sitemap.quenlo.test/sitemap.xml");
-  EXPECT_EQ(MainWindow::ReadEndpointFromAnyThread(), "http://push.quenlo.test/urls?site=例子&token=t");
 }
 
 TEST_F(MainWindowTest, CreatedEventRegistersTheDropTargetAndDestroyingRevokesIt) {
-  EXPECT_EQ(MainWindow::Current(), window_.get());
-  EXPECT_EQ(FileDropTarget::AttachedWindow(), Main());
   EXPECT_NE(::GetPropW(Main(), L"OleDropTargetInterface"), nullptr);
   const HWND hwnd = Main();
   CloseWindow();
   EXPECT_FALSE(::IsWindow(hwnd));
-  EXPECT_EQ(MainWindow::Current(), nullptr);
-  EXPECT_EQ(FileDropTarget::AttachedWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, TheStartAndFetchButtonsCanBeTurnedOff) {
+  const HWND start = Control(MainWindow::kIdStartButton);
+  const HWND fetch = Control(MainWindow::kIdFetchButton);
+  window_->EnableStartButton(false);
+  window_->EnableFetchButton(false);
+  EXPECT_FALSE(::IsWindowEnabled(start));
+  EXPECT_FALSE(::IsWindowEnabled(fetch));
+  window_->EnableStartButton(true);
+  EXPECT_TRUE(::IsWindowEnabled(start));
+  EXPECT_FALSE(::IsWindowEnabled(fetch));
+  window_->EnableFetchButton(true);
+  EXPECT_TRUE(::IsWindowEnabled(fetch));
 }
 
 // The handlers the window is given run at their moments: created once its controls
@@ -232,12 +241,14 @@ TEST(MainWindowHandlersTest, EachHandlerRunsAtItsMomentWithTheControlsThere) {
   ScopedCoInit ole(true);
   ASSERT_TRUE(StartUiDispatcher());
   std::vector<std::string> seen;
+  MainWindow* shown = nullptr;
   MainWindowHandlers handlers;
   handlers.onCreated = [&](MainWindow& window) {
+    shown = &window;
     seen.push_back(::GetDlgItem(window.hwnd(), MainWindow::kIdUrlList) ? "created with list" : "created bare");
   };
   handlers.onDestroying = [&] {
-    seen.push_back(MainWindow::Current() && ::GetDlgItem(MainWindow::Current()->hwnd(), MainWindow::kIdStartButton)
+    seen.push_back(shown && ::GetDlgItem(shown->hwnd(), MainWindow::kIdStartButton)
                        ? "destroying with buttons"
                        : "destroying bare");
   };
@@ -259,7 +270,7 @@ TEST(MainWindowHandlersTest, EachHandlerRunsAtItsMomentWithTheControlsThere) {
   for (int id : {MainWindow::kIdFetchButton, MainWindow::kIdStartButton, MainWindow::kIdHelpButton}) {
     ::SendMessageW(::GetDlgItem(bare.hwnd(), id), BM_CLICK, 0, 0);
   }
-  EXPECT_EQ(FileDropTarget::AttachedWindow(), nullptr);
+  EXPECT_EQ(::GetPropW(bare.hwnd(), L"OleDropTargetInterface"), nullptr);
 }
 
 }  // namespace

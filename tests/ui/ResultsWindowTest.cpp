@@ -41,12 +41,12 @@ struct Row {
   std::u8string url, validation, returned;
 };
 
-void Fill(const std::vector<Row>& rows) {
-  UrlList::Clear();
+void FillList(UrlList& list, const std::vector<Row>& rows) {
+  list.Clear();
   for (const Row& r : rows) {
-    const int i = UrlList::InsertRow(UrlList::RowCount() + 1, Gbk(r.url));
-    UrlList::SetCell(i, 1, Gbk(r.validation));
-    UrlList::SetCell(i, 2, Gbk(r.returned));
+    const int i = list.InsertRow(list.RowCount() + 1, Gbk(r.url));
+    list.SetCell(i, 1, Gbk(r.validation));
+    list.SetCell(i, 2, Gbk(r.returned));
   }
   uitest::Pump();
 }
@@ -72,21 +72,21 @@ struct MenuItemSeen {
 
 class ResultsWindow : public uitest::MainWindowTest {
  protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    // The same window, handed the test that tells done rows, as the program hands it.
-    window_.reset();
+  // The window is handed the test that tells done rows, as the program hands it.
+  MainWindowHandlers Handlers() override {
     MainWindowHandlers handlers = uitest::UiHandlers();
     handlers.rowSucceeded = &Done;
-    window_ = std::make_unique<MainWindow>(std::move(handlers));
-    ASSERT_TRUE(window_->Create());
-    window_->Show(SW_SHOWNORMAL);
-    uitest::Pump();
+    return handlers;
+  }
+  void SetUp() override {
+    MainWindowTest::SetUp();
     ASSERT_TRUE(clipboard_.held());
     testsupport::PutClipboardMarker();
   }
 
   testsupport::ClipboardLock clipboard_;
+
+  void Fill(const std::vector<Row>& rows) { FillList(Rows(), rows); }
 
   [[nodiscard]] HWND List() const { return Control(MainWindow::kIdUrlList); }
 
@@ -355,9 +355,9 @@ TEST_F(ResultsWindow, ExportFillingTheDiskKeepsTheOldFileWhole) {
   ASSERT_TRUE(testsupport::FileExists(folder));
   const std::wstring target = folder + L"\\old.csv";
   ASSERT_TRUE(testsupport::WriteBytes(target, "old bytes"));
-  UrlList::Clear();
+  Rows().Clear();
   for (int i = 1; i <= 2000; ++i)
-    UrlList::InsertRow(i, uitest::Numbered("http://site.quenlo.test/a/long/path/", i) + Text(40, 'x'));
+    Rows().InsertRow(i, uitest::Numbered("http://site.quenlo.test/a/long/path/", i) + Text(40, 'x'));
   uitest::Pump();
   ExportDriver driver(target);
   Command(ResultsMenu::kIdExportResults);

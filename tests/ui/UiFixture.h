@@ -64,15 +64,12 @@ UniqueHandleW32 StartThread(Fn* fn) {
 
 // The window's own parts wired to it as the program wires them: the drop target
 // attached while the window exists, the dispatcher closed with the window (so other
-// threads' calls return at once from then on), the instructions behind the help button.
-// What a drop hands on is each test's choice (FileDropTarget::SetDroppedHandler).
+// threads' posts fail at once from then on), the instructions behind the help button.
+// What a drop hands on is each test's choice (onFilesDropped).
 inline MainWindowHandlers UiHandlers() {
   MainWindowHandlers handlers;
-  handlers.onCreated = [](MainWindow& window) { FileDropTarget::Register(window.hwnd()); };
-  handlers.onDestroying = [] {
-    FileDropTarget::Revoke();
-    StopUiDispatcher();
-  };
+  handlers.onCreated = [](MainWindow& window) { window.RegisterDropTarget(); };
+  handlers.onDestroying = [] { StopUiDispatcher(); };
   handlers.onHelp = [] { ShowInstructions(); };
   return handlers;
 }
@@ -82,7 +79,7 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(ole_.ok());
     ASSERT_TRUE(StartUiDispatcher());
-    window_ = std::make_unique<MainWindow>(UiHandlers());
+    window_ = std::make_unique<MainWindow>(Handlers());
     ASSERT_TRUE(window_->Create());
     window_->Show(SW_SHOWNORMAL);
     Pump();
@@ -91,7 +88,10 @@ class MainWindowTest : public ::testing::Test {
     CloseWindow();
     Pump();
   }
+  // The handlers the window is made with; a test's fixture may add its own.
+  virtual MainWindowHandlers Handlers() { return UiHandlers(); }
   void CloseWindow() { window_.reset(); }
+  [[nodiscard]] UrlList& Rows() { return window_->rows(); }
   [[nodiscard]] HWND Main() const { return window_ ? window_->hwnd() : nullptr; }
   [[nodiscard]] HWND Control(int id) const { return ::GetDlgItem(Main(), id); }
 

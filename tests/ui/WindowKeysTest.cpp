@@ -125,8 +125,8 @@ TEST_F(WindowKeys, CtrlASelectsAllOfABox) {
 }
 
 TEST_F(WindowKeys, MenuKeyAndShiftF10OpenTheListsMenu) {
-  UrlList::Clear();
-  UrlList::InsertRow(1, "http://a/1");
+  Rows().Clear();
+  Rows().InsertRow(1, "http://a/1");
   uitest::Pump();
   const HWND list = Control(MainWindow::kIdUrlList);
   ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
