@@ -277,6 +277,23 @@ TEST_F(ConsoleE2e, FilesInTheirEncodingsAndOutputToAFileInUtf8) {
   ExpectLogIsWhatWasAccepted();
 }
 
+TEST_F(ConsoleE2e, AFolderAndAFileNamedOutsideGbk) {
+  // The settings, the log and the file all in a folder GBK has no characters for.
+  testsupport::TempDir folder(L"控制台 한국어 \U00020000");
+  ASSERT_TRUE(testsupport::WriteBytes(folder.File(L"mip_push.ini"),
+                                      "[mip_push]\r\napiurl=" + Text(TextFromWide(kEndpointW)) + "\r\n"));
+  ASSERT_TRUE(testsupport::WriteBytes(folder.File(L"success.txt"), Site("/u/old.html") + "\r\n"));
+  const std::wstring file = folder.File(L"网址 ελληνικά.txt");
+  ASSERT_TRUE(testsupport::WriteBytes(file, Site("/u/old.html") + "\r\n" + Site("/u/new.html") + "\r\n"));
+  const ConsoleResult run = RunConsole({L"--dir", folder.path(), L"--file", file, L"--quiet"});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(run.out, Row("repeated", Site("/u/old.html"), U8(u8"重复提交")) + "\r\n" +
+                         Row("pushed", Site("/u/new.html"), U8(u8"提交成功")) + "\r\n" + Summary(1, 1, 0, 0, 0) +
+                         "\r\n");
+  EXPECT_EQ(testsupport::ReadBytes(folder.File(L"success.txt")),
+            Site("/u/old.html") + "\r\n" + Site("/u/new.html") + "\r\n");
+}
+
 TEST_F(ConsoleE2e, CtrlCMidBatchSkipsTheRestAndLogsTheRowsInFlight) {
   ASSERT_TRUE(peers_.Configure("{\"validator\":{\"delayMs\":400}}"));
   std::vector<std::string> rows;

@@ -38,6 +38,14 @@ class ProgramDriver {
   // the count message. The row count afterwards, or -1 when no message came.
   int FetchSitemap(const std::wstring& address);
 
+  // Drags files from this process onto the program's list with OLE, as a file manager
+  // does, and drops them as a copy; true when the program took the drop. Returns once
+  // the program's drop handler has returned (a box it shows is answered meanwhile).
+  bool DropFiles(const std::vector<std::wstring>& paths);
+  // Whether a button can be pressed now.
+  [[nodiscard]] bool StartEnabled() const { return ::IsWindowEnabled(start_) != FALSE; }
+  [[nodiscard]] bool FetchEnabled() const { return ::IsWindowEnabled(fetch_) != FALSE; }
+
   // The start button's caption now: "启动", or "停止 done/total" while a batch runs.
   [[nodiscard]] std::wstring StartCaption() const;
   // Waits for the summary box of the batch the last PressStart began (it shows when

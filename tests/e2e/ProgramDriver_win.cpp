@@ -3,6 +3,7 @@
 #include "ProgramDriver.h"
 
 #include <commctrl.h>
+#include <ole2.h>
 #include <psapi.h>
 #include <tlhelp32.h>
 #include <winternl.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/WinHandles_win.h"
+#include "harness/BlockDataObject.h"
 #include "harness/TestSupport.h"
 
 namespace e2e {
@@ -40,7 +42,47 @@ class RemoteBuffer {
   void* address_;
 };
 
+// The drag's source: the mouse is let go over the target at once, with no key held.
+class DropAtOnce final : public IDropSource {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
+      *out = static_cast<IDropSource*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives on the caller's stack
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  // The first look enters the target under the cursor; the next one drops there.
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
+    if (escape) return DRAGDROP_S_CANCEL;
+    return ++looks_ > 1 ? DRAGDROP_S_DROP : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+ private:
+  int looks_ = 0;
+};
+
 }  // namespace
+
+bool ProgramDriver::DropFiles(const std::vector<std::wstring>& paths) {
+  ScopedCoInit ole(true);
+  if (!ole.ok() || !list_) return false;
+  RECT r{};
+  ::GetWindowRect(list_, &r);
+  ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  auto* data = new testsupport::BlockDataObject;
+  data->Add(CF_HDROP, testsupport::DropFilesBlock(paths));
+  DropAtOnce source;
+  DWORD effect = DROPEFFECT_NONE;
+  const HRESULT hr = ::DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
+  data->Release();
+  return hr == DRAGDROP_S_DROP && effect == DROPEFFECT_COPY;
+}
 
 ProgramDriver::ProgramDriver(const std::wstring& folder, bool copy)
     : program_(folder, copy ? L"quenlo.exe" : L"") {

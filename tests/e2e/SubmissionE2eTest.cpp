@@ -1,6 +1,6 @@
 // The real program against the real peers, driven from outside: a batch of mixed rows,
-// services down, slow and broken, an endpoint edited and a list replaced during a
-// batch. After each, success.txt holds exactly what the push endpoint's own record
+// services down, slow and broken, files dropped (before and during a batch), and an
+// endpoint edited during one. After each, success.txt holds exactly what the push endpoint's own record
 // accepted, and mip_push.ini the endpoint.
 #include "SubmissionFixture.h"
 #include "harness/Clipboard.h"
@@ -137,20 +137,19 @@ TEST_F(SubmissionE2e, SlowRowDoesNotHoldBackTheOthers) {
   CloseAndCheck();
 }
 
-TEST_F(SubmissionE2e, EndpointEditedDuringABatchAppliesFromTheNextRow) {
+TEST_F(SubmissionE2e, EndpointEditedDuringABatchChangesNothingOfIt) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":1500,\"delayWhen\":\"/e/0\"}}"));
-  // One worker: the rows after the first read the box only after the edit.
+  // One worker: the rows after the first start only after the edit.
   ASSERT_NO_FATAL_FAILURE(StartWithThreads(1));
   ASSERT_NO_FATAL_FAILURE(LoadList("edit", {Site("/e/0.html"), Site("/e/1.html"), Site("/e/2.html")}));
   program_->PressStart();
   ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().push >= 1; }, 20000));
-  // Row 0 is being pushed with the endpoint it read; the next rows read the new text.
+  // Another site's endpoint pasted into the box: the batch keeps the one of its press.
   program_->SetEndpoint(L"http://push.quenlo.test:18202/urls?site=http://site.quenlo.test:18201&token=changed");
   ASSERT_TRUE(program_->WaitForBatchEnd(30000));
-  EXPECT_EQ(Cell(0, 2), L"提交成功");
-  EXPECT_EQ(Cell(1, 2), L"{\"error\":401,\"message\":\"token is not valid\"}");
-  EXPECT_EQ(Cell(2, 2), L"{\"error\":401,\"message\":\"token is not valid\"}");
-  EXPECT_EQ(peers_.Accepted(), Site("/e/0.html") + "\r\n");
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(Cell(row, 2), L"提交成功") << row;
+  EXPECT_EQ(LinesOf(peers_.Accepted()), (std::vector<std::string>{Site("/e/0.html"), Site("/e/1.html"), Site("/e/2.html")}));
+  EXPECT_EQ(peers_.Record().find("token=changed"), std::string::npos);
   // The settings file holds what the box held at the press.
   ASSERT_TRUE(program_->Close());
   EXPECT_EQ(Log(), peers_.Accepted());
@@ -169,23 +168,72 @@ TEST_F(SubmissionE2e, PressBeforeAnyImportHandlesTheSampleRowAndStoresTheEndpoin
   CloseAndCheck();
 }
 
-TEST_F(SubmissionE2e, ListReplacedDuringABatch) {
-  ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":1500,\"delayWhen\":\"/a/0\"}}"));
+TEST_F(SubmissionE2e, ADroppedFileFillsTheListAlsoFromAFolderNamedOutsideGbk) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  testsupport::TempDir folder(L"한국어 \U00020000");
+  const std::wstring file = folder.File(L"网址.txt");
+  ASSERT_TRUE(testsupport::WriteBytes(file, Site("/drop/0.html") + "\r\n" + Site("/drop/1.html") + "\r\n"));
+  ASSERT_TRUE(program_->DropFiles({file}));
+  ASSERT_EQ(program_->RowCount(), 2);
+  EXPECT_EQ(Cell(0, 0), WideOfUtf8(Site("/drop/0.html")));
+  EXPECT_EQ(Cell(1, 0), WideOfUtf8(Site("/drop/1.html")));
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
+  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 0));
+  CloseAndCheck();
+}
+
+TEST_F(SubmissionE2e, TheListStandsStillWhileABatchRuns) {
+  // Row 0's push takes four seconds: the drop below comes while it is in flight.
+  ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":4000,\"delayWhen\":\"/a/0\"}}"));
   ASSERT_NO_FATAL_FAILURE(StartWithThreads(1));
-  ASSERT_NO_FATAL_FAILURE(LoadList(
-      "first", {Site("/a/0.html"), Site("/a/1.html"), Site("/a/2.html"), Site("/a/3.html"), Site("/a/4.html")}));
+  const std::vector<std::string> first = {Site("/a/0.html"), Site("/a/1.html"), Site("/a/2.html"), Site("/a/3.html"),
+                                          Site("/a/4.html")};
+  ASSERT_NO_FATAL_FAILURE(LoadList("first", first));
+  ASSERT_TRUE(program_->FetchEnabled());
   program_->PressStart();
   ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().push >= 1; }, 20000));
-  // Row 0 is being pushed; the list is replaced by a shorter one under it.
-  ASSERT_NO_FATAL_FAILURE(LoadList("second", {Site("/b/0.html"), Site("/b/1.html"), Site("/b/2.html")}));
+  // The fetch button is off, and a file dropped now is refused with one box.
+  EXPECT_FALSE(program_->FetchEnabled());
+  testsupport::TempDir folder(L"拖放");
+  const std::wstring file = folder.File(L"second.txt");
+  ASSERT_TRUE(testsupport::WriteBytes(file, Site("/b/0.html") + "\r\n" + Site("/b/1.html") + "\r\n"));
+  const std::size_t boxesBefore = program_->MessagesSeen().size();
+  ASSERT_TRUE(program_->DropFiles({file}));
+  std::vector<testsupport::SeenMessageBox> boxes = program_->MessagesSeen();
+  ASSERT_EQ(boxes.size(), boxesBefore + 1);
+  EXPECT_EQ(boxes.back().caption, L"信息：");
+  EXPECT_EQ(boxes.back().text, L"正在提交，请先停止后再导入新的网址列表");
+  EXPECT_FALSE(boxes.back().hasErrorIcon);
   ASSERT_TRUE(program_->WaitForBatchEnd(30000));
-  // Later rows are taken by index from the list as it is when their turn comes; rows
-  // past its end read an empty address, which the validator rejects.
-  EXPECT_EQ(Sorted(LinesOf(peers_.Accepted())), Sorted({Site("/a/0.html"), Site("/b/1.html"), Site("/b/2.html")}));
-  EXPECT_EQ(program_->RowCount(), 3);
-  EXPECT_EQ(Cell(0, 0), WideOfUtf8(Site("/b/0.html")));
-  EXPECT_EQ(Cell(1, 2), L"提交成功");
-  EXPECT_EQ(Cell(2, 2), L"提交成功");
+  EXPECT_TRUE(program_->WaitUntil([&] { return program_->FetchEnabled(); }, 5000));
+  // The batch ended over its own rows, with its own summary; nothing of the file came in.
+  ASSERT_EQ(program_->RowCount(), 5);
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(Cell(row, 0), WideOfUtf8(first[static_cast<std::size_t>(row)])) << row;
+    EXPECT_EQ(Cell(row, 2), L"提交成功") << row;
+  }
+  EXPECT_EQ(LastSummary(), SummaryOf(5, 0, 0, 0, 0));
+  EXPECT_EQ(Sorted(LinesOf(peers_.Accepted())), Sorted(first));
+  boxes = program_->MessagesSeen();
+  EXPECT_EQ(boxes.size(), boxesBefore + 2);  // the refusal and the summary
+  CloseAndCheck();
+}
+
+TEST_F(SubmissionE2e, NoBatchStartsWhileAFetchRuns) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(peers_.PutSitemap("slow", SitemapOf({Site("/slow/0.html"), Site("/slow/1.html")})));
+  ASSERT_TRUE(program_->StartEnabled());
+  const std::size_t boxesBefore = program_->MessagesSeen().size();
+  program_->SetSitemapAddress(WideOfUtf8(Site("/sitemap/slow?delayMs=3000")));
+  program_->PressFetch();
+  // The fetch will replace the list, so the start button is off until it has.
+  ASSERT_TRUE(program_->WaitUntil([&] { return !program_->FetchEnabled(); }, 10000));
+  EXPECT_FALSE(program_->StartEnabled());
+  EXPECT_TRUE(program_->WaitUntil([&] { return program_->MessagesSeen().size() == boxesBefore + 1; }, 30000));
+  EXPECT_EQ(program_->MessagesSeen().back().text, L"成功匹配:2条");
+  EXPECT_TRUE(program_->WaitUntil([&] { return program_->StartEnabled() && program_->FetchEnabled(); }, 5000));
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
+  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 0));
   CloseAndCheck();
 }
 

@@ -122,6 +122,9 @@ function servePage(req, res) {
   if (name.startsWith('/sitemap/')) {
     const doc = sitemaps.get(name.slice('/sitemap/'.length));
     if (!doc) return send(res, 404, '<html><body>no such sitemap</body></html>', 'text/html');
+    // ?delayMs=N: a slow sitemap, answered after N ms.
+    const delayMs = Number(url.searchParams.get('delayMs') || 0);
+    if (delayMs > 0) return setTimeout(() => send(res, 200, doc, 'application/xml'), delayMs);
     return send(res, 200, doc, 'application/xml');
   }
   if (name.startsWith('/missing')) return send(res, 404, '<html><body>404</body></html>', 'text/html');
