@@ -2,7 +2,7 @@
 # Runs the submission benchmarks inside the test surroundings (run-tests.sh --bench):
 # the duplicate test at scale; then 400 rows (360 valid, 40 invalid) over a link with
 # 20 ms each way to both services and a validator that takes 50 ms a page: the program
-# with 1, 4 and 8 workers beside curl one row at a time and curl 8 rows at once
+# with 1, 4, 8 and 16 workers beside curl one row at a time and curl 8 rows at once
 # (xargs -P 8); then 100,000 rows with 8 workers and no delay.
 #
 # The link is a delaying relay (relay.js) in front of the validator and the push
@@ -93,7 +93,7 @@ reset_peers() { curl -sf -o /dev/null -X POST http://127.0.0.1:18200/reset -d "$
 counts() { curl -sf http://127.0.0.1:18200/counts; }
 
 # QUENLO_BENCH_SKIP_ANCHORS=1 leaves out the curl anchors, QUENLO_BENCH_THREADS picks
-# the program's runs (default "1 4 8"): for quick looks while working on the program.
+# the program's runs (default "1 4 8 16"): for quick looks while working on the program.
 curl_one="" curl_eight=""
 if [ -z "${QUENLO_BENCH_SKIP_ANCHORS:-}" ]; then
   reset_peers
@@ -109,18 +109,20 @@ if [ -z "${QUENLO_BENCH_SKIP_ANCHORS:-}" ]; then
   echo "anchor, curl 8 rows at once (xargs -P 8): $curl_eight ms, $(awk -v n=$rows -v t="$curl_eight" 'BEGIN { printf "%.1f", n * 1000 / t }') rows/s; peers saw $(counts)"
 fi
 
-thread_runs="${QUENLO_BENCH_THREADS:-1 4 8}"
+thread_runs="${QUENLO_BENCH_THREADS:-1 4 8 16}"
 for t in $thread_runs; do
   wine "$bench/bench_parallel.exe" $rows "$t" $invalid_every "$delayed_endpoint" "$peers_json" "threads=$t" |
     tee "$work/threads-$t.txt"
 done
 verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo "NOT MET"; fi; }
 echo "-- goals (quick ACKs on)"
-if [ -n "$curl_one" ] && [ "$thread_runs" = "1 4 8" ]; then
+if [ -n "$curl_one" ] && [ "$thread_runs" = "1 4 8 16" ]; then
   w1=$(wall_of "$work/threads-1.txt")
   w4=$(wall_of "$work/threads-4.txt")
   w8=$(wall_of "$work/threads-8.txt")
+  w16=$(wall_of "$work/threads-16.txt")
   echo "threads=8 / xargs -P 8: $(awk -v a="$w8" -v b="$curl_eight" 'BEGIN { printf "%.2f", a / b }') (goal: at most 0.85): $(verdict "$w8 <= 0.85 * $curl_eight")"
+  echo "threads=16 / xargs -P 8: $(awk -v a="$w16" -v b="$curl_eight" 'BEGIN { printf "%.2f", a / b }')"
   echo "threads=1 / curl one at a time: $(awk -v a="$w1" -v b="$curl_one" 'BEGIN { printf "%.2f", a / b }') (goal: at most 0.9): $(verdict "$w1 <= 0.9 * $curl_one")"
   echo "threads=4 speed-up over threads=1: $(awk -v a="$w1" -v b="$w4" 'BEGIN { printf "%.2f", a / b }') (goal: at least 3.2): $(verdict "$w1 >= 3.2 * $w4")"
 fi

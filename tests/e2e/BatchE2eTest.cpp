@@ -103,12 +103,11 @@ TEST_F(SubmissionE2e, StopEndsTheBatchAndTheRowsInFlightFinish) {
     EXPECT_EQ(Cell(row, 2), L"未提交") << row;
     EXPECT_EQ(Cell(row, 1), L"") << row;
   }
-  // Nothing was sent for the rows not started, then or later.
-  ::Sleep(500);
-  EXPECT_EQ(peers_.Counts().validator, 2);
-  EXPECT_EQ(peers_.Counts().push, 2);
   EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 10));
   CloseAndCheck();
+  // Nothing was sent for the rows not started, then or later: the program is gone now.
+  EXPECT_EQ(peers_.Counts().validator, 2);
+  EXPECT_EQ(peers_.Counts().push, 2);
   EXPECT_EQ(Sorted(LinesOf(Log())), Sorted({Site("/stop/0.html"), Site("/stop/1.html")}));
 }
 

@@ -294,7 +294,7 @@ TEST_F(ConsoleE2e, AFolderAndAFileNamedOutsideGbk) {
             Site("/u/old.html") + "\r\n" + Site("/u/new.html") + "\r\n");
 }
 
-TEST_F(ConsoleE2e, CtrlCMidBatchSkipsTheRestAndLogsTheRowsInFlight) {
+TEST_F(ConsoleE2e, CtrlCMidBatchSkipsTheRestAndSendsNothingMore) {
   ASSERT_TRUE(peers_.Configure("{\"validator\":{\"delayMs\":400}}"));
   std::vector<std::string> rows;
   for (int i = 1; i <= 12; ++i) rows.push_back(Site("/s/" + std::to_string(i) + ".html"));
@@ -324,8 +324,12 @@ TEST_F(ConsoleE2e, CtrlCMidBatchSkipsTheRestAndLogsTheRowsInFlight) {
   EXPECT_GE(pushed, 1);
   EXPECT_GE(skipped, 1);
   EXPECT_EQ(lines.back(), Summary(pushed, 0, 0, 0, skipped));
-  // The rows in flight finished and were logged; the rows not started sent nothing.
-  EXPECT_EQ(peers_.Counts().validator, pushed);
+  // The rows not started sent nothing; the two in flight finished their validation and
+  // sent nothing after it. Every accepted push was logged.
+  const e2e::PeerCounts counts = peers_.Counts();
+  EXPECT_GE(counts.validator, pushed);
+  EXPECT_LE(counts.validator, pushed + 2);
+  EXPECT_EQ(counts.push, pushed);
   ExpectLogIsWhatWasAccepted();
 }
 

@@ -74,14 +74,24 @@ bool ProgramDriver::DropFiles(const std::vector<std::wstring>& paths) {
   if (!ole.ok() || !list_) return false;
   RECT r{};
   ::GetWindowRect(list_, &r);
-  ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  auto* data = new testsupport::BlockDataObject;
-  data->Add(CF_HDROP, testsupport::DropFilesBlock(paths));
-  DropAtOnce source;
-  DWORD effect = DROPEFFECT_NONE;
-  const HRESULT hr = ::DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
-  data->Release();
-  return hr == DRAGDROP_S_DROP && effect == DROPEFFECT_COPY;
+  const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  // The windows of other tests on the display may stand over the program's, which the
+  // drop must find under the pointer: it stays on top for the length of the drag.
+  ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SetCursorPos(at.x, at.y);
+  const bool over = WaitUntil([&] { return ::GetAncestor(::WindowFromPoint(at), GA_ROOT) == window_; }, 10000);
+  bool dropped = false;
+  if (over) {
+    auto* data = new testsupport::BlockDataObject;
+    data->Add(CF_HDROP, testsupport::DropFilesBlock(paths));
+    DropAtOnce source;
+    DWORD effect = DROPEFFECT_NONE;
+    const HRESULT hr = ::DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
+    data->Release();
+    dropped = hr == DRAGDROP_S_DROP && effect == DROPEFFECT_COPY;
+  }
+  ::SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return dropped;
 }
 
 ProgramDriver::ProgramDriver(const std::wstring& folder, bool copy)
