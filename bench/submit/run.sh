@@ -147,7 +147,8 @@ stop_all
 # /proc/PID/smaps_rollup counts them, sampled every half second while it runs.
 program_pids() {
   for p in $(pgrep -f 'quenlo\.exe' || true); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
+    # A process may be gone between the listing and the read.
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
   done
 }
 watch_memory() {  # writes the peak private KiB to $1 until $2 disappears
