@@ -1,7 +1,8 @@
-// What both built executables carry for the system's shell, read with the system's own
-// resource calls: the program's icon group (the first one, which Explorer shows) with
-// the committed icon's eight images, each decoding to its size, and a version resource
-// whose numbers and texts agree with the VERSION file at the root of the source.
+// What both built executables carry for the system, read with the system's own calls:
+// the program's icon group (the first one, which Explorer shows) with the committed
+// icon's eight images, each decoding to its size; a version resource whose numbers and
+// texts agree with the VERSION file at the root of the source; and the window program's
+// manifest.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,45 @@ TEST_P(ExecutableResources, VersionResourceAgreesWithTheVersionFile) {
   EXPECT_EQ(product.rfind(Wide(version) + L" (", 0), 0u) << testing::PrintToString(product);
   EXPECT_EQ(VersionString(block, L"OriginalFilename"), std::wstring(GetParam()));
   EXPECT_EQ(VersionString(block, L"ProductName"), L"Quenlo");
+}
+
+void ReleaseContext(HANDLE context) { ::ReleaseActCtx(context); }
+using UniqueActCtx = UniqueHandle<HANDLE, ReleaseContext, -1>;
+
+// A setting of an activation context, as the system's manifest reader found it.
+std::wstring Setting(HANDLE context, const wchar_t* space, const wchar_t* name) {
+  wchar_t value[256] = {};
+  SIZE_T written = 0;
+  if (!::QueryActCtxSettingsW(0, context, space, name, value, ARRAYSIZE(value), &written)) return L"(none)";
+  return value;
+}
+
+// The window program's manifest, read by the system as it reads it at start: DPI
+// awareness per monitor (v2) first, system-wide where that is unknown; and the version.
+// (Under Wine 8 a program is per-monitor aware with a manifest or without, so the
+// declaration is checked where the system reads it.)
+TEST(WindowProgramManifest, DeclaresPerMonitorDpiAwarenessAndTheVersion) {
+  const std::wstring path = testsupport::BuildPath(L"quenlo.exe");
+  ACTCTXW request{};
+  request.cbSize = sizeof request;
+  request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  request.lpSource = path.c_str();
+  request.lpResourceName = MAKEINTRESOURCEW(1);
+  const UniqueActCtx context(::CreateActCtxW(&request));
+  ASSERT_TRUE(context) << "the manifest does not load: error " << ::GetLastError();
+  EXPECT_EQ(Setting(context.get(), L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+            L"PerMonitorV2, System");
+  EXPECT_EQ(Setting(context.get(), L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true");
+
+  const UniqueModule module(::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  ASSERT_TRUE(module);
+  const HRSRC found = ::FindResourceW(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_TRUE(found);
+  const std::string manifest(static_cast<const char*>(::LockResource(::LoadResource(module.get(), found))),
+                             ::SizeofResource(module.get(), found));
+  const std::string identity =
+      "version=\"" + VersionFile() + ".0\" processorArchitecture=\"x86\" name=\"Quenlo.Quenlo\"";
+  EXPECT_NE(manifest.find(identity), std::string::npos) << manifest.substr(0, 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ExecutableResources, testing::Values(L"quenlo.exe", L"quenlo-cli.exe"),
