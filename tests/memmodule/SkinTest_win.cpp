@@ -1,7 +1,8 @@
 // The skin kit on real windows under the display: a button, an edit box, the list
 // view with its header and rows, a dialog-style frame and a message box, captured
-// with PrintWindow into a bitmap, with the carried kit attached and without it; and
-// damaged skins, which the kit refuses without changing anything.
+// with PrintWindow into a bitmap, with the carried kit attached and without it; the
+// window's icon in the skinned caption; and damaged skins, which the kit refuses
+// without changing anything.
 #include <windows.h>
 
 #include <commctrl.h>
