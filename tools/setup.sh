@@ -2,8 +2,8 @@
 # One-time machine set-up for building and testing Quenlo: cross compiler, Wine,
 # the host compilers of the sanitizer and fuzz builds (gcc, clang with libFuzzer),
 # Xvfb, fonts, Boost, nlohmann/json and GoogleTest sources, the test servers' npm
-# packages and the zh_CN locale; faketime and unzip for the release zip's test.  Idempotent and quiet when everything is already
-# there.
+# packages and the zh_CN locale; faketime and unzip for the release zip's test.
+# Idempotent and quiet when everything is already there.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
