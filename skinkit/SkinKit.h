@@ -37,7 +37,8 @@ bool HookThisThread();
 void PaintButton(HWND button, HDC dc);
 void PaintHeader(HWND header, HDC dc);
 // Draws a captioned window's title bar over the system's: the bar in the button
-// colours, the title and flat caption-button glyphs where the system keeps its buttons.
+// colours, the window's small icon, the title and flat caption-button glyphs where the
+// system keeps its buttons.
 void PaintCaption(HWND window);
 // The answer to WM_CTLCOLOR* for a child of a frame or dialog.
 LRESULT ControlColour(UINT message, HDC dc, HWND control, Kind parentKind);

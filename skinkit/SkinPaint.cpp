@@ -26,6 +26,14 @@ void DrawLabel(HWND hwnd, HDC dc, const wchar_t* text, int length, RECT box, UIN
   if (oldFont) ::SelectObject(dc, oldFont);
 }
 
+// The icon the caption shows: the one set on the window, else its class's small or big one.
+HICON SmallIcon(HWND window) {
+  auto icon = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_SMALL2, 0));
+  if (!icon) icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICONSM));
+  if (!icon) icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICON));
+  return icon;
+}
+
 }  // namespace
 
 void PaintButton(HWND button, HDC dc) {
@@ -141,6 +149,20 @@ void PaintCaption(HWND window) {
   }
   ::SelectObject(dc, oldPen);
 
+  // The window's small icon at the left end, where the system keeps it (over the system
+  // menu's button); a window without one, or a dialog's modal frame, shows none.
+  int textLeft = bar.left + 6;
+  if ((style & WS_SYSMENU) && !(exStyle & WS_EX_DLGMODALFRAME)) {
+    const HICON icon = SmallIcon(window);
+    const int iconWidth = ::GetSystemMetrics(SM_CXSMICON);
+    const int iconHeight = ::GetSystemMetrics(SM_CYSMICON);
+    if (icon && iconHeight <= height) {
+      const int x = bar.left + 3;
+      ::DrawIconEx(dc, x, bar.top + (height - iconHeight) / 2, icon, iconWidth, iconHeight, 0, nullptr, DI_NORMAL);
+      textLeft = x + iconWidth + 5;
+    }
+  }
+
   wchar_t title[256];
   const int length = ::GetWindowTextW(window, title, 256);
   NONCLIENTMETRICSW metrics = {};
@@ -148,7 +170,7 @@ void PaintCaption(HWND window) {
   const bool haveMetrics = ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0) != FALSE;
   const OwnedGdi<HFONT> font(haveMetrics ? ::CreateFontIndirectW(&metrics.lfCaptionFont) : nullptr);
   const HGDIOBJ oldFont = font ? ::SelectObject(dc, font.get()) : nullptr;
-  RECT text = {bar.left + 6, bar.top, right - 4, bar.bottom};
+  RECT text = {textLeft, bar.top, right - 4, bar.bottom};
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = ::SetTextColor(dc, ink);
   ::DrawTextW(dc, title, length, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);

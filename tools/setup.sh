@@ -2,8 +2,8 @@
 # One-time machine set-up for building and testing Quenlo: cross compiler, Wine,
 # the host compilers of the sanitizer and fuzz builds (gcc, clang with libFuzzer),
 # Xvfb, fonts, Boost, nlohmann/json and GoogleTest sources, the test servers' npm
-# packages and the zh_CN locale.  Idempotent and quiet when everything is already
-# there.
+# packages and the zh_CN locale; faketime and unzip for the release zip's test.
+# Idempotent and quiet when everything is already there.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -14,7 +14,7 @@ packages=(
   fonts-wqy-microhei fonts-wine locales
   libboost1.81-dev nlohmann-json3-dev googletest libz-mingw-w64-dev
   g++ clang-14 libclang-rt-14-dev libfuzzer-14-dev zlib1g-dev
-  openssl curl python3 util-linux iproute2
+  openssl curl python3 util-linux iproute2 faketime unzip
 )
 
 sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -1,7 +1,9 @@
-// The instructions box: five lines, each ended by CR LF, under the caption "使用说明！".
+// The instructions box: five lines and the version line, each ended by CR LF, under
+// the caption "使用说明！".
 #include "ui/Instructions.h"
 
 #include "base/Messages.h"
+#include "base/ProgramVersion.h"
 #include "base/Text.h"
 
 void ShowInstructions() {
@@ -17,5 +19,6 @@ void ShowInstructions() {
     message += line;
     message += "\r\n";
   }
+  message += ConcatText("版本 ", ProgramVersionText(), "\r\n");
   ShowMessage(message, kMessagePlain, "使用说明！");
 }

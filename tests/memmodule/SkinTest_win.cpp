@@ -1,7 +1,8 @@
 // The skin kit on real windows under the display: a button, an edit box, the list
 // view with its header and rows, a dialog-style frame and a message box, captured
-// with PrintWindow into a bitmap, with the carried kit attached and without it; and
-// damaged skins, which the kit refuses without changing anything.
+// with PrintWindow into a bitmap, with the carried kit attached and without it; the
+// window's icon in the skinned caption; and damaged skins, which the kit refuses
+// without changing anything.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -14,6 +15,9 @@
 
 #include "memmodule/CallByAddress.h"
 #include "memmodule/CarriedKit.h"
+#include "base/WinHandles_win.h"
+#include "harness/ProgramRun.h"
+#include "harness/TestSupport.h"
 #include "memmodule/SkinAttach.h"
 #include "skinkit/SkinFormat.h"
 
@@ -236,6 +240,126 @@ TEST(Skin, AttachedKitDrawsTheWindowsThatExistAndThoseMadeLater) {
     ExpectSkinColours(after, skin);
   }
   EXPECT_EQ(MessageBoxColour(), skin.value[skin::kDialogBack]);
+}
+
+// An icon of one colour at a size, opaque everywhere.
+HICON SolidIcon(int size, COLORREF colour) {
+  const HDC screen = ::GetDC(nullptr);
+  const HBITMAP image = ::CreateCompatibleBitmap(screen, size, size);
+  const HDC dc = ::CreateCompatibleDC(screen);
+  const HGDIOBJ old = ::SelectObject(dc, image);
+  const HBRUSH brush = ::CreateSolidBrush(colour);
+  RECT all = {0, 0, size, size};
+  ::FillRect(dc, &all, brush);
+  ::DeleteObject(brush);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  std::vector<BYTE> opaque(static_cast<std::size_t>(size) * size / 8 + 64, 0);
+  const HBITMAP mask = ::CreateBitmap(size, size, 1, 1, opaque.data());
+  ICONINFO info = {TRUE, 0, 0, mask, image};
+  const HICON icon = ::CreateIconIndirect(&info);
+  ::DeleteObject(mask);
+  ::DeleteObject(image);
+  return icon;
+}
+
+// A captioned frame with no title, with or without a class icon.
+struct CaptionFrame {
+  HWND hwnd = nullptr;
+  HICON big = nullptr, small = nullptr;
+
+  CaptionFrame(const wchar_t* className, COLORREF iconColour, int top) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = FrameProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = className;
+    if (iconColour != CLR_INVALID) {
+      big = SolidIcon(::GetSystemMetrics(SM_CXICON), iconColour);
+      small = SolidIcon(::GetSystemMetrics(SM_CXSMICON), iconColour);
+    }
+    wc.hIcon = big;
+    wc.hIconSm = small;
+    ::RegisterClassExW(&wc);
+    hwnd = ::CreateWindowExW(0, className, L"", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 40, top,
+                             300, 120, nullptr, nullptr, wc.hInstance, nullptr);
+    ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(hwnd);
+    Pump();
+  }
+  ~CaptionFrame() {
+    ::DestroyWindow(hwnd);
+    ::UnregisterClassW(testsupport::ClassNameOf(hwnd).c_str(), ::GetModuleHandleW(nullptr));
+    if (big) ::DestroyIcon(big);
+    if (small) ::DestroyIcon(small);
+  }
+  CaptionFrame(const CaptionFrame&) = delete;
+  CaptionFrame& operator=(const CaptionFrame&) = delete;
+
+  // A pixel of the caption bar, x from the bar's left end, y from its middle.
+  [[nodiscard]] COLORREF CaptionAt(int x, int y) const {
+    const HDC dc = ::GetWindowDC(hwnd);
+    const COLORREF colour = ::GetPixel(dc, ::GetSystemMetrics(SM_CXFIXEDFRAME) + x,
+                                       ::GetSystemMetrics(SM_CYFIXEDFRAME) + ::GetSystemMetrics(SM_CYCAPTION) / 2 + y);
+    ::ReleaseDC(hwnd, dc);
+    return colour;
+  }
+};
+
+// Wine draws a captioned window's frame itself only inside a virtual desktop: on the
+// test display it leaves the frame to a window manager, and there is none. So this case
+// runs again as a child of this program inside a virtual desktop of its own, and reads
+// the child's report.
+constexpr wchar_t kCaptionChild[] = L"QUENLO_SKIN_CAPTION_CHILD";
+constexpr wchar_t kCaptionCase[] = L"Skin.CaptionShowsTheWindowsSmallIcon";
+
+void RunCaptionCaseInADesktop() {
+  const testsupport::TempDir dir(L"caption");
+  const std::wstring report = dir.File(L"report.xml");
+  wchar_t self[MAX_PATH] = {};
+  ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring command = L"explorer.exe /desktop=QuenloCaption" + std::to_wstring(::GetCurrentProcessId()) +
+                         L",640x480 \"" + self + L"\" --gtest_filter=" + kCaptionCase + L" --gtest_output=xml:" + report;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  ::SetEnvironmentVariableW(kCaptionChild, L"1");
+  const BOOL ok = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &started);
+  ::SetEnvironmentVariableW(kCaptionChild, nullptr);
+  ASSERT_TRUE(ok) << "cannot start explorer: error " << ::GetLastError();
+  const UniqueHandleW32 process(started.hProcess), thread(started.hThread);
+  ASSERT_EQ(::WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0) << "the desktop did not end";
+  const std::string xml = testsupport::ReadBytes(report);
+  EXPECT_NE(xml.find("<testsuites tests=\"1\" failures=\"0\" disabled=\"0\" errors=\"0\""), std::string::npos)
+      << (xml.empty() ? std::string("no report") : xml);
+}
+
+TEST(Skin, CaptionShowsTheWindowsSmallIcon) {
+  if (::GetEnvironmentVariableW(kCaptionChild, nullptr, 0) == 0) {
+    RunCaptionCaseInADesktop();
+    return;
+  }
+  constexpr COLORREF kIconColour = RGB(200, 30, 160);
+  LoadSkinKit(Kit());
+  AttachSkin(Kit());
+  const CaptionFrame withIcon(L"QuenloSkinIconFrame", kIconColour, 40);
+  const CaptionFrame without(L"QuenloSkinPlainFrame", CLR_INVALID, 200);
+  ::RedrawWindow(withIcon.hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  ::RedrawWindow(without.hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+  const int small = ::GetSystemMetrics(SM_CXSMICON);
+  // The icon's middle and its corners, in the bar's first button-wide box.
+  for (const POINT p : {POINT{3 + small / 2, 0}, POINT{4, -small / 2 + 1}, POINT{2 + small, small / 2 - 1}}) {
+    EXPECT_EQ(withIcon.CaptionAt(p.x, p.y), kIconColour) << p.x << "," << p.y;
+  }
+  // Beyond it, and where a window without an icon has one: the bar.
+  const COLORREF bar = without.CaptionAt(3 + small / 2, 0);
+  EXPECT_TRUE(bar == CarriedColours().value[skin::kButtonFace] || bar == CarriedColours().value[skin::kButtonBorder])
+      << std::hex << bar;
+  EXPECT_EQ(withIcon.CaptionAt(small + 5, 0), withIcon.CaptionAt(small + 40, 0));
 }
 
 TEST(Skin, DamagedSkinIsRefusedAndChangesNothing) {

@@ -1,5 +1,6 @@
-// The instructions box, read from the box itself while it is up: caption, text, one
-// OK button, no icon, no owner, the program's window disabled under it.
+// The instructions box, read from the box itself while it is up: caption, text (the
+// version line at its end), one OK button, no icon, no owner, the program's window
+// disabled under it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <atomic>
 #include <vector>
 
+#include "base/ProgramVersion.h"
+#include "base/Wide_win.h"
 #include "harness/ProgramRun.h"
 #include "ui/Instructions.h"
 #include "ui/UiFixture.h"
@@ -80,12 +83,13 @@ class BoxReader {
 };
 
 constexpr wchar_t kCaption[] = L"使用说明！";
-constexpr wchar_t kText[] =
-    L"Quenlo说明\r\n"
-    L"1.将TXT文本 拖入软件 | 格式为完整网址，1行1网址\r\n"
-    L"2.使用sitemap地图 | 自动匹配<loc></loc>中网址\r\n"
-    L"增加功能 校验通过后在提交数据\r\n"
-    L"增加功能 自动记录推送成功数据\r\n";
+// The five lines, then the build's version (which the resources test holds to VERSION).
+const std::wstring kText = L"Quenlo说明\r\n"
+                           L"1.将TXT文本 拖入软件 | 格式为完整网址，1行1网址\r\n"
+                           L"2.使用sitemap地图 | 自动匹配<loc></loc>中网址\r\n"
+                           L"增加功能 校验通过后在提交数据\r\n"
+                           L"增加功能 自动记录推送成功数据\r\n"
+                           L"版本 " + WideFromText(ProgramVersionText()) + L"\r\n";
 
 void ExpectInstructionsBox(const SeenBox& box) {
   ASSERT_TRUE(box.found);

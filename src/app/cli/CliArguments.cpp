@@ -3,10 +3,11 @@
 
 #include <string_view>
 
+#include "base/ProgramVersion.h"
 
 namespace {
 
-enum class Kind { kFolder, kSitemap, kFile, kEndpoint, kThreads, kCheckOnly, kQuiet, kHelp };
+enum class Kind { kFolder, kSitemap, kFile, kEndpoint, kThreads, kCheckOnly, kQuiet, kHelp, kVersion };
 
 struct OptionName {
   std::wstring_view name;
@@ -20,6 +21,7 @@ constexpr OptionName kOptions[] = {
     {L"--threads", Kind::kThreads, true},      {L"--check-only", Kind::kCheckOnly, false},
     {L"--quiet", Kind::kQuiet, false},         {L"--help", Kind::kHelp, false},
     {L"-h", Kind::kHelp, false},               {L"/?", Kind::kHelp, false},
+    {L"--version", Kind::kVersion, false},
 };
 
 bool LooksLikeOption(std::wstring_view arg) { return arg.size() > 1 && arg.substr(0, 2) == L"--"; }
@@ -90,6 +92,7 @@ class Parser {
     if (kind == Kind::kCheckOnly) options.checkOnly = true;
     if (kind == Kind::kQuiet) options.quiet = true;
     if (kind == Kind::kHelp) options.help = true;
+    if (kind == Kind::kVersion) options.version = true;
     return {};
   }
 
@@ -168,10 +171,17 @@ const std::wstring& CliUsageText() {
       L"  --threads N       同时处理的网址数，1 到 16（默认：threads，未设置时为 4）\r\n"
       L"  --check-only      只校验并报告，不推送，不写任何文件\r\n"
       L"  --quiet           不显示进度行\r\n"
+      L"  --version         显示版本\r\n"
       L"\r\n"
       L"每个网址输出一行：状态<TAB>网址<TAB>详情，状态为 pushed、repeated、invalid、failed、skipped\r\n"
       L"（--check-only 时校验通过为 valid），最后一行是汇总。\r\n"
       L"退出码：0 全部提交成功或重复提交；1 有网址校验不通过或失败；2 今日提交额度已用完；\r\n"
       L"        3 参数或设置有误；4 无法读取 sitemap 或文件。\r\n";
   return text;
+}
+
+std::wstring CliVersionLine() {
+  // The version text is ASCII (digits, dots, hex digits, "source"), the same in any code page.
+  const std::string_view version = ProgramVersionText();
+  return L"quenlo-cli " + std::wstring(version.begin(), version.end());
 }

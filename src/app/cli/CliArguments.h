@@ -19,6 +19,7 @@ struct CliOptions {
   bool checkOnly = false;
   bool quiet = false;
   bool help = false;
+  bool version = false;  // --version: the program's version, nothing else
 };
 
 struct CliParse {
@@ -61,3 +62,6 @@ struct CliResolve {
 
 // The text shown with a bad command line and for --help.
 [[nodiscard]] const std::wstring& CliUsageText();
+
+// The line --version prints: "quenlo-cli 1.1.0 (<commit>)".
+[[nodiscard]] std::wstring CliVersionLine();

@@ -238,6 +238,10 @@ int Run(Streams& io, std::span<const std::wstring> args) {
     io.out.Write(CliUsageText());
     return kExitAllDone;
   }
+  if (parse.options.version) {
+    io.out.Write(CliVersionLine() + L"\r\n");
+    return kExitAllDone;
+  }
   const std::wstring folder = parse.options.folder.empty() ? RunDirectory() : FullPath(parse.options.folder);
   if (!IsFolder(folder)) return Refuse(io, kExitBadArguments, L"文件夹不存在：" + folder, false);
   const CliResolve resolved = ResolveCliPlan(parse.options, ReadDefaults(folder));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/cli/CliArguments.h"
+#include "base/ProgramVersion.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ThreadsNegative", {L"--threads=-2"}, L"--threads 须为 1 到 16"},
         ParseCase{"ThreadsSpace", {L"--threads", L" 4"}, L"--threads 须为 1 到 16"},
         ParseCase{"ThreadsBounds", {L"--threads", L"1", L"--check-only"}, L""},
-        ParseCase{"HelpAlone", {L"/?"}, L""}));
+        ParseCase{"HelpAlone", {L"/?"}, L""},
+        ParseCase{"VersionWithValue", {L"--version=1"}, L"选项不带值：--version"}));
 
 TEST(CliArguments, TakesEveryOptionInBothForms) {
   const std::vector<std::wstring> args = {L"--dir",    L"C:\\站点 数据", L"--sitemap=https://a/s.xml?x=1", L"--endpoint",
@@ -73,6 +75,17 @@ TEST(CliArguments, FileTakesEveryPathUpToTheNextOption) {
   // After another option a bare argument is no path.
   const std::vector<std::wstring> stray = {L"--file", L"a.txt", L"--quiet", L"b.txt"};
   EXPECT_FALSE(ParseCliArguments(stray).ok());
+}
+
+TEST(CliArguments, VersionAsksForTheVersionLine) {
+  const std::vector<std::wstring> args = {L"--version"};
+  const CliParse parse = ParseCliArguments(args);
+  ASSERT_TRUE(parse.ok());
+  EXPECT_TRUE(parse.options.version);
+  EXPECT_FALSE(parse.options.help);
+  const std::string_view version = ProgramVersionText();
+  EXPECT_EQ(CliVersionLine(), L"quenlo-cli " + std::wstring(version.begin(), version.end()));
+  EXPECT_FALSE(ParseCliArguments(std::vector<std::wstring>{L"--quiet"}).options.version);
 }
 
 struct ResolveCase {
@@ -144,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliArguments, UsageNamesEveryOptionAndExitCode) {
   const std::wstring& usage = CliUsageText();
   for (const wchar_t* option :
-       {L"--dir", L"--sitemap", L"--file", L"--endpoint", L"--threads", L"--check-only", L"--quiet"}) {
+       {L"--dir", L"--sitemap", L"--file", L"--endpoint", L"--threads", L"--check-only", L"--quiet",
+        L"--version"}) {
     EXPECT_NE(usage.find(option), std::wstring::npos) << testing::PrintToString(std::wstring(option));
   }
   EXPECT_NE(usage.find(L"4 无法读取"), std::wstring::npos);
