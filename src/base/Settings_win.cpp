@@ -2,9 +2,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cwctype>
 
+#include "base/FileObjectName_win.h"
 #include "base/Files.h"
 #include "base/IniFile.h"
 #include "base/ReplacingWrite_win.h"
@@ -24,25 +23,8 @@ constexpr DWORD kTurnWaitMs = 10000;
 // the turn cannot be had the work goes on without it: the replace is still whole.
 class SettingsTurn {
  public:
-  // The file's full path without case, hashed: an object name holds no backslash and
-  // is short, a path may be neither.
-  static std::wstring NameOf(const std::wstring& path) {
-    std::wstring full(32768, L'\0');
-    const DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    full.resize(n > 0 && n < full.size() ? n : 0);
-    if (full.empty()) full = path;
-    std::uint64_t h = 14695981039346656037ull;
-    for (const wchar_t c : full) {
-      h ^= static_cast<std::uint64_t>(std::towlower(c));
-      h *= 1099511628211ull;
-    }
-    wchar_t hex[17] = {};
-    for (int i = 15; i >= 0; --i, h >>= 4) hex[i] = L"0123456789abcdef"[h & 15];
-    return hex;
-  }
-
   explicit SettingsTurn(const std::wstring& path) {
-    mutex_.reset(::CreateMutexW(nullptr, FALSE, (L"Local\\quenlo-settings-" + NameOf(path)).c_str()));
+    mutex_.reset(::CreateMutexW(nullptr, FALSE, (L"Local\\quenlo-settings-" + FileObjectName(path)).c_str()));
     if (!mutex_) return;
     const DWORD waited = ::WaitForSingleObject(mutex_.get(), kTurnWaitMs);
     owned_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;

@@ -41,13 +41,16 @@ class SharedLog {
   [[nodiscard]] bool IsOpen() const;
 
   // True when a line equal to url has been appended since Open, by this program or
-  // another; the file's new end is read first when it has grown.
+  // another, or when a program on this log pushed url and could not log it (while one
+  // of the programs still runs); the file's new end is read first when it has grown.
   [[nodiscard]] bool AppendedSince(std::string_view url);
 
   enum class AppendResult { kWritten, kAlreadyThere, kFailed };
   // Appends url and its line end at the file's end in one write and puts it on the disk
   // before returning; nothing when another program appended the same line meanwhile.
   // kFailed also when the line was written but the system could not put it on the disk.
+  // A URL the file could not take (read only, a failed write) is still made known to the
+  // other programs on the log, as AppendedSince tells.
   AppendResult Append(std::string_view url);
 
   // While a Hold lives, no other program on this file and no other thread here holds

@@ -11,6 +11,7 @@
 
 #include "base/WinHandles_win.h"
 #include "submit/LogTail.h"
+#include "submit/UnloggedPushes_win.h"
 
 namespace {
 
@@ -135,6 +136,8 @@ struct SharedLog::Impl {
   unsigned long long known = 0;  // the file's end as this program last read it
   bool endsWithLineEnd = true;
   std::unordered_set<std::string> appended;  // lines appended since Open, by anyone
+  // Pushes that no program could log, by anyone: they count as appended too.
+  UnloggedPushes unlogged;
 
   // The URLs this program holds, by their byte: two threads never lock the same byte.
   std::mutex holdMutex;
@@ -175,6 +178,7 @@ SharedLog::OpenResult SharedLog::Open(const std::wstring& path, Access access, T
   Impl& s = *impl_;
   s.file.reset();
   s.appended.clear();
+  s.unlogged.Open(path);
   s.known = 0;
   s.endsWithLineEnd = true;
   s.writable = access == Access::kReadWrite;
@@ -219,6 +223,7 @@ SharedLog::OpenResult SharedLog::Open(const std::wstring& path, Access access, T
 void SharedLog::Close() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->file.reset();
+  impl_->unlogged.Close();
 }
 
 bool SharedLog::IsOpen() const {
@@ -235,16 +240,23 @@ bool SharedLog::AppendedSince(std::string_view url) {
     LogLock logLock(s.file.get());
     s.ReadNewEnd();
   }
+  s.unlogged.TakeNew([&s](std::string_view pushed) { s.appended.emplace(pushed); });
   return s.appended.count(std::string(url)) != 0;
 }
 
 SharedLog::AppendResult SharedLog::Append(std::string_view url) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& s = *impl_;
-  if (!s.file || !s.writable) return AppendResult::kFailed;
+  // What the log cannot take the other program still learns of, so it does not push
+  // the URL again.
+  const auto unlogged = [&s, url] {
+    s.unlogged.Add(url);
+    return AppendResult::kFailed;
+  };
+  if (!s.file || !s.writable) return unlogged();
   const HANDLE file = s.file.get();
   LogLock logLock(file);
-  if (!s.ReadNewEnd()) return AppendResult::kFailed;
+  if (!s.ReadNewEnd()) return unlogged();
   const std::string key(url);
   if (s.appended.count(key) != 0) return AppendResult::kAlreadyThere;
   // A last line without its end would have the URL glued to it: end it in the same write.
@@ -260,7 +272,7 @@ SharedLog::AppendResult SharedLog::Append(std::string_view url) {
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(s.known);
     if (::SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) ::SetEndOfFile(file);
-    return AppendResult::kFailed;
+    return unlogged();
   }
   s.known += written;
   s.endsWithLineEnd = true;

@@ -210,6 +210,38 @@ TEST(SharedLog, ALogOpenedOnlyForReadingHoldsItsUrlsAgainstTheOther) {
   EXPECT_TRUE(reader.HoldUrl("http://a/1", 100ms).held());
 }
 
+// A push the log could not take (the log is read only to every program here) is known
+// to the other programs on the same log, also to one that opens it later, for as long
+// as one of them has it open; a log in another folder knows nothing of it.
+TEST(SharedLog, APushTheLogCouldNotTakeIsKnownToTheOthers) {
+  TempDir dir, elsewhere;
+  const std::wstring path = dir.File(L"success.txt");
+  ASSERT_TRUE(WriteBytes(path, "http://a/old\r\n"));
+  ASSERT_TRUE(WriteBytes(elsewhere.File(L"success.txt"), ""));
+  Text text;
+  SharedLog window, console, other;
+  ASSERT_EQ(window.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  ASSERT_EQ(console.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  ASSERT_EQ(other.Open(elsewhere.File(L"success.txt"), SharedLog::Access::kReadWrite, text),
+            SharedLog::OpenResult::kOpened);
+  EXPECT_EQ(window.Append("http://a/1"), SharedLog::AppendResult::kFailed);
+  EXPECT_TRUE(console.AppendedSince("http://a/1"));
+  EXPECT_TRUE(window.AppendedSince("http://a/1"));
+  EXPECT_FALSE(console.AppendedSince("http://a/2"));
+  EXPECT_FALSE(other.AppendedSince("http://a/1"));
+  window.Close();
+  SharedLog later;
+  ASSERT_EQ(later.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  EXPECT_TRUE(later.AppendedSince("http://a/1"));
+  later.Close();
+  console.Close();
+  // The last one gone, nothing of it stays: the next run pushes it (the log never had it).
+  SharedLog nextRun;
+  ASSERT_EQ(nextRun.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  EXPECT_FALSE(nextRun.AppendedSince("http://a/1"));
+  EXPECT_EQ(ReadBytes(path), "http://a/old\r\n");
+}
+
 TEST(SharedLog, AFolderThatIsNotThereCannotBeOpenedForWriting) {
   TempDir dir;
   SharedLog log;
