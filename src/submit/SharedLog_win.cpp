@@ -136,8 +136,10 @@ struct SharedLog::Impl {
   unsigned long long known = 0;  // the file's end as this program last read it
   bool endsWithLineEnd = true;
   std::unordered_set<std::string> appended;  // lines appended since Open, by anyone
-  // Pushes that no program could log, by anyone: they count as appended too.
+  // Pushes that no program could log, by anyone: they count as appended too, but they
+  // are not in the file, so an append of one still writes it.
   UnloggedPushes unlogged;
+  std::unordered_set<std::string> pushedUnlogged;
 
   // The URLs this program holds, by their byte: two threads never lock the same byte.
   std::mutex holdMutex;
@@ -178,6 +180,7 @@ SharedLog::OpenResult SharedLog::Open(const std::wstring& path, Access access, T
   Impl& s = *impl_;
   s.file.reset();
   s.appended.clear();
+  s.pushedUnlogged.clear();
   s.unlogged.Open(path);
   s.known = 0;
   s.endsWithLineEnd = true;
@@ -240,8 +243,9 @@ bool SharedLog::AppendedSince(std::string_view url) {
     LogLock logLock(s.file.get());
     s.ReadNewEnd();
   }
-  s.unlogged.TakeNew([&s](std::string_view pushed) { s.appended.emplace(pushed); });
-  return s.appended.count(std::string(url)) != 0;
+  s.unlogged.TakeNew([&s](std::string_view pushed) { s.pushedUnlogged.emplace(pushed); });
+  const std::string key(url);
+  return s.appended.count(key) != 0 || s.pushedUnlogged.count(key) != 0;
 }
 
 SharedLog::AppendResult SharedLog::Append(std::string_view url) {
