@@ -32,6 +32,35 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// Moves the written file over target. The rename is one step, so a reader finds the
+// old file or the new one; but it is refused while another program has target open,
+// even one that shares its deletion. Then the open file is moved aside first (which a
+// program that shares deletion allows), the new one put in its place, and the old one
+// deleted: the reader goes on reading it until it lets go, and then it is gone.
+DWORD MoveOver(const std::wstring& part, const std::wstring& target) {
+  if (::MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  const DWORD error = ::GetLastError();
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return error;
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    return error;
+  }
+  std::wstring aside;
+  for (unsigned n = ::GetCurrentProcessId() % 1000;; ++n) {
+    aside = target + L"." + std::to_wstring(n) + L".old";
+    if (::MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) break;
+    const DWORD asideError = ::GetLastError();
+    if (asideError != ERROR_FILE_EXISTS && asideError != ERROR_ALREADY_EXISTS) return error;
+  }
+  if (!::MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD moveError = ::GetLastError();
+    ::MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    return moveError;
+  }
+  ::DeleteFileW(aside.c_str());
+  return 0;
+}
+
 }  // namespace
 
 unsigned long WriteFileReplacing(const std::wstring& target, std::string_view bytes) {
@@ -43,9 +72,7 @@ unsigned long WriteFileReplacing(const std::wstring& target, std::string_view by
   // On the disk before the move: a crash just after it never leaves an empty target.
   if (!WriteAll(file.get(), bytes) || !::FlushFileBuffers(file.get())) error = ::GetLastError();
   file.reset();
-  if (!error && !::MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = ::GetLastError();
-  }
+  if (!error) error = MoveOver(part, target);
   if (error) ::DeleteFileW(part.c_str());
   return error;
 }

@@ -24,9 +24,8 @@ struct HttpOptions {
   Text proxyUser;
   Text proxyPassword;
   int timeoutSeconds = 0;  // 0 or less: 30 seconds
-  // Above 0: a body longer than this many bytes is not read on; the call then fails
-  // with the read failure text and returns empty, and the outputs after the body keep
-  // the caller's values. 0: the body is read whole, however long.
+  // Above 0: a body longer than this many bytes is not read on, and the call fails
+  // with the read failure. 0: the body is read whole, however long.
   int maxBodyBytes = 0;
   Text redirectLocation;   // out: the response's Location header
   Text statusText;         // out: "200 OK" or a numbered failure text
@@ -40,6 +39,10 @@ inline constexpr int kMethodHead = 2;
 inline constexpr int kMethodPut = 3;
 
 // The page text of the answer (see DecodePageText), or empty when the exchange failed.
+// A body that could not be read whole (a read failed, it ended short of its
+// Content-Length, or it passed maxBodyBytes) fails the call with the read failure text
+// ("713 ..."); the outputs after the body (headers, bytes, cookies, location) then keep
+// the caller's values.
 Text HttpRequest(std::string_view url, int method, std::string_view body, HttpOptions& options);
 // The same with every other parameter left out and its outputs dropped.
 Text HttpRequest(std::string_view url, int method = kMethodGet, std::string_view body = {});

@@ -4,6 +4,7 @@
 #include <winhttp.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "base/Messages.h"
@@ -100,25 +101,62 @@ Exit Fail(HttpOptions& options, std::string_view text, Exit exit) {
   return exit;
 }
 
-// Reads whatever the server sends; a failed read keeps the bytes read so far. False
-// when the body outgrew the caller's limit: the rest is left unread.
-bool ReadBody(HINTERNET request, HttpOptions& options, ByteBlock& body) {
+bool Fail(HttpOptions& options, std::string_view text) {
+  options.statusText = Text(text);
+  return false;
+}
+
+// The length the answer's headers promise for its body; none for a chunked body, for
+// an answer to HEAD and for the statuses that carry no body.
+std::optional<unsigned long long> PromisedLength(HINTERNET request, int method) {
+  if (method == kMethodHead) return std::nullopt;
+  DWORD status = 0, size = sizeof(status);
+  if (::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX) &&
+      (status < 200 || status == 204 || status == 304)) {
+    return std::nullopt;
+  }
+  wchar_t text[64] = {};
+  size = sizeof(text);
+  if (::WinHttpQueryHeaders(request, WINHTTP_QUERY_TRANSFER_ENCODING, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                            WINHTTP_NO_HEADER_INDEX)) {
+    return std::nullopt;  // chunked: the chunks say where the body ends, not a length
+  }
+  size = sizeof(text) - sizeof(wchar_t);
+  if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+    return std::nullopt;
+  }
+  unsigned long long length = 0;
+  bool digits = false;
+  for (const wchar_t* c = text; *c; ++c) {
+    if (*c == L' ' || *c == L'\t') continue;
+    if (*c < L'0' || *c > L'9' || length > (~0ull - 9) / 10) return std::nullopt;
+    length = length * 10 + static_cast<unsigned long long>(*c - L'0');
+    digits = true;
+  }
+  return digits ? std::optional<unsigned long long>(length) : std::nullopt;
+}
+
+// Reads the body whole. False, with the read failure in statusText, when it could not
+// be: a read or an availability query failed (a reset or a time-out mid-body), the body
+// ended short of the length its headers promised (the platform takes a connection
+// closed early as the body's end), or it outgrew the caller's limit (the rest is left
+// unread). A part of a body is never taken for the answer.
+bool ReadBody(HINTERNET request, int method, HttpOptions& options, ByteBlock& body) {
   const std::size_t limit = options.maxBodyBytes > 0 ? static_cast<std::size_t>(options.maxBodyBytes) : 0;
   for (;;) {
     DWORD available = 0;
-    if (!::WinHttpQueryDataAvailable(request, &available) || available < 1) break;
-    if (limit != 0 && available > limit - body.size()) {
-      options.statusText = Text(kFailRead);
-      return false;
-    }
+    if (!::WinHttpQueryDataAvailable(request, &available)) return Fail(options, kFailRead);
+    if (available < 1) break;
+    if (limit != 0 && available > limit - body.size()) return Fail(options, kFailRead);
     ByteBlock buffer = ZeroBytes(static_cast<int>(available));
     DWORD read = 0;
-    if (!::WinHttpReadData(request, buffer.data(), available, &read)) {
-      options.statusText = Text(kFailRead);
-      break;
-    }
+    if (!::WinHttpReadData(request, buffer.data(), available, &read)) return Fail(options, kFailRead);
     body.insert(body.end(), buffer.begin(), buffer.begin() + read);
   }
+  const std::optional<unsigned long long> promised = PromisedLength(request, method);
+  if (promised && body.size() < *promised) return Fail(options, kFailRead);
   return true;
 }
 
@@ -213,7 +251,7 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
   if (!::WinHttpReceiveResponse(request, nullptr)) return Fail(options, kFailNoResponse, Exit::kAfterMessages);
 
   ByteBlock received;
-  if (!ReadBody(request, options, received)) return Exit::kAfterMessages;
+  if (!ReadBody(request, method, options, received)) return Exit::kAfterMessages;
   ByteBlock rawHeaders;
   if (!QueryRawHeaders(request, &rawHeaders)) return Exit::kAfterMessages;
 

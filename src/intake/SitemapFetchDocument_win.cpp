@@ -103,6 +103,13 @@ DWORD QueryNumber(HINTERNET request, DWORD info) {
   return value;
 }
 
+bool HasHeader(HINTERNET request, DWORD info) {
+  wchar_t value[64] = {};
+  DWORD size = sizeof(value);
+  return ::HttpQueryInfoW(request, info, value, &size, nullptr) != FALSE ||
+         ::GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+}
+
 // Collects the body in pieces and joins them once, so a long download of unknown size
 // never holds more than twice its bytes.
 class BodyPieces {
@@ -120,6 +127,7 @@ class BodyPieces {
     pieces_.back().insert(pieces_.back().end(), data, data + n);
     total_ += n;
   }
+  [[nodiscard]] std::size_t size() const { return total_; }
   ByteBlock Join() {
     if (pieces_.size() == 1) return std::move(pieces_.front());
     ByteBlock all;
@@ -194,9 +202,19 @@ ByteBlock Fetch(std::string_view address, Text& failure) {
   if (contentLength > 0) body.Expect(contentLength);
   for (;;) {
     DWORD got = 0;
-    // A failed read ends the download; the bytes read so far stand.
-    if (!::InternetReadFile(request.get(), chunk.data(), readSize, &got) || got == 0) break;
+    // A part of the document would pass for the whole site's list: a failed read fails
+    // the fetch, and so does a body that ends short of its length (the platform takes a
+    // connection closed early as the body's end).
+    if (!::InternetReadFile(request.get(), chunk.data(), readSize, &got)) {
+      failure = LastInternetError();
+      return {};
+    }
+    if (got == 0) break;
     body.Append(chunk.data(), got);
+  }
+  if (contentLength > 0 && body.size() < contentLength && !HasHeader(request.get(), HTTP_QUERY_TRANSFER_ENCODING)) {
+    failure = "下载不完整：收到 " + std::to_string(body.size()) + " 字节，应为 " + std::to_string(contentLength) + " 字节";
+    return {};
   }
   return body.Join();
 }

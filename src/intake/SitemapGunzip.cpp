@@ -50,11 +50,11 @@ GunzipResult Gunzip(std::string_view compressed, std::size_t limit) {
         break;
       }
       if (rc == Z_OK) continue;
-      if (rc == Z_BUF_ERROR && z.avail_out != 0) break;  // the input ended early
-      if (out.empty()) return GunzipResult{};
-      break;  // damaged after some output: keep it
+      // The input ended early (a cut download) or is damaged: a part of the document
+      // would pass for the whole site's list, so nothing of it is taken.
+      return GunzipResult{};
     }
-    result.ok = ended || !out.empty();
+    result.ok = ended;
   } catch (...) {
     return GunzipResult{};
   }

@@ -15,9 +15,9 @@ inline constexpr std::size_t kMaxInflatedBytes = std::size_t{512} << 20;
 
 struct GunzipResult {
   ByteBlock bytes;
-  bool ok = false;  // false: not gzip data, corrupt from the start, or larger than the limit
+  bool ok = false;  // false: not gzip data, cut short, damaged, or larger than the limit
 };
 
-// Inflates every gzip member in turn. A stream cut off or damaged after some output
-// keeps what was inflated until then, as a cut-off download keeps its bytes.
+// Inflates every gzip member in turn. A stream that ends before its last member's end,
+// or is damaged anywhere, is refused whole: a part of a sitemap is no sitemap.
 [[nodiscard]] GunzipResult Gunzip(std::string_view compressed, std::size_t limit = kMaxInflatedBytes);

@@ -1,6 +1,8 @@
 // Splitting a piece of the log into lines, and a URL's hold byte.
 #include "submit/LogTail.h"
 
+#include <algorithm>
+
 std::vector<std::string_view> TailLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
@@ -14,6 +16,12 @@ std::vector<std::string_view> TailLines(std::string_view bytes) {
     start = next;
   }
   return lines;
+}
+
+void DropEndMarks(std::string& bytes) {
+  if (bytes.find_first_of(std::string_view("\0\x1A", 2)) == std::string::npos) return;
+  bytes.erase(std::remove_if(bytes.begin(), bytes.end(), [](char c) { return c == '\0' || c == '\x1A'; }),
+              bytes.end());
 }
 
 unsigned long long HoldOffset(std::string_view url) {

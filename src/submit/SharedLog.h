@@ -13,10 +13,13 @@
 #include <string_view>
 
 #include "base/Text.h"
+#include "submit/LogFileOps.h"
 
 class SharedLog {
  public:
-  SharedLog();
+  // The file is read, written and flushed through ops (the system's when null), which
+  // must outlive the log.
+  explicit SharedLog(LogFileOps* ops = nullptr);
   ~SharedLog();
   SharedLog(const SharedLog&) = delete;
   SharedLog& operator=(const SharedLog&) = delete;
@@ -25,23 +28,35 @@ class SharedLog {
     kReadWrite,  // created when missing
     kReadOnly,   // never created or written; a missing file reads as empty
   };
+  enum class OpenResult {
+    kOpened,        // text is the whole file (a missing file, read only, is empty)
+    kNotOpened,     // it could neither be opened nor, for writing, created
+    kNotReadWhole,  // open, but it could not be read whole: text holds the part read
+  };
   // Opens the file and hands out its whole text as it stands (read under the lock).
-  // False when it cannot be opened (a missing file, read only, is no failure).
-  bool Open(const std::wstring& path, Access access, Text& text);
+  // Not read whole, appends still go to the file's true end and the lines appended
+  // from then on are seen. error, when asked for, takes the system's error code of a
+  // failure (ERROR_NOT_ENOUGH_MEMORY for a file too large to hold).
+  OpenResult Open(const std::wstring& path, Access access, Text& text, unsigned long* error = nullptr);
   void Close();
   [[nodiscard]] bool IsOpen() const;
 
   // True when a line equal to url has been appended since Open, by this program or
-  // another; the file's new end is read first when it has grown.
+  // another, or when a program on this log pushed url and could not log it (while one
+  // of the programs still runs); the file's new end is read first when it has grown.
   [[nodiscard]] bool AppendedSince(std::string_view url);
 
   enum class AppendResult { kWritten, kAlreadyThere, kFailed };
   // Appends url and its line end at the file's end in one write and puts it on the disk
   // before returning; nothing when another program appended the same line meanwhile.
+  // kFailed also when the line was written but the system could not put it on the disk.
+  // A URL the file could not take (read only, a failed write) is still made known to the
+  // other programs on the log, as AppendedSince tells.
   AppendResult Append(std::string_view url);
 
   // While a Hold lives, no other program on this file and no other thread here holds
-  // the same URL. Released when it goes; a program that dies releases its holds.
+  // the same URL, whether this program may write the file or only read it. Released
+  // when it goes; a program that dies releases its holds.
   class Hold {
    public:
     Hold() = default;
@@ -60,7 +75,7 @@ class SharedLog {
     void Release();
     SharedLog* log_ = nullptr;
     unsigned long long offset_ = 0;
-    bool locked_ = false;  // the file's byte is locked (not for a read-only log)
+    bool locked_ = false;  // the file's byte is locked (none without a file, or byte locks)
     bool held_ = false;
     bool cancelled_ = false;
   };

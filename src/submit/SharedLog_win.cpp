@@ -1,5 +1,6 @@
 // The shared success log on the Win32 file API: byte-range locks far past the file's
-// end serialise the programs' reads and appends and hold the URLs in flight.
+// end serialise the programs' reads and appends and hold the URLs in flight (a lock
+// needs no write access: a log opened only for reading holds its URLs too).
 #include "submit/SharedLog.h"
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 
 #include "base/WinHandles_win.h"
 #include "submit/LogTail.h"
+#include "submit/UnloggedPushes_win.h"
 
 namespace {
 
@@ -66,30 +68,68 @@ bool FileSize(HANDLE file, unsigned long long& size) {
   return true;
 }
 
-// Bytes [from, to) of the file; false when a read failed.
-bool ReadRange(HANDLE file, unsigned long long from, unsigned long long to, std::string& out) {
+class SystemOps final : public LogFileOps {
+ public:
+  unsigned long ReadAt(Handle file, unsigned long long offset, void* into, unsigned long want,
+                       unsigned long& got) override {
+    OVERLAPPED at = At(offset);
+    DWORD read = 0;
+    const BOOL ok = ::ReadFile(file, into, want, &read, &at);
+    got = read;
+    if (ok) return 0;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_HANDLE_EOF ? 0 : error;
+  }
+  unsigned long WriteAt(Handle file, unsigned long long offset, const void* from, unsigned long size,
+                        unsigned long& written) override {
+    OVERLAPPED at = At(offset);
+    DWORD count = 0;
+    const BOOL ok = ::WriteFile(file, from, size, &count, &at);
+    written = count;
+    return ok ? 0 : ::GetLastError();
+  }
+  unsigned long Flush(Handle file) override { return ::FlushFileBuffers(file) ? 0 : ::GetLastError(); }
+};
+
+// Bytes [from, to) of the file; the system's error code when they could not all be read
+// (ERROR_NOT_ENOUGH_MEMORY when they cannot be held), and then out holds those that were.
+DWORD ReadRange(LogFileOps& ops, HANDLE file, unsigned long long from, unsigned long long to, std::string& out) {
   out.clear();
-  if (to <= from) return true;
+  if (to <= from) return 0;
+  if (to - from > out.max_size()) return ERROR_NOT_ENOUGH_MEMORY;
   try {
     out.resize(static_cast<std::size_t>(to - from));
   } catch (...) {
-    return false;
+    out = std::string();
+    return ERROR_NOT_ENOUGH_MEMORY;
   }
   std::size_t got = 0;
+  DWORD error = 0;
   while (got < out.size()) {
-    OVERLAPPED at = At(from + got);
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(out.size() - got, 64u << 20));
-    DWORD read = 0;
-    if (!::ReadFile(file, out.data() + got, want, &read, &at) || read == 0) break;
+    const unsigned long want = static_cast<unsigned long>(std::min<std::size_t>(out.size() - got, 64u << 20));
+    unsigned long read = 0;
+    error = ops.ReadAt(file, from + got, out.data() + got, want, read);
+    if (error) break;
+    if (read == 0) {
+      error = ERROR_HANDLE_EOF;  // shortened while it was read
+      break;
+    }
     got += read;
   }
   out.resize(got);
-  return got == to - from;
+  return error;
 }
 
 }  // namespace
 
+LogFileOps& SystemLogFileOps() {
+  static SystemOps ops;  // no state: nothing to tear down
+  return ops;
+}
+
 struct SharedLog::Impl {
+  explicit Impl(LogFileOps& o) : ops(o) {}
+  LogFileOps& ops;
   // Guards everything below between the worker threads of this program.
   std::mutex mutex;
   UniqueFile file;
@@ -97,6 +137,10 @@ struct SharedLog::Impl {
   unsigned long long known = 0;  // the file's end as this program last read it
   bool endsWithLineEnd = true;
   std::unordered_set<std::string> appended;  // lines appended since Open, by anyone
+  // Pushes that no program could log, by anyone: they count as appended too, but they
+  // are not in the file, so an append of one still writes it.
+  UnloggedPushes unlogged;
+  std::unordered_set<std::string> pushedUnlogged;
 
   // The URLs this program holds, by their byte: two threads never lock the same byte.
   std::mutex holdMutex;
@@ -110,56 +154,80 @@ struct SharedLog::Impl {
     if (size < known) known = 0;  // shortened or replaced by hand: read it anew
     if (size == known) return true;
     std::string bytes;
-    if (!ReadRange(file.get(), known, size, bytes)) return false;
-    for (const std::string_view line : TailLines(bytes)) appended.emplace(line);
+    if (ReadRange(ops, file.get(), known, size, bytes) != 0) return false;
     endsWithLineEnd = bytes.back() == '\n';
+    DropEndMarks(bytes);
+    for (const std::string_view line : TailLines(bytes)) appended.emplace(line);
     known = size;
     return true;
   }
+
+  // Whether the file's last byte ends a line; false when it cannot be read (an empty
+  // line before the next one is harmless, a URL glued to another line is not).
+  bool LastByteEndsLine(unsigned long long size) {
+    if (size == 0) return true;
+    char last = 0;
+    unsigned long got = 0;
+    return ops.ReadAt(file.get(), size - 1, &last, 1, got) == 0 && got == 1 && last == '\n';
+  }
 };
 
-SharedLog::SharedLog() : impl_(std::make_unique<Impl>()) {}
+SharedLog::SharedLog(LogFileOps* ops) : impl_(std::make_unique<Impl>(ops ? *ops : SystemLogFileOps())) {}
 SharedLog::~SharedLog() = default;
 
-bool SharedLog::Open(const std::wstring& path, Access access, Text& text) {
+SharedLog::OpenResult SharedLog::Open(const std::wstring& path, Access access, Text& text, unsigned long* error) {
   text.clear();
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& s = *impl_;
   s.file.reset();
   s.appended.clear();
+  s.pushedUnlogged.clear();
+  s.unlogged.Open(path);
   s.known = 0;
   s.endsWithLineEnd = true;
   s.writable = access == Access::kReadWrite;
+  auto fail = [error](DWORD code, OpenResult result) {
+    if (error) *error = code;
+    return result;
+  };
+  if (error) *error = 0;
   const DWORD rights = GENERIC_READ | (s.writable ? GENERIC_WRITE : 0);
-  // Others may read and write it meanwhile: the other program shares it the same way.
-  s.file.reset(::CreateFileW(path.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             s.writable ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Others may read, write, rename and delete it meanwhile: the other program shares it
+  // the same way.
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  s.file.reset(::CreateFileW(path.c_str(), rights, kShare, nullptr, s.writable ? OPEN_ALWAYS : OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!s.file && s.writable) {
     // A log that cannot be written (read-only, or held by a program that lets others only
     // read) still tells which URLs were pushed before: it is read, and takes no line.
-    s.file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    s.file.reset(::CreateFileW(path.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr));
     if (s.file) s.writable = false;
   }
   if (!s.file) {
-    const DWORD error = ::GetLastError();
-    return !s.writable && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    const DWORD code = ::GetLastError();
+    const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+    return !s.writable && missing ? OpenResult::kOpened : fail(code, OpenResult::kNotOpened);
   }
   LogLock logLock(s.file.get());
   unsigned long long size = 0;
-  if (!FileSize(s.file.get(), size) || !ReadRange(s.file.get(), 0, size, text)) {
-    // What could be read stands; later appends still go to the true end.
-    s.known = text.size();
-  } else {
-    s.known = size;
+  if (!FileSize(s.file.get(), size)) return fail(::GetLastError(), OpenResult::kNotReadWhole);
+  // Appends go to the true end whatever could be read, and only what comes after it is
+  // read again.
+  s.known = size;
+  const DWORD readError = ReadRange(s.ops, s.file.get(), 0, size, text);
+  if (readError) {
+    s.endsWithLineEnd = s.LastByteEndsLine(size);
+    return fail(readError, OpenResult::kNotReadWhole);
   }
   s.endsWithLineEnd = text.empty() || text.back() == '\n';
-  return true;
+  return OpenResult::kOpened;
 }
 
 void SharedLog::Close() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->file.reset();
+  impl_->unlogged.Close();
 }
 
 bool SharedLog::IsOpen() const {
@@ -176,16 +244,24 @@ bool SharedLog::AppendedSince(std::string_view url) {
     LogLock logLock(s.file.get());
     s.ReadNewEnd();
   }
-  return s.appended.count(std::string(url)) != 0;
+  s.unlogged.TakeNew([&s](std::string_view pushed) { s.pushedUnlogged.emplace(pushed); });
+  const std::string key(url);
+  return s.appended.count(key) != 0 || s.pushedUnlogged.count(key) != 0;
 }
 
 SharedLog::AppendResult SharedLog::Append(std::string_view url) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& s = *impl_;
-  if (!s.file || !s.writable) return AppendResult::kFailed;
+  // What the log cannot take the other program still learns of, so it does not push
+  // the URL again.
+  const auto unlogged = [&s, url] {
+    s.unlogged.Add(url);
+    return AppendResult::kFailed;
+  };
+  if (!s.file || !s.writable) return unlogged();
   const HANDLE file = s.file.get();
   LogLock logLock(file);
-  if (!s.ReadNewEnd()) return AppendResult::kFailed;
+  if (!s.ReadNewEnd()) return unlogged();
   const std::string key(url);
   if (s.appended.count(key) != 0) return AppendResult::kAlreadyThere;
   // A last line without its end would have the URL glued to it: end it in the same write.
@@ -194,20 +270,21 @@ SharedLog::AppendResult SharedLog::Append(std::string_view url) {
   if (!s.endsWithLineEnd) line.append("\r\n");
   line.append(url);
   line.append("\r\n");
-  LARGE_INTEGER end{};
-  end.QuadPart = static_cast<LONGLONG>(s.known);
-  DWORD written = 0;
-  if (!::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) ||
-      !::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
+  unsigned long written = 0;
+  if (s.ops.WriteAt(file, s.known, line.data(), static_cast<unsigned long>(line.size()), written) != 0 ||
       written != line.size()) {
     // A part of a line (a full disk) is taken back, so the next line starts clean.
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(s.known);
     if (::SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) ::SetEndOfFile(file);
-    return AppendResult::kFailed;
+    return unlogged();
   }
   s.known += written;
   s.endsWithLineEnd = true;
   s.appended.insert(key);
-  ::FlushFileBuffers(file);
+  // The line is in the file, and every reader sees it; but until the system has put it
+  // on the disk a power cut can take it, so the row must not say it is logged.
+  if (s.ops.Flush(file) != 0) return AppendResult::kFailed;
   return AppendResult::kWritten;
 }
 
@@ -242,8 +319,9 @@ SharedLog::Hold SharedLog::HoldUrl(std::string_view url, std::chrono::millisecon
     LockTry attempt = LockTry::kUnsupported;
     {
       std::lock_guard<std::mutex> lock(impl_->mutex);
-      // A log that is only read pushes nothing, so it needs to keep no one out.
-      if (impl_->file && impl_->writable) attempt = TryLockByte(impl_->file.get(), hold.offset_, /*wait=*/false);
+      // Also on a log this program may only read: it cannot log the URL, but it still
+      // pushes it, and the other program must not push it at the same moment.
+      if (impl_->file) attempt = TryLockByte(impl_->file.get(), hold.offset_, /*wait=*/false);
     }
     if (attempt == LockTry::kLocked) hold.locked_ = true;
     if (attempt != LockTry::kBusy) return hold;

@@ -14,6 +14,7 @@
 
 #include "base/Text.h"
 #include "submit/AcceptedLog.h"
+#include "submit/LogFileOps.h"
 #include "submit/LoggedLines.h"
 #include "submit/SharedLog.h"
 
@@ -22,17 +23,41 @@ enum class LogAccess {
   kReadOnly,   // read, never created or written (checking only)
 };
 
+// What opening the log came to.
+struct LogOpening {
+  enum class Result {
+    kOpened,        // open, and the snapshot is the whole file (a missing file, read only, is empty)
+    kNotOpened,     // it could neither be opened nor created: nothing is known, no line is taken
+    // Open, but the file could not be read whole (too large to hold in memory, a read
+    // error): the snapshot is a part of it or nothing, so a URL logged long ago would be
+    // pushed again. Appends and the lines appended from now on still work.
+    kNotReadWhole,
+  };
+  Result result = Result::kNotOpened;
+  // For kNotOpened and kNotReadWhole: the system's reason, its text and its number
+  // (SystemErrorText), such as the text of ERROR_NOT_ENOUGH_MEMORY for a file too large.
+  Text reason;
+  // True when the file is open, read whole or not; the caller tells kNotReadWhole apart.
+  explicit operator bool() const { return result != Result::kNotOpened; }
+};
+
 // The batch engine's log: the program's, and the console program's.
 class SuccessLog final : public AcceptedLog {
  public:
-  SuccessLog() = default;
+  // The file is read, written and flushed through ops (the system's when null), which
+  // must outlive the log.
+  explicit SuccessLog(LogFileOps* ops = nullptr) : file_(ops) {}
   SuccessLog(const SuccessLog&) = delete;
   SuccessLog& operator=(const SuccessLog&) = delete;
 
   // Opens (or creates) success.txt in folder, takes its snapshot and forgets the index
-  // of an earlier one. The window-created step calls it. False when it could not be
-  // opened (a missing log opened read-only is no failure: it is empty).
-  bool Open(const std::wstring& folder, LogAccess access = LogAccess::kReadWrite);
+  // of an earlier one. The window-created step calls it. False (as a bool) when it
+  // could not be opened; a missing log opened read-only is no failure: it is empty. A
+  // log that is open but could not be read whole says so (kNotReadWhole): a batch that
+  // pushes must not start on it.
+  LogOpening Open(const std::wstring& folder, LogAccess access = LogAccess::kReadWrite);
+  // What the last Open came to; kNotOpened before the first.
+  [[nodiscard]] const LogOpening& opening() const { return opening_; }
   // True when url (UTF-8 bytes) equals a whole line of the snapshot, or of a line
   // appended since the log was opened, by this program or another. The snapshot's line
   // set is made on first use, on a worker thread, so a long log does not hold up the
@@ -40,7 +65,8 @@ class SuccessLog final : public AcceptedLog {
   [[nodiscard]] bool IsLogged(std::string_view url) override;
   // Writes url and its line end in one write at the file's end and puts it on the disk;
   // nothing once the log is closed or could not be opened, and nothing when another
-  // program appended the same line meanwhile. False when the line is not in the file.
+  // program appended the same line meanwhile. False when the line is not in the file,
+  // or the system could not put it on the disk.
   bool Append(std::string_view url) override;
   // Holds url against the other programs on this log until Release; waits for one that
   // has it in flight (at most a row's two requests and their time-outs), and no longer
@@ -51,11 +77,13 @@ class SuccessLog final : public AcceptedLog {
   void Close();
 
   [[nodiscard]] bool IsOpen() const { return file_.IsOpen(); }
-  // The log's text when it was opened; never changes until the next Open.
+  // The log's text when it was opened, without its bytes 0x00 and 0x1A (part of no
+  // URL, they end no line); never changes until the next Open.
   [[nodiscard]] const Text& snapshot() const { return snapshot_; }
 
  private:
   SharedLog file_;
+  LogOpening opening_;
 
   Text snapshot_;
   std::mutex indexMutex_;

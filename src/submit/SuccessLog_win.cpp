@@ -4,6 +4,9 @@
 
 #include <chrono>
 
+#include "base/SystemError_win.h"
+#include "submit/LogTail.h"
+
 namespace {
 
 // How long a row waits for a URL that another program is submitting: that program's
@@ -12,17 +15,26 @@ constexpr std::chrono::seconds kHoldWait{150};
 
 }  // namespace
 
-bool SuccessLog::Open(const std::wstring& folder, LogAccess access) {
+LogOpening SuccessLog::Open(const std::wstring& folder, LogAccess access) {
   Text text;
-  const bool opened = file_.Open(
+  unsigned long error = 0;
+  const SharedLog::OpenResult opened = file_.Open(
       folder + L"\\success.txt",
-      access == LogAccess::kReadOnly ? SharedLog::Access::kReadOnly : SharedLog::Access::kReadWrite, text);
-  // The test sees the log up to its first end mark; appends still go to the file's end.
-  text.resize(TextEndMark(text));
+      access == LogAccess::kReadOnly ? SharedLog::Access::kReadOnly : SharedLog::Access::kReadWrite, text, &error);
+  LogOpening opening;
+  switch (opened) {
+    case SharedLog::OpenResult::kOpened: opening.result = LogOpening::Result::kOpened; break;
+    case SharedLog::OpenResult::kNotOpened: opening.result = LogOpening::Result::kNotOpened; break;
+    case SharedLog::OpenResult::kNotReadWhole: opening.result = LogOpening::Result::kNotReadWhole; break;
+  }
+  if (opening.result != LogOpening::Result::kOpened) opening.reason = SystemErrorText(error);
+  // Every line of the file counts, also those behind a zero or end-of-file byte.
+  DropEndMarks(text);
   std::lock_guard<std::mutex> lock(indexMutex_);
   snapshot_ = std::move(text);
   indexBuilt_ = false;
-  return opened;
+  opening_ = opening;
+  return opening;
 }
 
 bool SuccessLog::IsLogged(std::string_view url) {

@@ -11,6 +11,7 @@
 #include "ConsoleRun.h"
 #include "PeersClient.h"
 #include "ProgramDriver.h"
+#include "base/WinHandles_win.h"
 #include "base/Wide_win.h"
 #include "harness/TestSupport.h"
 #include "intake/SitemapFetchDocument.h"
@@ -373,6 +374,50 @@ TEST_F(ConsoleE2e, TheWindowAndTheConsoleProgramOnOneFolderPushEachUrlOnce) {
   }
   EXPECT_EQ(consolePushed + windowPushed, 40);
   EXPECT_TRUE(window.Close());
+}
+
+// The same on a log neither program may write (another program holds it and lets others
+// only read; a read-only file is the same): the holds keep the two from pushing a URL at
+// the same moment, and a URL one pushed without logging it is not pushed by the other.
+TEST_F(ConsoleE2e, TheWindowAndTheConsoleProgramOnAReadOnlyLogPushEachUrlOnce) {
+  ASSERT_TRUE(peers_.Configure("{\"validator\":{\"delayMs\":30}}"));
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 40; ++i) rows.push_back(Site("/read-only/" + std::to_string(i) + ".html"));
+  ASSERT_NO_FATAL_FAILURE(Publish("read-only", rows));
+  const std::string before = Site("/old/logged.html") + "\r\n";
+  ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"success.txt"), before));
+  ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"mip_push.ini"), "[mip_push]\r\nthreads=4\r\n"));
+  const UniqueFile holder(::CreateFileW(dir_.File(L"success.txt").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(holder);
+  e2e::ProgramDriver window(dir_.path());
+  ASSERT_TRUE(window.ready());
+  window.SetEndpoint(kEndpointW);
+  ASSERT_EQ(window.FetchSitemap(SitemapAt("read-only")), 40);
+
+  window.PressStart();
+  e2e::ConsoleRun console(Args("read-only", {L"--threads", L"4"}));
+  ASSERT_TRUE(console.Wait());
+  ASSERT_TRUE(window.WaitForAllResults(120000));
+
+  const std::vector<std::string> accepted = Lines(peers_.Accepted());
+  EXPECT_EQ(std::set<std::string>(accepted.begin(), accepted.end()), std::set<std::string>(rows.begin(), rows.end()));
+  EXPECT_EQ(accepted.size(), rows.size()) << "a URL was pushed twice";
+  int consolePushed = 0;
+  for (const std::string& line : Lines(console.Out())) {
+    if (line.rfind("pushed\t", 0) != 0) continue;
+    ++consolePushed;
+    EXPECT_NE(line.find(U8(u8"提交成功，但未写入success.txt")), std::string::npos) << line;
+  }
+  int windowPushed = 0;
+  for (int row = 0; row < 40; ++row) {
+    const std::wstring cell = window.Cell(row, 2);
+    EXPECT_TRUE(cell == L"提交成功，但未写入success.txt" || cell == L"重复提交") << row;
+    windowPushed += cell == L"提交成功，但未写入success.txt";
+  }
+  EXPECT_EQ(consolePushed + windowPushed, 40);
+  EXPECT_TRUE(window.Close());
+  EXPECT_EQ(Log(), before);
 }
 
 TEST_F(ConsoleE2e, OnAConsoleChineseShowsWhateverItsCodePage) {

@@ -81,19 +81,23 @@ struct FaultRow {
 // The filler body the broken answers carry, as the list shows it.
 #define FILLER_START L"{\"filler\":\"xxxxxxxx"
 
-// What the list shows for each fault. An answer that came, whole or in part, is shown as
-// it came; an empty answer shows its status line; a failed exchange its numbered text.
-// Under Wine, WinHTTP takes a header block cut short as complete (an empty 200) and a
-// megabyte header line as any other; a body past the worker's answer limit is not read
-// on (the read failure).
+// What the list shows for each fault. An answer that came whole is shown as it came; an
+// empty answer shows its status line; a failed exchange its numbered text. A body that
+// ends before its Content-Length (cut, or closed early) is no answer but the read
+// failure, as is a body past the worker's answer limit (it is not read on). Under Wine,
+// WinHTTP takes a header block cut short as complete (an empty 200), a megabyte header
+// line as any other, and a chunked body whose chunk size is no number as ended there
+// (Windows fails that read instead); the part is no JSON array and has no success
+// marker, so the row still fails.
 
 const FaultRow kMatrix[] = {
     // The validator.
     {"refused", Service::kValidator, Exactly(L"711 发送请求失败!"), kVerdict, false},
     {"silence", Service::kValidator, Exactly(L"712 服务器未响应!"), kVerdict, true},
     {"closeMidHeaders", Service::kValidator, Exactly(L"200 OK"), kVerdict, false},
-    {"closeMidBody", Service::kValidator, StartsWith(FILLER_START), kVerdict, false},
-    {"lengthLongerThanBody", Service::kValidator, StartsWith(FILLER_START), kVerdict, false},
+    {"closeMidBody", Service::kValidator, Exactly(L"713 读取数据失败!"), kVerdict, false},
+    {"lengthLongerThanBody", Service::kValidator, Exactly(L"713 读取数据失败!"), kVerdict, false},
+    {"answerCutShort", Service::kValidator, Exactly(L"713 读取数据失败!"), kVerdict, false},
     {"hugeHeaderLine", Service::kValidator, StartsWith(FILLER_START), kVerdict, false},
     {"hugeBody", Service::kValidator, Exactly(L"713 读取数据失败!"), kVerdict, false},
     {"badChunkSize", Service::kValidator, StartsWith(L"{\"fil"), kVerdict, false},
@@ -106,8 +110,9 @@ const FaultRow kMatrix[] = {
     {"refused", Service::kPush, kValid, Exactly(L"711 发送请求失败!"), false},
     {"silence", Service::kPush, kValid, Exactly(L"712 服务器未响应!"), true},
     {"closeMidHeaders", Service::kPush, kValid, Exactly(L"200 OK"), false},
-    {"closeMidBody", Service::kPush, kValid, StartsWith(FILLER_START), false},
-    {"lengthLongerThanBody", Service::kPush, kValid, StartsWith(FILLER_START), false},
+    {"closeMidBody", Service::kPush, kValid, Exactly(L"713 读取数据失败!"), false},
+    {"lengthLongerThanBody", Service::kPush, kValid, Exactly(L"713 读取数据失败!"), false},
+    {"answerCutShort", Service::kPush, kValid, Exactly(L"713 读取数据失败!"), false},
     {"hugeHeaderLine", Service::kPush, kValid, StartsWith(FILLER_START), false},
     {"hugeBody", Service::kPush, kValid, Exactly(L"713 读取数据失败!"), false},
     {"badChunkSize", Service::kPush, kValid, StartsWith(L"{\"fil"), false},

@@ -324,12 +324,27 @@ TEST(HttpRequestFailure, TimesOutBeforeALateAnswer) {
   EXPECT_EQ(defaultWait.statusText, "200 OK");
 }
 
-TEST(HttpRequestFailure, KeepsTheBytesOfABodyCutShort) {
-  HttpOptions options;
-  const Text page = HttpRequest(Url(peers::kCutBody, "/"), http::kMethodGet, {}, options);
-  EXPECT_EQ(BodyOf(options), std::string(100, 'y'));
-  EXPECT_EQ(page, std::string(100, 'y'));
-  EXPECT_EQ(options.statusText, "200 OK");  // the headers could still be read
+// A body that ends before the length its headers promise (cut, closed early, or stalled
+// until the time-out) is a read failure: nothing of it is taken, and the status line
+// does not take the failure's place. A body that came whole, and an answer to HEAD
+// (which promises a length and carries no body), are read as usual.
+TEST(HttpRequestFailure, ABodyCutShortIsAReadFailure) {
+  for (const char* path : {"/", "/ends", "/stalls"}) {
+    HttpOptions options;
+    options.timeoutSeconds = 2;
+    options.responseHeaders = "caller headers";
+    options.responseBytes = {9, 9};
+    EXPECT_EQ(HttpRequest(Url(peers::kCutBody, path), http::kMethodGet, {}, options), "") << path;
+    EXPECT_EQ(options.statusText, http::kFailRead) << path << ": " << testsupport::Utf8(options.statusText);
+    EXPECT_EQ(options.responseHeaders, "caller headers") << path;
+    EXPECT_EQ(options.responseBytes, (ByteBlock{9, 9})) << path;
+  }
+  HttpOptions whole;
+  EXPECT_EQ(HttpRequest(Url(peers::kCutBody, "/whole"), http::kMethodGet, {}, whole), std::string(100, 'y'));
+  EXPECT_EQ(whole.statusText, "200 OK");
+  HttpOptions head;
+  EXPECT_EQ(HttpRequest(Url(peers::kCutBody, "/head"), http::kMethodHead, {}, head), "");
+  EXPECT_EQ(head.statusText, "200 OK");
 }
 
 }  // namespace

@@ -153,10 +153,26 @@ listen(net.createServer((s) => {
   }, kLateAnswerMs));
 }), P.silent);
 
-// Promises 1000 bytes, sends 100, hangs up.
+// Bodies that end short of what their headers promise, by the request's path: "/"
+// promises 1000 bytes, sends 100 and hangs up; "/ends" sends 100 of 1000 and closes
+// cleanly; "/stalls" sends 100 of 1000 and then nothing; "/whole" sends all 100 it
+// promises; "/head" answers HEAD with a length and no body, as HEAD is answered.
 listen(net.createServer((s) => {
-  s.once('data', () => {
-    s.write('HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n' + 'y'.repeat(100));
+  // The answer waits for the whole request head: a socket closed with unread request
+  // bytes is reset, and the reset would take the answer with it.
+  let request = '';
+  s.on('data', (data) => {
+    if (request.endsWith('\r\n\r\n')) return;
+    request += String(data);
+    if (!request.endsWith('\r\n\r\n')) return;
+    const target = request.split(' ')[1] || '/';
+    const head = (length) => 'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: ' + length + '\r\n\r\n';
+    const part = 'y'.repeat(100);
+    if (target === '/ends') return s.end(head(1000) + part);
+    if (target === '/stalls') return s.write(head(1000) + part);
+    if (target === '/whole') return s.end(head(100) + part);
+    if (target === '/head') return s.end(head(1000));
+    s.write(head(1000) + part);
     setTimeout(() => s.destroy(), 200);
   });
   s.on('error', () => {});

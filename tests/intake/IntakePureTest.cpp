@@ -183,7 +183,7 @@ std::string Gzip(std::string_view data) {
 
 std::string AsString(const ByteBlock& b) { return std::string(b.begin(), b.end()); }
 
-TEST(SitemapGunzip, InflatesMembersAndKeepsWhatACutStreamGave) {
+TEST(SitemapGunzip, InflatesWholeMembersAndRefusesACutOrDamagedStream) {
   std::string big;
   for (int i = 0; i < 300000; ++i) big += "<url><loc>http://a/" + std::to_string(i) + "</loc></url>";
   const GunzipResult whole = Gunzip(Gzip(big));
@@ -194,11 +194,18 @@ TEST(SitemapGunzip, InflatesMembersAndKeepsWhatACutStreamGave) {
   ASSERT_TRUE(joined.ok);
   EXPECT_EQ(AsString(joined.bytes), "first,second");
 
+  // Cut anywhere, in its data or in its trailer, or in a second member: nothing is taken.
   const std::string packed = Gzip(big);
-  const GunzipResult cut = Gunzip(packed.substr(0, packed.size() / 2));
-  ASSERT_TRUE(cut.ok);
-  EXPECT_GT(cut.bytes.size(), 0u);
-  EXPECT_EQ(AsString(cut.bytes), big.substr(0, cut.bytes.size()));
+  for (const std::size_t keep : {packed.size() / 2, packed.size() - 4, packed.size() - 1}) {
+    const GunzipResult cut = Gunzip(packed.substr(0, keep));
+    EXPECT_FALSE(cut.ok) << keep;
+    EXPECT_TRUE(cut.bytes.empty()) << keep;
+  }
+  const std::string second = Gzip("second");
+  EXPECT_FALSE(Gunzip(Gzip("first,") + second.substr(0, second.size() - 2)).ok);
+  std::string damaged = packed;
+  damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x55);
+  EXPECT_FALSE(Gunzip(damaged).ok);
 
   EXPECT_FALSE(Gunzip("\x1F\x8B\x08\x00garbage").ok);
   EXPECT_FALSE(Gunzip("plain").ok);

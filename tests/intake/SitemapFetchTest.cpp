@@ -129,6 +129,13 @@ TEST_F(SitemapFetch, FailuresSayWhatHappened) {
       {"refused connection", "http://127.0.0.1:18199/sitemap.xml", L"获取sitemap失败：", true},
       {"untrusted certificate", "https://sitemap.quenlo.test:18102/three.xml", L"获取sitemap失败：", true},
       {"broken gzip", kHttp + "/broken.xml.gz", L"获取sitemap失败：gzip 数据无法解压", false},
+      // Each of these holds whole locations in the part that came: none of them is a row.
+      {"cut mid-body", kHttp + "/cut.xml", L"获取sitemap失败：下载不完整：收到 200 字节，应为 1000 字节", false},
+      {"closed before its length", kHttp + "/ends-early.xml", L"获取sitemap失败：下载不完整：收到 200 字节，应为 1000 字节",
+       false},
+      {"gzip cut mid-body over HTTPS", kHttps + "/cut.xml.gz",
+       L"获取sitemap失败：下载不完整：收到 200 字节，应为 1000 字节", false},
+      {"gzip file that ends early", kHttp + "/truncated.xml.gz", L"获取sitemap失败：gzip 数据无法解压", false},
       {"HTML page without locations", kHttp + "/html", L"匹配失败，请检检查正则语句是否有误，数量：0", false},
       {"empty document", kHttp + "/empty", L"匹配失败，请检检查正则语句是否有误，数量：0", false},
   };
@@ -172,6 +179,18 @@ TEST_F(SitemapFetch, IndexIsFollowedOneLevel) {
   ASSERT_EQ(outcome.boxes.size(), 1u);
   EXPECT_EQ(outcome.boxes[0].text, L"成功匹配:3条\r\n以下 1 个子sitemap获取失败，已跳过：\r\n"
                                    L"http://sitemap.quenlo.test:18100/missing.xml（HTTP 404）");
+}
+
+// Children cut mid-body, plain and gzip, are skipped whole: no row comes from the part
+// that arrived, and the box names each with its cause.
+TEST_F(SitemapFetch, IndexChildrenCutShortAreSkipped) {
+  const FetchOutcome outcome = RunFetch(window, kHttp + "/cut-index.xml");
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(Rows(), (TextArray{kSite + "/a1", kSite + "/a2"}));
+  ASSERT_EQ(outcome.boxes.size(), 1u);
+  EXPECT_EQ(outcome.boxes[0].text, L"成功匹配:2条\r\n以下 2 个子sitemap获取失败，已跳过：\r\n"
+                                   L"http://sitemap.quenlo.test:18100/cut-child.xml（下载不完整：收到 200 字节，应为 1000 字节）\r\n"
+                                   L"http://sitemap.quenlo.test:18100/cut-child.xml.gz（下载不完整：收到 200 字节，应为 1000 字节）");
 }
 
 TEST_F(SitemapFetch, IndexNamingItselfEndsAfterOneLevel) {

@@ -98,6 +98,10 @@ function route(path, secure) {
       return [200, xml, gbk('<?xml version="1.0" encoding="GBK"?><urlset><url><loc>http://site.quenlo.test/中文</loc></url></urlset>')];
     case '/sitemap.xml.gz': return [200, { 'Content-Type': 'application/gzip' }, zlib.gzipSync(three)];
     case '/gzip-body': return [200, xml, zlib.gzipSync(urlset([`${SITE}/gz-1`, `${SITE}/gz-2`]))];
+    case '/truncated.xml.gz': {
+      const packed = zlib.gzipSync(urlset(Array.from({ length: 50 }, (_, i) => `${SITE}/t-${i}.html`)), { level: 0 });
+      return [200, xml, packed.subarray(0, 300)];
+    }
     case '/broken.xml.gz': return [200, xml, Buffer.from([0x1F, 0x8B, 0x08, 0x00, 0x01, 0x02, 0x03])];
     case '/index.xml':
       return [200, xml, index([`${self}/child-a.xml`, `${self}/missing.xml`, `${self}/child-b.xml.gz`])];
@@ -109,6 +113,39 @@ function route(path, secure) {
     case '/big.xml': return [200, xml, big()];  // 100,000 locations, about 12 MB
     default: return [404, { 'Content-Type': 'text/plain' }, 'no such document'];
   }
+}
+
+function self(secure) {
+  return secure ? `https://sitemap.quenlo.test:${HTTPS_PORT}` : `http://sitemap.quenlo.test:${HTTP_PORT}`;
+}
+
+// Documents that end before their length: 200 bytes of a sitemap (or of its gzip form)
+// under a Content-Length of 1000, then the connection is cut ("cut") or ended cleanly
+// ("ends-early"). Each 200 bytes hold at least one whole location. True when path is one.
+const kCutSent = 200;
+const kCutPromised = 1000;
+function cutShort(path, res, selfUrl) {
+  const many = urlset(Array.from({ length: 50 }, (_, i) => `${SITE}/cut-${i}.html`));
+  const docs = {
+    '/cut.xml': Buffer.from(many),
+    '/ends-early.xml': Buffer.from(many),
+    '/cut.xml.gz': zlib.gzipSync(many, { level: 0 }),
+    '/cut-child.xml': Buffer.from(many),
+    '/cut-child.xml.gz': zlib.gzipSync(many, { level: 0 }),
+  };
+  if (path === '/cut-index.xml') {
+    const body = Buffer.from(index([`${selfUrl}/child-a.xml`, `${selfUrl}/cut-child.xml`, `${selfUrl}/cut-child.xml.gz`]));
+    res.writeHead(200, { 'Content-Type': 'application/xml', 'Content-Length': body.length });
+    res.end(body);
+    return true;
+  }
+  const doc = docs[path];
+  if (!doc) return false;
+  res.writeHead(200, { 'Content-Type': 'application/xml', 'Content-Length': kCutPromised });
+  res.write(doc.subarray(0, kCutSent));
+  if (path === '/ends-early.xml') res.socket.end();
+  else setTimeout(() => res.socket.destroy(), 50);
+  return true;
 }
 
 function handler(secure) {
@@ -152,6 +189,7 @@ function handler(secure) {
         more();
         return;
       }
+      if (cutShort(path, res, self(secure))) return;
       const [status, headers, body] = route(path, secure);
       const bytes = Buffer.isBuffer(body) ? body : Buffer.from(body);
       res.writeHead(status, Object.assign({ 'Content-Length': bytes.length }, headers));

@@ -53,6 +53,14 @@ const faults = {
     socket.write(head(200, 'OK', { 'Content-Type': 'application/json', 'Content-Length': body.length + 500 }));
     socket.end(body);
   },
+  // The service's own good answer ("[]" from the validator, the success marker from the
+  // endpoint), but the headers promise more than it; the server then ends the
+  // connection cleanly. Taken as it came, the page would pass or the push count.
+  answerCutShort: (socket, req) => {
+    const body = req.url.startsWith('/validator/') ? '[]' : '{"remain":99,"success":1}';
+    socket.write(head(200, 'OK', { 'Content-Type': 'application/json', 'Content-Length': body.length + 100 }));
+    socket.end(body);
+  },
   // One header line of a megabyte.
   hugeHeaderLine: (socket) => {
     socket.write('HTTP/1.1 200 OK\r\nX-Padding: ' + 'p'.repeat(kMb) + '\r\n');

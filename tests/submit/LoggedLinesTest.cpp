@@ -1,6 +1,11 @@
 // The duplicate test: whole lines only, either line end, empty never logged.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "submit/LogTail.h"
 #include "submit/LoggedLines.h"
 
 namespace {
@@ -39,6 +44,43 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"Utf8Line", "http://a/\xE4\xB8\xAD\r\n", "http://a/\xE4\xB8\xAD", true},
                     LookupCase{"DuplicateLines", "http://a/1\r\nhttp://a/1\r\nhttp://a/2\r\n", "http://a/2", true},
                     LookupCase{"LoneCrIsPartOfTheLine", "http://a/1\rx\r\n", "http://a/1", false}));
+
+// The bytes of a literal, zero bytes included.
+template <std::size_t N>
+std::string Raw(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
+
+struct MarksCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string_view> lines;
+  friend void PrintTo(const MarksCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LogEndMarks : public testing::TestWithParam<MarksCase> {};
+
+// Zero and end-of-file bytes are part of no line and end none, in the snapshot's line
+// set and in the lines read from the log's end alike.
+TEST_P(LogEndMarks, AreDroppedAndEndNothing) {
+  std::string bytes = GetParam().bytes;
+  DropEndMarks(bytes);
+  EXPECT_EQ(TailLines(bytes), GetParam().lines);
+  LoggedLines lines;
+  lines.Assign(bytes);
+  EXPECT_EQ(lines.LineCount(), GetParam().lines.size());
+  for (const std::string_view line : GetParam().lines) EXPECT_TRUE(lines.Contains(line)) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogEndMarks,
+    testing::Values(MarksCase{"None", "a\r\nb\r\n", {"a", "b"}},
+                    MarksCase{"ZerosBetweenLines", Raw("a\r\n\0\0\0\r\nb\r\n"), {"a", "b"}},
+                    MarksCase{"EndOfFileOnItsOwnLine", "a\r\n\x1A\r\nb\r\n", {"a", "b"}},
+                    MarksCase{"GluedToALine", Raw("\x1A\0a\r\nb\x1A\r\n"), {"a", "b"}},
+                    MarksCase{"InsideALine", Raw("a\0b\r\n"), {"ab"}},
+                    MarksCase{"BetweenCrAndLf", Raw("a\r\0\nb"), {"a", "b"}},
+                    MarksCase{"OnlyMarks", Raw("\0\x1A\0"), {}}));
 
 TEST(LoggedLines, ManyLinesAllFoundAndNeighboursNot) {
   std::string log;

@@ -61,9 +61,9 @@ class SharedLogTest : public testing::Test {
   void OpenBoth(const std::string& initial = "") {
     ASSERT_TRUE(WriteBytes(path_, initial));
     Text text;
-    ASSERT_TRUE(first_.Open(path_, SharedLog::Access::kReadWrite, text));
+    ASSERT_EQ(first_.Open(path_, SharedLog::Access::kReadWrite, text), SharedLog::OpenResult::kOpened);
     EXPECT_EQ(text, initial);
-    ASSERT_TRUE(second_.Open(path_, SharedLog::Access::kReadWrite, text));
+    ASSERT_EQ(second_.Open(path_, SharedLog::Access::kReadWrite, text), SharedLog::OpenResult::kOpened);
     EXPECT_EQ(text, initial);
   }
 
@@ -173,24 +173,83 @@ TEST(SharedLog, ReadOnlyNeverCreatesOrWritesTheFile) {
   TempDir dir;
   SharedLog log;
   Text text = "x";
-  EXPECT_TRUE(log.Open(dir.File(L"success.txt"), SharedLog::Access::kReadOnly, text));
+  EXPECT_EQ(log.Open(dir.File(L"success.txt"), SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
   EXPECT_EQ(text, "");
   EXPECT_EQ(log.Append("http://a/1"), SharedLog::AppendResult::kFailed);
   EXPECT_FALSE(testsupport::FileExists(dir.File(L"success.txt")));
 
   ASSERT_TRUE(WriteBytes(dir.File(L"success.txt"), "http://a/1\r\n"));
-  EXPECT_TRUE(log.Open(dir.File(L"success.txt"), SharedLog::Access::kReadOnly, text));
+  EXPECT_EQ(log.Open(dir.File(L"success.txt"), SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
   EXPECT_EQ(text, "http://a/1\r\n");
   EXPECT_TRUE(log.HoldUrl("http://a/2", 100ms).held());
   EXPECT_EQ(log.Append("http://a/2"), SharedLog::AppendResult::kFailed);
   EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/1\r\n");
 }
 
+// A log this program may only read (a read-only file, checking only) still holds its
+// URLs against the other program, which can write it, and the other way round.
+TEST(SharedLog, ALogOpenedOnlyForReadingHoldsItsUrlsAgainstTheOther) {
+  TempDir dir;
+  const std::wstring path = dir.File(L"success.txt");
+  ASSERT_TRUE(WriteBytes(path, "http://a/old\r\n"));
+  SharedLog reader, writer;
+  Text text;
+  ASSERT_EQ(reader.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  ASSERT_EQ(writer.Open(path, SharedLog::Access::kReadWrite, text), SharedLog::OpenResult::kOpened);
+  {
+    const SharedLog::Hold hold = reader.HoldUrl("http://a/1", 1s);
+    ASSERT_TRUE(hold.held());
+    EXPECT_FALSE(writer.HoldUrl("http://a/1", 100ms).held());
+    EXPECT_TRUE(writer.HoldUrl("http://a/2", 100ms).held());
+  }
+  {
+    const SharedLog::Hold hold = writer.HoldUrl("http://a/1", 1s);
+    ASSERT_TRUE(hold.held());
+    EXPECT_FALSE(reader.HoldUrl("http://a/1", 100ms).held());
+  }
+  EXPECT_TRUE(reader.HoldUrl("http://a/1", 100ms).held());
+}
+
+// A push the log could not take (the log is read only to every program here) is known
+// to the other programs on the same log, also to one that opens it later, for as long
+// as one of them has it open; a log in another folder knows nothing of it.
+TEST(SharedLog, APushTheLogCouldNotTakeIsKnownToTheOthers) {
+  TempDir dir, elsewhere;
+  const std::wstring path = dir.File(L"success.txt");
+  ASSERT_TRUE(WriteBytes(path, "http://a/old\r\n"));
+  ASSERT_TRUE(WriteBytes(elsewhere.File(L"success.txt"), ""));
+  Text text;
+  SharedLog window, console, other;
+  ASSERT_EQ(window.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  ASSERT_EQ(console.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  ASSERT_EQ(other.Open(elsewhere.File(L"success.txt"), SharedLog::Access::kReadWrite, text),
+            SharedLog::OpenResult::kOpened);
+  EXPECT_EQ(window.Append("http://a/1"), SharedLog::AppendResult::kFailed);
+  EXPECT_TRUE(console.AppendedSince("http://a/1"));
+  EXPECT_TRUE(window.AppendedSince("http://a/1"));
+  EXPECT_FALSE(console.AppendedSince("http://a/2"));
+  EXPECT_FALSE(other.AppendedSince("http://a/1"));
+  window.Close();
+  SharedLog later;
+  ASSERT_EQ(later.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  EXPECT_TRUE(later.AppendedSince("http://a/1"));
+  later.Close();
+  console.Close();
+  // The last one gone, nothing of it stays: the next run pushes it (the log never had it).
+  SharedLog nextRun;
+  ASSERT_EQ(nextRun.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  EXPECT_FALSE(nextRun.AppendedSince("http://a/1"));
+  EXPECT_EQ(ReadBytes(path), "http://a/old\r\n");
+}
+
 TEST(SharedLog, AFolderThatIsNotThereCannotBeOpenedForWriting) {
   TempDir dir;
   SharedLog log;
   Text text;
-  EXPECT_FALSE(log.Open(dir.File(L"missing\\success.txt"), SharedLog::Access::kReadWrite, text));
+  unsigned long error = 0;
+  EXPECT_EQ(log.Open(dir.File(L"missing\\success.txt"), SharedLog::Access::kReadWrite, text, &error),
+            SharedLog::OpenResult::kNotOpened);
+  EXPECT_EQ(error, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
   EXPECT_FALSE(log.IsOpen());
   EXPECT_EQ(log.Append("http://a/1"), SharedLog::AppendResult::kFailed);
 }

@@ -1,13 +1,16 @@
 // The success log on disk: created when missing, the snapshot's lines, appends that are
 // on the file at once, nothing written once closed.
 #include <windows.h>
+#include <winioctl.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
+#include "base/WinHandles_win.h"
 #include "harness/TestSupport.h"
 #include "submit/SuccessLog.h"
 
@@ -16,6 +19,12 @@ namespace {
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
+
+// The bytes of a literal, zero bytes included.
+template <std::size_t N>
+std::string Raw(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
 
 TEST(SuccessLog, FirstRunCreatesAnEmptyLog) {
   TempDir dir(L"日志");
@@ -86,16 +95,34 @@ TEST(SuccessLog, ALogThatCannotBeOpenedIsEmptyAndTakesNoLines) {
   EXPECT_FALSE(testsupport::FileExists(dir.File(L"missing-folder")));
 }
 
-TEST(SuccessLog, SnapshotEndsAtTheFirstEndOfFileByte) {
+// Zero and end-of-file bytes between the lines (a file zero-filled by a crash, an
+// editor's end mark), glued to a line or inside one: every line after them counts as
+// logged, in the snapshot and in what another program appends later, and a new line
+// still goes after the file's last byte, on a line of its own.
+TEST(SuccessLog, EveryLineCountsAlsoBehindZeroAndEndOfFileBytes) {
   TempDir dir;
+  const std::wstring path = dir.File(L"success.txt");
+  const std::string before =
+      Raw("http://a/1\r\n\0\0\0\0\r\n\x1A\r\n\x1Ahttp://a/2\r\nhttp://a/3\x1A\r\n\0http://a/4");
+  ASSERT_TRUE(WriteBytes(path, before));
   SuccessLog log;
-  ASSERT_TRUE(WriteBytes(dir.File(L"success.txt"), std::string("http://a/1\r\n\x1Ahttp://a/2\r\n")));
-  log.Open(dir.path());
-  EXPECT_TRUE(log.IsLogged("http://a/1"));
-  EXPECT_FALSE(log.IsLogged("http://a/2"));
-  ASSERT_TRUE(log.Append("http://a/3"));
+  ASSERT_EQ(log.Open(dir.path()).result, LogOpening::Result::kOpened);
+  for (const char* url : {"http://a/1", "http://a/2", "http://a/3", "http://a/4"}) EXPECT_TRUE(log.IsLogged(url)) << url;
+  EXPECT_FALSE(log.IsLogged("http://a/"));
+  EXPECT_FALSE(log.IsLogged(Raw("\0")));
+  ASSERT_TRUE(log.Append("http://a/5"));
+  {
+    // Another program appends behind a zero byte of its own.
+    const UniqueFile other(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(other);
+    const std::string line("\0\x1Ahttp://a/6\r\n", 14);
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(other.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr));
+  }
+  EXPECT_TRUE(log.IsLogged("http://a/6"));
   log.Close();
-  EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), std::string("http://a/1\r\n\x1Ahttp://a/2\r\nhttp://a/3\r\n"));
+  EXPECT_EQ(ReadBytes(path), before + "\r\nhttp://a/5\r\n" + Raw("\0\x1Ahttp://a/6\r\n"));
 }
 
 // Bytes that are no text (a binary file put in the log's place): the snapshot ends at
@@ -195,6 +222,118 @@ TEST(SuccessLog, AWaitForTheOtherProgramsHoldGivesUpAtTheStop) {
   // Nothing of the given-up wait stays held: the URL is free for the next row.
   EXPECT_EQ(console.Hold("http://a/1", kNoStop), LogHold::kHeld);
   console.Release("http://a/1");
+}
+
+// The system's file operations, with one of them made to fail as a disk or a network
+// share can.
+class FailingOps final : public LogFileOps {
+ public:
+  unsigned long readError = 0;  // a read from readFrom on fails with it; one that
+  unsigned long long readFrom = 0;  // reaches past it stops short there
+  unsigned long flushError = 0;  // every flush fails with it
+
+  unsigned long ReadAt(Handle file, unsigned long long offset, void* into, unsigned long want,
+                       unsigned long& got) override {
+    if (readError && offset >= readFrom) {
+      got = 0;
+      return readError;
+    }
+    if (readError && offset + want > readFrom) want = static_cast<unsigned long>(readFrom - offset);
+    return SystemLogFileOps().ReadAt(file, offset, into, want, got);
+  }
+  unsigned long WriteAt(Handle file, unsigned long long offset, const void* from, unsigned long size,
+                        unsigned long& written) override {
+    return SystemLogFileOps().WriteAt(file, offset, from, size, written);
+  }
+  unsigned long Flush(Handle file) override { return flushError ? flushError : SystemLogFileOps().Flush(file); }
+};
+
+// A line the system could not put on the disk is no logged line for the row (it says
+// "提交成功，但未写入success.txt"), though it stands in the file for every reader.
+TEST(SuccessLog, AnAppendWhoseFlushFailsIsNotLogged) {
+  TempDir dir;
+  FailingOps ops;
+  SuccessLog log(&ops);
+  ASSERT_EQ(log.Open(dir.path()).result, LogOpening::Result::kOpened);
+  ASSERT_TRUE(log.Append("http://a/1"));
+  ops.flushError = ERROR_IO_DEVICE;
+  EXPECT_FALSE(log.Append("http://a/2"));
+  ops.flushError = 0;
+  EXPECT_TRUE(log.Append("http://a/3"));
+  log.Close();
+  EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/1\r\nhttp://a/2\r\nhttp://a/3\r\n");
+}
+
+// A log that cannot be read whole says so, with the system's reason, instead of
+// passing for an empty one; it stays open, and its appends go to the file's true end.
+TEST(SuccessLog, ALogThatCannotBeReadWholeSaysSo) {
+  TempDir dir;
+  const std::wstring path = dir.File(L"success.txt");
+  ASSERT_TRUE(WriteBytes(path, "http://a/1\r\nhttp://a/2\r\n"));
+  FailingOps ops;
+  ops.readError = ERROR_CRC;
+  ops.readFrom = 12;  // the first line reads, the rest does not
+  SuccessLog log(&ops);
+  const LogOpening opening = log.Open(dir.path());
+  EXPECT_EQ(opening.result, LogOpening::Result::kNotReadWhole);
+  EXPECT_TRUE(static_cast<bool>(opening));
+  EXPECT_EQ(log.opening().result, LogOpening::Result::kNotReadWhole);
+  EXPECT_NE(opening.reason.find("(23)"), std::string::npos) << opening.reason;
+  EXPECT_GT(opening.reason.size(), std::string("(23)").size()) << "no system text: " << opening.reason;
+  EXPECT_EQ(log.snapshot(), "http://a/1\r\n");  // the part that was read
+  EXPECT_TRUE(log.IsOpen());
+  ops.readError = 0;
+  ASSERT_TRUE(log.Append("http://a/3"));
+  log.Close();
+  // Whether the last line had its end could not be read either: the new line is ended
+  // before it, and the empty line between is none.
+  EXPECT_EQ(ReadBytes(path), "http://a/1\r\nhttp://a/2\r\n\r\nhttp://a/3\r\n");
+
+  // Read whole, the same log opens as usual.
+  SuccessLog again(&ops);
+  EXPECT_EQ(again.Open(dir.path()).result, LogOpening::Result::kOpened);
+  EXPECT_EQ(again.opening().reason, "");
+  EXPECT_TRUE(again.IsLogged("http://a/2"));
+}
+
+// A real log too large for a 32-bit program to hold (2000 MB, sparse: one line, then
+// zeros): it cannot be read whole, for want of memory.
+TEST(SuccessLog, ALogTooLargeToHoldIsNotReadWhole) {
+  TempDir dir;
+  const std::wstring path = dir.File(L"success.txt");
+  ASSERT_TRUE(WriteBytes(path, "http://a/1\r\n"));
+  constexpr LONGLONG kSize = 2000ll << 20;
+  {
+    const UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD returned = 0;
+    ::DeviceIoControl(file.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = kSize;
+    if (!::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.get())) {
+      GTEST_SKIP() << "no room for a 2000 MB file here";
+    }
+  }
+  SuccessLog log;
+  const LogOpening opening = log.Open(dir.path());
+  EXPECT_EQ(opening.result, LogOpening::Result::kNotReadWhole);
+  EXPECT_NE(opening.reason.find("(8)"), std::string::npos) << opening.reason;  // ERROR_NOT_ENOUGH_MEMORY
+  EXPECT_EQ(log.snapshot(), "");
+  // The append goes behind the last zero, on a line of its own.
+  ASSERT_TRUE(log.Append("http://a/2"));
+  log.Close();
+  const UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(file);
+  LARGE_INTEGER size{};
+  ASSERT_TRUE(::GetFileSizeEx(file.get(), &size));
+  EXPECT_EQ(size.QuadPart, kSize + 14);
+  LARGE_INTEGER at;
+  at.QuadPart = kSize - 1;
+  ASSERT_TRUE(::SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN));
+  char tail[15] = {};
+  DWORD got = 0;
+  ASSERT_TRUE(::ReadFile(file.get(), tail, 15, &got, nullptr));
+  EXPECT_EQ(std::string(tail, got), Raw("\0\r\nhttp://a/2\r\n"));
 }
 
 }  // namespace
