@@ -17,7 +17,7 @@ bash "$here/../../tests/intake/start-peers.sh" "$pidfile"
 trap 'bash "$here/../../tests/intake/stop-peers.sh" "$pidfile"' EXIT
 address="http://127.0.0.1:18100/big.xml"
 
-python3 - "$lines" "$address" <<'PY'
+python3 - "$lines" "$address" "$out/python-findall-ms.txt" <<'PY'
 import re, sys, time, urllib.request
 def best(f, runs=5):
     t = 1e9
@@ -29,9 +29,9 @@ n = len(lines.splitlines())
 print(f"python splitlines ({n} lines, {len(lines)} bytes): {best(lambda: lines.splitlines()):.1f} ms")
 print(f"python read file + splitlines: {best(lambda: open(sys.argv[1], 'rb').read().splitlines()):.1f} ms")
 data = urllib.request.urlopen(sys.argv[2]).read()
-pattern = re.compile(rb'<loc>(.*?)</loc>', re.S | re.I)
 found = len(re.findall(rb'<loc>(.*?)</loc>', data, re.S | re.I))
-print(f"python re.findall ({found} locations, {len(data)} bytes): "
-      f"{best(lambda: re.findall(rb'<loc>(.*?)</loc>', data, re.S | re.I)):.1f} ms")
+findall = best(lambda: re.findall(rb'<loc>(.*?)</loc>', data, re.S | re.I))
+print(f"python re.findall ({found} locations, {len(data)} bytes): {findall:.1f} ms")
+open(sys.argv[3], 'w').write(f"{findall:.3f}\n")
 PY
-wine "$QUENLO_BUILD/bench/intake/bench_intake.exe" "$(winepath -w "$lines")" "$address" 5
+wine "$QUENLO_BUILD/bench/intake/bench_intake.exe" "$(winepath -w "$lines")" "$address" 5 "$(cat "$out/python-findall-ms.txt")"

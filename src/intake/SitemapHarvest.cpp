@@ -1,45 +1,9 @@
 // Fetching a sitemap (and an index's children) and turning its locations into rows.
 #include "intake/SitemapHarvest.h"
 
-#include "intake/ImportText.h"
-#include "intake/SitemapExtract.h"
 #include "intake/SitemapGunzip.h"
-#include "intake/XmlText.h"
 
 namespace {
-
-// Markup, a reference or a non-ASCII byte: the location needs more than a copy.
-bool NeedsDecoding(std::string_view raw) {
-  for (const char c : raw) {
-    if (c == '&' || c == '<' || static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
-// A location that carries markup, references or other characters, on its way to GBK.
-Text DecodeLocation(std::string_view trimmed, const DocumentEncoding& encoding, const LocationCodec& codec) {
-  std::string utf8;
-  if (encoding.kind == DocumentEncoding::Kind::kCodePage) {
-    utf8 = codec.utf8FromCodePage(trimmed, encoding.codePage);
-  } else {
-    utf8.assign(trimmed);
-  }
-  const std::string decoded = DecodeXmlContent(utf8);
-  return IsPlainAscii(decoded) ? Text(decoded) : codec.gbkFromUtf8(decoded);
-}
-
-void AddLocation(PackedTexts& out, std::string_view raw, const DocumentEncoding& encoding,
-                 const LocationCodec& codec) {
-  const std::string_view trimmed = TrimXmlSpace(raw);
-  if (trimmed.empty()) return;
-  // Plain ASCII reads the same in every charset a sitemap may declare, and in GBK.
-  if (!NeedsDecoding(trimmed)) {
-    out.Add(trimmed);
-    return;
-  }
-  const Text location = DecodeLocation(trimmed, encoding, codec);
-  if (!location.empty()) out.Add(location);
-}
 
 // Inflates a gzip body in place; false when it carries the signature but cannot be read.
 bool Inflate(ByteBlock& body) {
@@ -61,32 +25,6 @@ Text FetchInflated(std::string_view address, const DocumentFetcher& fetch, ByteB
 }
 
 }  // namespace
-
-DocumentLocations ExtractLocations(const ByteBlock& document, const LocationCodec& codec) {
-  DocumentLocations result;
-  const std::string_view bytes(reinterpret_cast<const char*>(document.data()), document.size());
-  const DocumentEncoding encoding = DetectDocumentEncoding(bytes);
-  std::string converted;
-  std::string_view text = bytes.substr(encoding.bomLength);
-  if (encoding.kind == DocumentEncoding::Kind::kUtf16Le || encoding.kind == DocumentEncoding::Kind::kUtf16Be) {
-    converted = Utf8FromUtf16(text, encoding.kind == DocumentEncoding::Kind::kUtf16Be);
-    text = converted;
-  } else if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
-    text = text.substr(0, zero);  // the document is a text, and a text ends at a zero byte
-  }
-  if (FindLocations(text, result.matches) == LocationSearch::kPatternRejected) {
-    result.patternRejected = true;
-    return result;
-  }
-  result.isIndex = IsSitemapIndex(text);
-  std::size_t total = 0;
-  for (const SitemapMatch& match : result.matches) total += static_cast<std::size_t>(match.location.length);
-  result.locations.Reserve(result.matches.size(), total);
-  for (const SitemapMatch& match : result.matches) {
-    AddLocation(result.locations, LocationBytes(text, match), encoding, codec);
-  }
-  return result;
-}
 
 SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& fetch, const LocationCodec& codec) {
   SitemapHarvest harvest;

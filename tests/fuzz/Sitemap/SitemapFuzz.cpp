@@ -2,12 +2,15 @@
 // the encoding (marks, declaration, UTF-16), the location search, the index test,
 // XML decoding of each location, and one level of children for an index. Every child
 // address fetches the same document again, so an index finds its children to be
-// indexes too, and a gzip document comes back from each child as well.
+// indexes too, and a gzip document comes back from each child as well. The fast way
+// (the tag scan, plain locations copied) must give exactly what the full way (Boost.Regex,
+// every location decoded) gives.
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "harness/FuzzCheck.h"
+#include "intake/SitemapExtract.h"
 #include "intake/SitemapGunzip.h"
 #include "intake/SitemapHarvest.h"
 #include "intake/XmlText.h"
@@ -19,6 +22,26 @@ std::string Latin1ToUtf8(std::string_view bytes, unsigned) {
   std::string out;
   for (const char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
   return out;
+}
+
+bool SameGroup(const SitemapMatch::Group& a, const SitemapMatch::Group& b) {
+  return a.matched == b.matched && a.offset == b.offset && a.length == b.length;
+}
+
+bool SameMatches(const std::vector<SitemapMatch>& a, const std::vector<SitemapMatch>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!SameGroup(a[i].whole, b[i].whole) || !SameGroup(a[i].location, b[i].location)) return false;
+  }
+  return true;
+}
+
+bool SameTexts(const PackedTexts& a, const PackedTexts& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -54,14 +77,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(harvest.fetchFailure.empty());
   const DocumentLocations top = ExtractLocations(inflated, codec);
+  const DocumentLocations full = ExtractLocations(inflated, codec, ExtractMethod::kFull);
+  FUZZ_CHECK(!full.patternRejected);
+  FUZZ_CHECK(top.isIndex == full.isIndex);
+  FUZZ_CHECK(SameMatches(top.matches, full.matches));
+  FUZZ_CHECK(SameTexts(top.locations, full.locations));
   if (top.isIndex && !top.patternRejected) {
     FUZZ_CHECK(fetches == 1 + top.locations.size());
     FUZZ_CHECK(harvest.skippedChildren.size() == top.locations.size());
     FUZZ_CHECK(harvest.rows.empty());
   } else {
     FUZZ_CHECK(fetches == 1);
-    FUZZ_CHECK(harvest.rows.size() == top.locations.size());
+    FUZZ_CHECK(SameTexts(harvest.rows, top.locations));
+    FUZZ_CHECK(SameMatches(harvest.matches, top.matches));
   }
+
+  // The two searches on the bytes as they stand, zero bytes and all.
+  std::vector<SitemapMatch> scanned, searched;
+  ScanLocations(bytes, scanned);
+  FUZZ_CHECK(FindLocations(bytes, searched) == LocationSearch::kDone);
+  FUZZ_CHECK(SameMatches(scanned, searched));
 
   // The decoders on the document's bytes as they stand.
   (void)DetectDocumentEncoding(bytes);
