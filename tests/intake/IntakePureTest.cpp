@@ -290,7 +290,9 @@ TEST(SitemapHarvest, IndexChildrenInOrderAndFailuresRecorded) {
   };
   const LocationCodec codec{[](std::string_view b, unsigned) { return std::string(b); },
                             [](std::string_view u) { return Text(u); }};
-  const SitemapHarvest h = HarvestSitemap("top", fetch, codec);
+  HarvestControl oneAtATime;
+  oneAtATime.parallel = 1;  // so the order of the requests is the index's
+  const SitemapHarvest h = HarvestSitemap("top", fetch, codec, oneAtATime);
   EXPECT_EQ(h.fetchFailure, "");
   EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"u1", "u2", "u3"}));
   EXPECT_EQ(h.matches.size(), 3u);

@@ -4,12 +4,16 @@
 // address fetches the same document again, so an index finds its children to be
 // indexes too, and a gzip document comes back from each child as well. The fast way
 // (the tag scan, plain locations copied) must give exactly what the full way (Boost.Regex,
-// every location decoded) gives.
+// every location decoded) gives. The same bytes also go through the site-address test
+// and the robots.txt reader.
+#include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "harness/FuzzCheck.h"
+#include "intake/SiteAddress.h"
 #include "intake/SitemapExtract.h"
 #include "intake/SitemapGunzip.h"
 #include "intake/SitemapHarvest.h"
@@ -49,13 +53,14 @@ bool SameTexts(const PackedTexts& a, const PackedTexts& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ByteBlock document(data, data + size);
   const LocationCodec codec{Latin1ToUtf8, [](std::string_view utf8) { return Text(utf8); }};
-  std::size_t fetches = 0;
+  std::atomic<std::size_t> fetches{0};  // an index's children are fetched on several threads
   const DocumentFetcher fetch = [&](std::string_view) {
     ++fetches;
     return FetchedDocument{document, {}};
   };
   const SitemapHarvest harvest = HarvestSitemap("http://site.test/sitemap.xml", fetch, codec);
   FUZZ_CHECK(harvest.fetchFailure.empty() || harvest.rows.empty());
+  FUZZ_CHECK(!harvest.cancelled && harvest.site.empty());
   for (std::size_t i = 0; i < harvest.rows.size(); ++i) {
     const std::string_view row = harvest.rows[i];
     FUZZ_CHECK(!row.empty());
@@ -97,6 +102,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScanLocations(bytes, scanned);
   FUZZ_CHECK(FindLocations(bytes, searched) == LocationSearch::kDone);
   FUZZ_CHECK(SameMatches(scanned, searched));
+
+  // A site address is an http or https root; robots.txt's sitemaps come each once.
+  const Text root = SiteRoot(bytes);
+  FUZZ_CHECK(root.empty() || root.starts_with("http://") || root.starts_with("https://"));
+  FUZZ_CHECK(root.empty() || root.find('/', root.find("//") + 2) == Text::npos);
+  const std::vector<Text> sitemaps = RobotsSitemaps(bytes, "https://site.test");
+  FUZZ_CHECK(std::set<Text>(sitemaps.begin(), sitemaps.end()).size() == sitemaps.size());
+  for (const Text& sitemap : sitemaps) FUZZ_CHECK(!sitemap.empty());
+
+  // The document as a site's robots.txt and as each sitemap it names (a few, so an input
+  // stays quick): every location once, the sitemaps read in robots.txt's order.
+  const std::string_view inflatedBytes(reinterpret_cast<const char*>(inflated.data()), inflated.size());
+  const std::vector<Text> named = RobotsSitemaps(inflatedBytes, "https://site.test");
+  if (named.size() <= 4) {
+    const SitemapHarvest site = HarvestSitemap("site.test", fetch, codec);
+    FUZZ_CHECK(site.site == "https://site.test");
+    std::set<std::string_view> rows;
+    for (std::size_t i = 0; i < site.rows.size(); ++i) FUZZ_CHECK(rows.insert(site.rows[i]).second);
+    if (!named.empty()) {
+      FUZZ_CHECK(site.fetchFailure.empty());
+      FUZZ_CHECK(site.sitemaps.size() + site.skippedChildren.size() >= named.size());
+      std::size_t at = 0;
+      for (const Text& used : site.sitemaps) {
+        while (at < named.size() && named[at] != used) ++at;
+        FUZZ_CHECK(at < named.size());
+        ++at;
+      }
+    }
+  }
 
   // The decoders on the document's bytes as they stand.
   (void)DetectDocumentEncoding(bytes);
