@@ -1,7 +1,8 @@
 // The sitemap download on its own (DownloadSitemap, FetchDocument) against the real
 // sitemap server: sites found through robots.txt, an index's children fetched four at
-// once on kept connections, progress, a cancel while children are in flight, and the
-// fast location search against the full one over the server's documents.
+// once on kept connections, progress, a cancel while children are in flight or a
+// document comes in, and the fast location search against the full one over the
+// server's documents.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -239,6 +240,38 @@ TEST(SitemapDownload, CancelMidIndexStartsNoFurtherRequest) {
   EXPECT_FALSE(progressAfterCancel);
   ASSERT_GE(seen.size(), 2u);
   EXPECT_EQ(seen[1].total, 13u);
+}
+
+// A cancel while a document comes in: the download stops at the next piece it reads
+// (up to 10 KB for a body of unknown length), though the server has not ended the
+// document, and the connection is given up.
+TEST(SitemapDownload, CancelStopsADownloadInFlight) {
+  const std::string key = NewGateKey("trickle");
+  const std::string base = kHttp + "/trickle/" + key;
+  HarvestCancel cancel;
+  HarvestControl control;
+  control.cancel = &cancel;
+  std::packaged_task<SitemapHarvest()> task([&] { return DownloadSitemap(base + ".xml", control); });
+  std::future<SitemapHarvest> result = task.get_future();
+  std::thread runner(std::move(task));
+  auto waitFor = [&](const char* field, auto want) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    nlohmann::json state;
+    while ((state = GetJson(base + "/state"))[field] != want && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return state[field] == want;
+  };
+  EXPECT_TRUE(waitFor("sent", 1));  // the request is in and its first entry out
+  cancel.Cancel();
+  (void)GetJson(base + "/more?pad=20000");  // a piece large enough to end the read that waits
+  const bool cameBack = result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!cameBack) (void)GetJson(base + "/end");
+  runner.join();
+  ASSERT_TRUE(cameBack) << "the download went on after the cancel";
+  EXPECT_TRUE(result.get().cancelled);
+  EXPECT_TRUE(waitFor("closedEarly", true));
+  EXPECT_EQ(GetJson(base + "/state")["ended"], false);
 }
 
 // The fast search and decoding against the full one with the platform's code pages,

@@ -3,8 +3,9 @@
 // robots.txt on ports of their own (SITES below). Every request is recorded with the
 // port it came to and the connection it came on; GET /requests on any port lists them
 // all as JSON. Under /gate/ the children of an index are held, so that tests see how
-// many the client fetches at once and can cancel while some are in flight; /bench/
-// serves large indexes for the benchmark. The server ends by itself after a bounded time.
+// many the client fetches at once and can cancel while some are in flight; /trickle/
+// sends a document a piece at a time, on the test's word; /bench/ serves large
+// indexes for the benchmark. The server ends by itself after a bounded time.
 'use strict';
 const http = require('http');
 const https = require('https');
@@ -167,6 +168,36 @@ function serveGate(req, res, path, self, conn) {
   if (key.startsWith('four') && g.held.length === 4) g.held.splice(0).forEach((f) => f());
 }
 
+// --- A document sent a piece at a time: /trickle/KEY.xml sends its start and one entry,
+// and one more entry for each GET /trickle/KEY/more (?pad=N puts N bytes of comment
+// before it, for a client that reads in large pieces); it never ends by itself (GET
+// /trickle/KEY/end ends it). GET /trickle/KEY/state tells how many entries went out and
+// whether the client closed the connection before the end.
+const trickles = new Map();
+function serveTrickle(req, res, path) {
+  const [, , name, action] = path.split('/');
+  const key = name.replace(/\.xml$/, '');
+  if (!trickles.has(key)) trickles.set(key, { sent: 0, ended: false, closedEarly: false, res: null });
+  const t = trickles.get(key);
+  const reply = (body) => { res.writeHead(200, { 'Content-Type': 'application/json' }); res.end(JSON.stringify(body)); };
+  if (action === 'state') { reply({ sent: t.sent, ended: t.ended, closedEarly: t.closedEarly }); return; }
+  if (action === 'more' || action === 'end') {
+    if (t.res && !t.ended) {
+      const pad = Number(new URL(req.url, 'http://x').searchParams.get('pad') || 0);
+      if (pad > 0) t.res.write(`<!--${'-'.repeat(Math.max(pad - 7, 0))}-->`);
+      t.res.write(`<url><loc>${SITE}/trickle/${key}/${t.sent++}</loc></url>`);
+      if (action === 'end') { t.ended = true; t.res.end('</urlset>'); }
+    }
+    reply({ sent: t.sent });
+    return;
+  }
+  t.res = res;
+  res.on('close', () => { if (!t.ended) t.closedEarly = true; });
+  res.writeHead(200, { 'Content-Type': 'application/xml' });
+  res.write('<?xml version="1.0"?><urlset>');
+  res.write(`<url><loc>${SITE}/trickle/${key}/${t.sent++}</loc></url>`);
+}
+
 // --- Large indexes for the benchmark: /bench/index-N.xml?locs=M lists N children of M
 // locations each, addressed through whatever host and port the index was asked on.
 const benchCache = new Map();
@@ -274,6 +305,7 @@ function handler(secure, port) {
       const self = `${secure ? 'https' : 'http'}://${req.headers.host}`;
       if (path.startsWith('/gate/')) { serveGate(req, res, path, self, conn); return; }
       if (path.startsWith('/bench/')) { serveBench(req, res, path, self); return; }
+      if (path.startsWith('/trickle/')) { serveTrickle(req, res, path); return; }
       if (path === '/slow.xml') {
         // Ten entries, one every 300 ms, without a length: the download takes three seconds.
         res.writeHead(200, { 'Content-Type': 'application/xml' });
