@@ -13,6 +13,7 @@
 #include "intake/SitemapExtract.h"
 #include "intake/SitemapFetchDocument.h"
 #include "intake/SitemapHarvest.h"
+#include "intake/SitemapLocations.h"
 #include "base/Wide_win.h"
 #include "ui/UrlList.h"
 
@@ -49,12 +50,13 @@ void FillList(const PackedTexts& rows) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_intake <lines file> <sitemap address> [runs]\n");
+    std::fprintf(stderr, "usage: bench_intake <lines file> <sitemap address> [runs] [python re.findall ms]\n");
     return 2;
   }
   const Text linesFile = argv[1];
   const Text address = argv[2];
   const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+  const double python = argc > 4 ? std::atof(argv[4]) : 0;
 
   const double import = Best(runs, [&] { g_list.Replace(ReadDroppedFiles({WideFromText(linesFile)})); });
   std::printf("quenlo import (read, split, trim, %d rows into the list): %.1f ms\n", g_list.RowCount(), import);
@@ -91,9 +93,21 @@ int main(int argc, char** argv) {
   std::printf("quenlo download of %zu bytes over local HTTP: %.1f ms\n", body.size(), fetch);
   std::size_t found = 0;
   const double search = Best(runs, [&] { found = ExtractLocations(body, codec).matches.size(); });
-  std::printf("quenlo search and decode (%zu locations): %.1f ms\n", found, search);
+  std::printf("quenlo search and decode (%zu locations): %.1f ms", found, search);
+  if (python > 0) {
+    std::printf(" = %.2f x python re.findall (%.1f ms; goal: at most 0.5): %s", search / python, python,
+                search <= 0.5 * python ? "met" : "NOT MET");
+  }
+  std::printf("\n");
   std::vector<SitemapMatch> matches;
   const std::string_view doc(reinterpret_cast<const char*>(body.data()), body.size());
+  const double scanOnly = Best(runs, [&] { ScanLocations(doc, matches); });
+  std::printf("  of which the tag scan alone: %.1f ms\n", scanOnly);
+  std::size_t fullFound = 0;
+  const double full = Best(runs, [&] {
+    fullFound = ExtractLocations(body, codec, ExtractMethod::kFull).matches.size();
+  });
+  std::printf("quenlo full path (Boost.Regex, every location decoded; %zu locations): %.1f ms\n", fullFound, full);
   const double regexOnly = Best(runs, [&] { (void)FindLocations(doc, matches); });
   std::printf("  of which the Boost.Regex search alone: %.1f ms\n", regexOnly);
   const double searchAndFill = Best(runs, [&] { FillList(ExtractLocations(body, codec).locations); });

@@ -19,6 +19,11 @@ class PackedTexts {
     spans_.push_back({bytes_.size(), text.size()});
     bytes_.append(text);
   }
+  // Takes back the last Add.
+  void RemoveLast() {
+    bytes_.resize(spans_.back().offset);
+    spans_.pop_back();
+  }
   void Append(const PackedTexts& other) {
     for (std::size_t i = 0; i < other.size(); ++i) Add(other[i]);
   }

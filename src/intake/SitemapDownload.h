@@ -1,11 +1,13 @@
 // A sitemap fetched and searched from start to end on the calling thread: the document
-// (and, for an index, each of its sitemaps), inflated and decoded to GBK rows. The fetch
-// button runs it on a thread of its own; the console program calls it directly.
+// (and, for an index, each of its sitemaps, a few at once; for a site, the sitemaps its
+// robots.txt names), inflated and decoded to GBK rows. The fetch button runs it on a
+// thread of its own; the console program calls it directly.
 #pragma once
 
 #include <string_view>
 
 #include "intake/SitemapHarvest.h"
 
-// Never throws: running out of memory is a fetch failure like any other.
-[[nodiscard]] SitemapHarvest DownloadSitemap(std::string_view address);
+// Never throws: running out of memory is a fetch failure like any other. The control's
+// cancel also reaches the downloads in flight, which stop at their next chunk.
+[[nodiscard]] SitemapHarvest DownloadSitemap(std::string_view address, const HarvestControl& control = {});

@@ -4,16 +4,17 @@
 #include "intake/ImportTextCodec.h"
 #include "intake/SitemapFetchDocument.h"
 
-SitemapHarvest DownloadSitemap(std::string_view address) {
+SitemapHarvest DownloadSitemap(std::string_view address, const HarvestControl& control) {
   try {
+    const HarvestCancel* cancel = control.cancel;
     return HarvestSitemap(
         address,
-        [](std::string_view a) {
+        [cancel](std::string_view a) {
           FetchedDocument doc;
-          doc.body = FetchDocument(a, &doc.failure);
+          doc.body = FetchDocument(a, &doc.failure, cancel);
           return doc;
         },
-        LocationCodec{&Utf8FromCodePage, &GbkFromUtf8});
+        LocationCodec{&Utf8FromCodePage, &GbkFromUtf8}, control);
   } catch (...) {
     SitemapHarvest failed;
     failed.fetchFailure = "内存不足";

@@ -1,4 +1,6 @@
-// Finding the sitemap's locations: every text between <loc> and </loc>, by bytes.
+// Finding the sitemap's locations: every text between <loc> and </loc>, by bytes. Two
+// searches give the same matches: the fixed expression through Boost.Regex, and a plain
+// scan for the two tags, which is what the fetch uses.
 #pragma once
 
 #include <string_view>
@@ -16,6 +18,11 @@ enum class LocationSearch { kDone, kPatternRejected };
 // matches found until then stand. On kPatternRejected the list is left as it was.
 LocationSearch FindLocations(std::string_view text, std::vector<SitemapMatch>& matches,
                              std::string_view pattern = kLocationPattern);
+
+// The matches FindLocations gives for kLocationPattern, found by looking for the tags
+// themselves (ASCII case folding, as the expression folds them): the shortest run from an
+// opening tag to the next closing one, each search starting just behind the last match.
+void ScanLocations(std::string_view text, std::vector<SitemapMatch>& matches);
 
 // The bytes of a match's location group (empty when the group took no part).
 [[nodiscard]] std::string_view LocationBytes(std::string_view text, const SitemapMatch& match);

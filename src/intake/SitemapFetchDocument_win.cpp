@@ -1,4 +1,5 @@
 // The WinINet GET of the sitemap: canonicalise, crack, connect, send, read in chunks.
+// HTTP/1.1, so WinINet keeps each connection open for the next request to its server.
 // WinINet only: wininet.h and winhttp.h cannot share a translation unit.
 #include "intake/SitemapFetchDocument.h"
 
@@ -20,6 +21,9 @@ using UniqueWinInet = UniqueHandle<HINTERNET, CloseInternetHandle>;
 constexpr wchar_t kAgent[] = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr DWORD kHostChars = 256, kUserChars = 128, kPasswordChars = 128, kPathChars = 2048;
 constexpr DWORD kMaxRead = 102400, kDefaultRead = 10240;
+// Above the children an index fetch has in flight at once, so none waits for a slot;
+// WinINet's own default per server may be as low as 2.
+constexpr DWORD kConnectionsPerServer = 8;
 
 // One root handle for the whole process, opened at the first fetch and never closed:
 // the process takes it along when it ends.
@@ -28,6 +32,8 @@ HINTERNET RootHandle() {
   static UniqueWinInet* root = nullptr;
   std::lock_guard<std::mutex> lock(mutex);
   if (!root) {
+    DWORD connections = kConnectionsPerServer;
+    ::InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &connections, sizeof(connections));
     UniqueWinInet opened(::InternetOpenW(kAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!opened) return nullptr;
     root = new UniqueWinInet(std::move(opened));
@@ -146,7 +152,9 @@ class BodyPieces {
   std::size_t total_ = 0;
 };
 
-ByteBlock Fetch(std::string_view address, Text& failure) {
+bool Cancelled(const HarvestCancel* cancel) { return cancel && cancel->cancelled(); }
+
+ByteBlock Fetch(std::string_view address, Text& failure, const HarvestCancel* cancel) {
   if (address.empty()) {
     failure = "地址为空";
     return {};
@@ -179,13 +187,17 @@ ByteBlock Fetch(std::string_view address, Text& failure) {
   // A site moved from http to https redirects its sitemap there; the way back stays refused.
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
   if (parts.scheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
-  UniqueWinInet request(::HttpOpenRequestW(connection.get(), L"GET", parts.pathWithQuery.c_str(), L"HTTP/1.0",
+  UniqueWinInet request(::HttpOpenRequestW(connection.get(), L"GET", parts.pathWithQuery.c_str(), L"HTTP/1.1",
                                            nullptr, acceptTypes, flags, 0));
   if (!request) {
     failure = LastInternetError();
     return {};
   }
   static constexpr wchar_t kHeaders[] = L"Accept: */*\r\n\r\n";
+  if (Cancelled(cancel)) {
+    failure = kFetchCancelled;
+    return {};
+  }
   if (!::HttpSendRequestW(request.get(), kHeaders, static_cast<DWORD>(-1), nullptr, 0)) {
     failure = LastInternetError();
     return {};
@@ -201,6 +213,10 @@ ByteBlock Fetch(std::string_view address, Text& failure) {
   BodyPieces body;
   if (contentLength > 0) body.Expect(contentLength);
   for (;;) {
+    if (Cancelled(cancel)) {
+      failure = kFetchCancelled;
+      return {};
+    }
     DWORD got = 0;
     // A part of the document would pass for the whole site's list: a failed read fails
     // the fetch, and so does a body that ends short of its length (the platform takes a
@@ -221,11 +237,11 @@ ByteBlock Fetch(std::string_view address, Text& failure) {
 
 }  // namespace
 
-ByteBlock FetchDocument(std::string_view address, Text* failure) {
+ByteBlock FetchDocument(std::string_view address, Text* failure, const HarvestCancel* cancel) {
   Text cause;
   ByteBlock body;
   try {
-    body = Fetch(address, cause);
+    body = Fetch(address, cause, cancel);
   } catch (...) {
     body = ByteBlock();
     cause = "内存不足";

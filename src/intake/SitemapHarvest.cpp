@@ -1,45 +1,20 @@
-// Fetching a sitemap (and an index's children) and turning its locations into rows.
+// Fetching a sitemap (an index's children a few at once, a site's sitemaps through its
+// robots.txt) and turning the locations into rows in document order.
 #include "intake/SitemapHarvest.h"
 
-#include "intake/ImportText.h"
-#include "intake/SitemapExtract.h"
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+#include "intake/SiteAddress.h"
 #include "intake/SitemapGunzip.h"
-#include "intake/XmlText.h"
 
 namespace {
 
-// Markup, a reference or a non-ASCII byte: the location needs more than a copy.
-bool NeedsDecoding(std::string_view raw) {
-  for (const char c : raw) {
-    if (c == '&' || c == '<' || static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
-// A location that carries markup, references or other characters, on its way to GBK.
-Text DecodeLocation(std::string_view trimmed, const DocumentEncoding& encoding, const LocationCodec& codec) {
-  std::string utf8;
-  if (encoding.kind == DocumentEncoding::Kind::kCodePage) {
-    utf8 = codec.utf8FromCodePage(trimmed, encoding.codePage);
-  } else {
-    utf8.assign(trimmed);
-  }
-  const std::string decoded = DecodeXmlContent(utf8);
-  return IsPlainAscii(decoded) ? Text(decoded) : codec.gbkFromUtf8(decoded);
-}
-
-void AddLocation(PackedTexts& out, std::string_view raw, const DocumentEncoding& encoding,
-                 const LocationCodec& codec) {
-  const std::string_view trimmed = TrimXmlSpace(raw);
-  if (trimmed.empty()) return;
-  // Plain ASCII reads the same in every charset a sitemap may declare, and in GBK.
-  if (!NeedsDecoding(trimmed)) {
-    out.Add(trimmed);
-    return;
-  }
-  const Text location = DecodeLocation(trimmed, encoding, codec);
-  if (!location.empty()) out.Add(location);
-}
+constexpr std::string_view kNestedIndex = "又是一个sitemap索引，不再继续获取";
 
 // Inflates a gzip body in place; false when it carries the signature but cannot be read.
 bool Inflate(ByteBlock& body) {
@@ -51,75 +26,320 @@ bool Inflate(ByteBlock& body) {
   return true;
 }
 
-// Fetches and inflates one document; the cause of a failure, or empty.
-Text FetchInflated(std::string_view address, const DocumentFetcher& fetch, ByteBlock& body) {
-  FetchedDocument doc = fetch(address);
-  if (!doc.failure.empty()) return doc.failure;
-  body = std::move(doc.body);
-  if (!Inflate(body)) return "gzip 数据无法解压";
-  return {};
+// One document read: why it failed, or its locations.
+struct DocumentRead {
+  Text cause;
+  DocumentLocations found;
+};
+
+// The rows of a harvest, each location once when asked.
+class RowSink {
+ public:
+  RowSink(SitemapHarvest& harvest, bool eachOnce)
+      : harvest_(harvest), eachOnce_(eachOnce), seen_(0, RowHash{&harvest.rows}, RowEqual{&harvest.rows}) {}
+
+  void Add(DocumentLocations& found) {
+    harvest_.matches.insert(harvest_.matches.end(), found.matches.begin(), found.matches.end());
+    if (!eachOnce_) {
+      if (harvest_.rows.empty()) {
+        harvest_.rows = std::move(found.locations);
+      } else {
+        harvest_.rows.Append(found.locations);
+      }
+      return;
+    }
+    for (std::size_t i = 0; i < found.locations.size(); ++i) {
+      harvest_.rows.Add(found.locations[i]);
+      if (!seen_.insert(harvest_.rows.size() - 1).second) harvest_.rows.RemoveLast();
+    }
+  }
+
+ private:
+  // The set holds row numbers and looks at the rows themselves, so no text is copied.
+  struct RowHash {
+    const PackedTexts* rows;
+    std::size_t operator()(std::size_t i) const { return std::hash<std::string_view>{}((*rows)[i]); }
+  };
+  struct RowEqual {
+    const PackedTexts* rows;
+    bool operator()(std::size_t a, std::size_t b) const { return (*rows)[a] == (*rows)[b]; }
+  };
+  SitemapHarvest& harvest_;
+  bool eachOnce_;
+  std::unordered_set<std::size_t, RowHash, RowEqual> seen_;
+};
+
+class Harvester {
+ public:
+  Harvester(const DocumentFetcher& fetch, const LocationCodec& codec, const HarvestControl& control)
+      : fetch_(fetch), codec_(codec), control_(control) {}
+
+  [[nodiscard]] bool Cancelled() const { return control_.cancel && control_.cancel->cancelled(); }
+
+  void Start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    progress_ = {0, 1};
+    Report();
+  }
+
+  // Fetches and inflates one document, unless cancelled; the cause of a failure, or empty.
+  Text Fetch(std::string_view address, ByteBlock& body) {
+    FetchedDocument doc;
+    {
+      const RequestSlot slot(*this);
+      if (Cancelled()) return Text(kFetchCancelled);
+      doc = fetch_(address);
+    }
+    if (!doc.failure.empty()) return doc.failure;
+    body = std::move(doc.body);
+    if (!Inflate(body)) return "gzip 数据无法解压";
+    return {};
+  }
+
+  // One document fetched and searched and counted as done; an index's children are
+  // counted as known with it when they will be fetched.
+  DocumentRead Read(std::string_view address, bool followsIndex) {
+    DocumentRead read;
+    ByteBlock body;
+    read.cause = Fetch(address, body);
+    if (read.cause.empty()) read.found = ExtractLocations(body, codec_);
+    body = ByteBlock();
+    const bool childrenFollow = followsIndex && read.cause.empty() && read.found.isIndex;
+    Finished(childrenFollow ? read.found.locations.size() : 0);
+    return read;
+  }
+
+  // A document done, and the documents it makes known.
+  void Finished(std::size_t known) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++progress_.done;
+    progress_.total += known;
+    Report();
+  }
+
+  // Reads every address, up to `parallel` at once, and hands each read to consume in
+  // the addresses' order as soon as it and those before it are in. Stops early on a
+  // cancel. An exception on a fetching thread comes out here, after all have stopped.
+  template <typename Consume>
+  void ReadEach(const std::vector<Text>& addresses, bool followsIndex, Consume&& consume) {
+    Batch batch(addresses.size());
+    auto work = [&] {
+      for (;;) {
+        std::size_t i;
+        {
+          std::lock_guard<std::mutex> lock(batch.mutex);
+          if (batch.stop || Cancelled() || batch.next >= addresses.size()) break;
+          i = batch.next++;
+        }
+        try {
+          DocumentRead read = Read(addresses[i], followsIndex);
+          std::lock_guard<std::mutex> lock(batch.mutex);
+          batch.slots[i].read = std::move(read);
+          batch.slots[i].ready = true;
+        } catch (...) {
+          std::lock_guard<std::mutex> lock(batch.mutex);
+          if (!batch.error) batch.error = std::current_exception();
+          batch.stop = true;
+          batch.slots[i].ready = true;
+        }
+        batch.changed.notify_all();
+      }
+      std::lock_guard<std::mutex> lock(batch.mutex);
+      ++batch.workersDone;
+      batch.changed.notify_all();
+    };
+    const std::size_t wanted = std::min(maxRequests_, addresses.size());
+    Workers workers(batch);
+    for (std::size_t k = 0; k < wanted; ++k) {
+      try {
+        workers.threads.emplace_back(work);
+      } catch (...) {
+        break;  // no more threads to be had: those running share the work
+      }
+    }
+    if (workers.threads.empty()) work();  // not even one: read them all here, then hand them on
+    const std::size_t running = std::max<std::size_t>(workers.threads.size(), 1);
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+      std::unique_lock<std::mutex> lock(batch.mutex);
+      batch.changed.wait(lock, [&] { return batch.slots[i].ready || batch.workersDone == running || batch.stop; });
+      if (batch.stop || !batch.slots[i].ready) break;
+      DocumentRead read = std::move(batch.slots[i].read);
+      batch.slots[i].read = DocumentRead();
+      lock.unlock();
+      consume(i, read);
+    }
+    workers.JoinAll();
+    if (batch.error) std::rethrow_exception(batch.error);
+  }
+
+ private:
+  // One of the `parallel` requests allowed out at once, across nested batches (a site's
+  // sitemaps and an index's children), held for the request only.
+  class RequestSlot {
+   public:
+    explicit RequestSlot(Harvester& h) : h_(h) {
+      std::unique_lock<std::mutex> lock(h_.slotMutex_);
+      h_.slotFreed_.wait(lock, [&] { return h_.requestsOut_ < h_.maxRequests_; });
+      ++h_.requestsOut_;
+    }
+    ~RequestSlot() {
+      {
+        std::lock_guard<std::mutex> lock(h_.slotMutex_);
+        --h_.requestsOut_;
+      }
+      h_.slotFreed_.notify_one();
+    }
+    RequestSlot(const RequestSlot&) = delete;
+    RequestSlot& operator=(const RequestSlot&) = delete;
+
+   private:
+    Harvester& h_;
+  };
+
+  struct Slot {
+    DocumentRead read;
+    bool ready = false;
+  };
+  struct Batch {
+    explicit Batch(std::size_t n) : slots(n) {}
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Slot> slots;
+    std::size_t next = 0;
+    std::size_t workersDone = 0;
+    bool stop = false;
+    std::exception_ptr error;
+  };
+  // Joins the batch's threads however the consuming loop is left; leaving it early
+  // (an exception while rows are added) stops them first.
+  struct Workers {
+    explicit Workers(Batch& b) : batch(b) {}
+    ~Workers() {
+      {
+        std::lock_guard<std::mutex> lock(batch.mutex);
+        batch.stop = true;
+      }
+      JoinAll();
+    }
+    void JoinAll() {
+      for (std::thread& t : threads) {
+        if (t.joinable()) t.join();
+      }
+    }
+    Batch& batch;
+    std::vector<std::thread> threads;
+  };
+
+  // With mutex_ held, so the calls never overlap and the counts never go back.
+  void Report() {
+    if (control_.progress && !Cancelled()) control_.progress(progress_);
+  }
+
+  const DocumentFetcher& fetch_;
+  const LocationCodec& codec_;
+  const HarvestControl& control_;
+  std::mutex mutex_;
+  HarvestProgress progress_;
+  const std::size_t maxRequests_ = static_cast<std::size_t>(std::max(control_.parallel, 1));
+  std::mutex slotMutex_;
+  std::condition_variable slotFreed_;
+  std::size_t requestsOut_ = 0;
+};
+
+std::vector<Text> AddressesOf(const PackedTexts& locations) {
+  std::vector<Text> out;
+  out.reserve(locations.size());
+  for (std::size_t i = 0; i < locations.size(); ++i) out.emplace_back(locations[i]);
+  return out;
+}
+
+// A sitemap read: its own locations, or for an index its children's, into the rows.
+void AddSitemap(DocumentRead& top, Harvester& harvester, SitemapHarvest& harvest, RowSink& rows) {
+  harvest.patternRejected = harvest.patternRejected || top.found.patternRejected;
+  if (!top.found.isIndex || top.found.patternRejected) {
+    rows.Add(top.found);
+    return;
+  }
+  // A sitemap index: its locations name sitemaps, whose own locations are the rows.
+  const std::vector<Text> children = AddressesOf(top.found.locations);
+  top = DocumentRead();
+  harvester.ReadEach(children, false, [&](std::size_t i, DocumentRead& child) {
+    if (child.cause.empty() && child.found.isIndex) child.cause = kNestedIndex;
+    if (!child.cause.empty()) {
+      harvest.skippedChildren.push_back({children[i], std::move(child.cause)});
+      return;
+    }
+    rows.Add(child.found);
+  });
+}
+
+// A sitemap's address: the document and, for an index, its children.
+void HarvestDocument(std::string_view address, Harvester& harvester, SitemapHarvest& harvest) {
+  DocumentRead top = harvester.Read(address, true);
+  if (!top.cause.empty()) {
+    harvest.fetchFailure = std::move(top.cause);
+    return;
+  }
+  harvest.sitemaps.emplace_back(address);
+  RowSink rows(harvest, false);
+  AddSitemap(top, harvester, harvest, rows);
+}
+
+// A site: robots.txt's sitemaps, or its /sitemap.xml, merged with each location once.
+void HarvestSite(const Text& root, Harvester& harvester, SitemapHarvest& harvest) {
+  harvest.site = root;
+  const Text robotsAddress = SiteDocument(root, "robots.txt");
+  std::vector<Text> sitemaps;
+  ByteBlock body;
+  const Text robotsCause = harvester.Fetch(robotsAddress, body);
+  if (robotsCause.empty()) {
+    sitemaps = RobotsSitemaps(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), root);
+  }
+  body = ByteBlock();
+  RowSink rows(harvest, true);
+  if (!sitemaps.empty()) {
+    harvester.Finished(sitemaps.size());
+    harvester.ReadEach(sitemaps, true, [&](std::size_t i, DocumentRead& read) {
+      if (!read.cause.empty()) {
+        harvest.skippedChildren.push_back({sitemaps[i], std::move(read.cause)});
+        return;
+      }
+      harvest.sitemaps.push_back(sitemaps[i]);
+      AddSitemap(read, harvester, harvest, rows);
+    });
+    return;
+  }
+  harvester.Finished(1);
+  const Text fallback = SiteDocument(root, "sitemap.xml");
+  DocumentRead read = harvester.Read(fallback, true);
+  if (!read.cause.empty()) {
+    const Text robotsPart = robotsCause.empty() ? ConcatText(robotsAddress, " 里没有 Sitemap 行")
+                                                : ConcatText(robotsAddress, " 获取失败（", robotsCause, "）");
+    harvest.fetchFailure = ConcatText(robotsPart, "，", fallback, " 获取失败（", read.cause, "）");
+    return;
+  }
+  harvest.sitemaps.push_back(fallback);
+  AddSitemap(read, harvester, harvest, rows);
 }
 
 }  // namespace
 
-DocumentLocations ExtractLocations(const ByteBlock& document, const LocationCodec& codec) {
-  DocumentLocations result;
-  const std::string_view bytes(reinterpret_cast<const char*>(document.data()), document.size());
-  const DocumentEncoding encoding = DetectDocumentEncoding(bytes);
-  std::string converted;
-  std::string_view text = bytes.substr(encoding.bomLength);
-  if (encoding.kind == DocumentEncoding::Kind::kUtf16Le || encoding.kind == DocumentEncoding::Kind::kUtf16Be) {
-    converted = Utf8FromUtf16(text, encoding.kind == DocumentEncoding::Kind::kUtf16Be);
-    text = converted;
-  } else if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
-    text = text.substr(0, zero);  // the document is a text, and a text ends at a zero byte
-  }
-  if (FindLocations(text, result.matches) == LocationSearch::kPatternRejected) {
-    result.patternRejected = true;
-    return result;
-  }
-  result.isIndex = IsSitemapIndex(text);
-  std::size_t total = 0;
-  for (const SitemapMatch& match : result.matches) total += static_cast<std::size_t>(match.location.length);
-  result.locations.Reserve(result.matches.size(), total);
-  for (const SitemapMatch& match : result.matches) {
-    AddLocation(result.locations, LocationBytes(text, match), encoding, codec);
-  }
-  return result;
-}
-
-SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& fetch, const LocationCodec& codec) {
+SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& fetch, const LocationCodec& codec,
+                              const HarvestControl& control) {
   SitemapHarvest harvest;
-  DocumentLocations top;
-  {
-    ByteBlock body;
-    harvest.fetchFailure = FetchInflated(address, fetch, body);
-    if (!harvest.fetchFailure.empty()) return harvest;
-    top = ExtractLocations(body, codec);
+  Harvester harvester(fetch, codec, control);
+  harvester.Start();
+  const Text root = SiteRoot(address);
+  if (root.empty()) {
+    HarvestDocument(address, harvester, harvest);
+  } else {
+    HarvestSite(root, harvester, harvest);
   }
-  harvest.patternRejected = top.patternRejected;
-  if (!top.isIndex || top.patternRejected) {
-    harvest.matches = std::move(top.matches);
-    harvest.rows = std::move(top.locations);
-    return harvest;
-  }
-  // A sitemap index: its locations name sitemaps, whose own locations are the rows.
-  for (std::size_t i = 0; i < top.locations.size(); ++i) {
-    const std::string_view child = top.locations[i];
-    ByteBlock body;
-    Text cause = FetchInflated(child, fetch, body);
-    DocumentLocations found;
-    if (cause.empty()) {
-      found = ExtractLocations(body, codec);
-      if (found.isIndex) cause = "又是一个sitemap索引，不再继续获取";
-    }
-    body = ByteBlock();
-    if (!cause.empty()) {
-      harvest.skippedChildren.push_back({Text(child), std::move(cause)});
-      continue;
-    }
-    harvest.matches.insert(harvest.matches.end(), found.matches.begin(), found.matches.end());
-    harvest.rows.Append(found.locations);
+  if (harvester.Cancelled()) {
+    SitemapHarvest cancelled;
+    cancelled.cancelled = true;
+    cancelled.site = harvest.site;
+    return cancelled;
   }
   return harvest;
 }

@@ -1,44 +1,52 @@
-// What one press of the fetch button finds: the document fetched (and, for a sitemap
-// index, each child), its locations decoded to GBK rows, and what failed on the way.
+// What one fetch of a sitemap finds: the document fetched (and, for a sitemap index,
+// each child), its locations decoded to GBK rows, and what failed on the way. The
+// address may also name a site; its sitemaps are then found through robots.txt.
 // Pure: the download and the code-page conversions are handed in.
 #pragma once
 
+#include <cstddef>
 #include <functional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/PackedTexts.h"
 #include "base/Text.h"
+#include "intake/HarvestCancel.h"
+#include "intake/SitemapLocations.h"
 #include "intake/SitemapMatch.h"
 
 struct FetchedDocument {
   ByteBlock body;
   Text failure;  // why the fetch failed, shown after "获取sitemap失败："; empty when it worked
 };
+// Called from several threads at once while an index's children come in.
 using DocumentFetcher = std::function<FetchedDocument(std::string_view address)>;
 
-// The conversions a location needs on its way to a row.
-struct LocationCodec {
-  // Bytes in a Windows code page to UTF-8.
-  std::function<std::string(std::string_view bytes, unsigned codePage)> utf8FromCodePage;
-  // UTF-8 to GBK Text; a character GBK lacks is percent-encoded, as a URL may carry it.
-  std::function<Text(std::string_view utf8)> gbkFromUtf8;
+// Documents fetched (or failed) out of those known so far.
+struct HarvestProgress {
+  std::size_t done = 0;
+  std::size_t total = 0;
 };
 
-// The locations of one document.
-struct DocumentLocations {
-  bool patternRejected = false;
-  bool isIndex = false;
-  std::vector<SitemapMatch> matches;  // offsets into the searched text (UTF-8 for a UTF-16 document)
-  PackedTexts locations;              // decoded, trimmed, empty ones left out
+// What the caller hands a harvest besides the address.
+struct HarvestControl {
+  // Told at the start (0 of 1), after each document, and when an index's children (or
+  // robots.txt's sitemaps) become known, in the same call as the document that named
+  // them. Calls never overlap and the counts never go back; a call comes from whichever
+  // thread finished the document, the caller's or one of the harvest's own. None comes
+  // after a cancel.
+  std::function<void(const HarvestProgress&)> progress;
+  // Once cancelled, no further request starts; the harvest returns as soon as the
+  // requests in flight end, with `cancelled` set and nothing else in it. It must outlive
+  // the harvest.
+  const HarvestCancel* cancel = nullptr;
+  // How many documents are fetched at once: an index's children, robots.txt's sitemaps.
+  int parallel = 4;
 };
-
-// Searches the document's bytes (already inflated) and decodes its locations.
-[[nodiscard]] DocumentLocations ExtractLocations(const ByteBlock& document, const LocationCodec& codec);
 
 struct SitemapHarvest {
   bool patternRejected = false;
+  bool cancelled = false;
   Text fetchFailure;  // the document itself could not be fetched or inflated
   std::vector<SitemapMatch> matches;
   PackedTexts rows;
@@ -46,10 +54,20 @@ struct SitemapHarvest {
     Text address;
     Text cause;
   };
+  // Sitemaps that failed and were left out: an index's children and, for a site, the
+  // sitemaps its robots.txt names.
   std::vector<SkippedChild> skippedChildren;
+  // The site's root ("https://example.com") when the address named a site, else empty.
+  Text site;
+  // The sitemaps whose locations were read, in order: for a site those robots.txt names
+  // (or its /sitemap.xml), otherwise the address itself once it was fetched.
+  std::vector<Text> sitemaps;
 };
 
 // Fetches the address; a sitemap index is followed one level, each child's locations
-// listed in order, a child that fails skipped and recorded.
+// listed in the index's order, a child that fails skipped and recorded. For a site
+// (see SiteRoot) robots.txt is read first and every sitemap it names is harvested so,
+// their rows merged in order with each location once; without a Sitemap line the
+// site's /sitemap.xml is taken, and when that fails too, fetchFailure says so.
 [[nodiscard]] SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& fetch,
-                                            const LocationCodec& codec);
+                                            const LocationCodec& codec, const HarvestControl& control = {});

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "harness/TestSupport.h"
+#include "intake/ByteSearch.h"
 #include "intake/ImportText.h"
 #include "intake/SitemapExtract.h"
 #include "intake/SitemapGunzip.h"
@@ -123,9 +126,23 @@ TEST(XmlText, Utf16ToUtf8) {
   EXPECT_EQ(Utf8FromUtf16(std::string("a\0b", 3), false), "a");  // an odd last byte is dropped
 }
 
+// Offsets and lengths of both groups, for comparing two searches.
+std::vector<std::int32_t> Groups(const std::vector<SitemapMatch>& matches) {
+  std::vector<std::int32_t> out;
+  for (const SitemapMatch& m : matches) {
+    for (const SitemapMatch::Group& g : {m.whole, m.location}) {
+      out.insert(out.end(), {g.offset, g.length, g.matched ? 1 : 0});
+    }
+  }
+  return out;
+}
+
+// The locations the expression finds; the tag scan must find the very same matches.
 std::vector<std::string> Found(std::string_view text) {
-  std::vector<SitemapMatch> matches;
+  std::vector<SitemapMatch> matches, scanned;
   EXPECT_EQ(FindLocations(text, matches), LocationSearch::kDone);
+  ScanLocations(text, scanned);
+  EXPECT_EQ(Groups(scanned), Groups(matches)) << text;
   std::vector<std::string> out;
   for (const auto& m : matches) out.emplace_back(LocationBytes(text, m));
   return out;
@@ -140,7 +157,55 @@ TEST(SitemapExtract, SearchesFromTheEndOfTheLastMatch) {
   EXPECT_EQ(Found("<loc>a</loc><loc>b"), (V{"a"}));
   EXPECT_EQ(Found(""), V{});
   EXPECT_EQ(Found("<loc"), V{});
+  EXPECT_EQ(Found("<loc>a</loc</loc>"), (V{"a</loc"}));
+  EXPECT_EQ(Found("<<loc>a<</loc>>"), (V{"a<"}));
+  EXPECT_EQ(Found("</loc><loc><loc></loc></loc>"), (V{"<loc>"}));
+  EXPECT_EQ(Found("<loc>a</LOC >b</loc>"), (V{"a</LOC >b"}));
+  EXPECT_EQ(Found("<loc >a</loc><lo c>b</loc>"), V{});
   EXPECT_EQ(Found(std::string("<loc>\xD6\xD0\0x</loc>", 15)), (V{std::string("\xD6\xD0\0x", 4)}));
+}
+
+// The expression folds case as the platform's locale does (the program runs under code
+// page 936); the scan folds ASCII letters only. Every byte in every place of both tags
+// must be taken or refused alike by the two.
+TEST(SitemapExtract, ScanAgreesWithTheExpressionOnEveryByte) {
+  const std::string base = "<url><loc>x</loc></url><loc>y</loc>";
+  for (std::size_t place = 5; place < 17; ++place) {
+    if (place == 10) continue;  // the location itself
+    for (int b = 0; b < 256; ++b) {
+      std::string text = base;
+      text[place] = static_cast<char>(b);
+      std::vector<SitemapMatch> searched, scanned;
+      ASSERT_EQ(FindLocations(text, searched), LocationSearch::kDone);
+      ScanLocations(text, scanned);
+      ASSERT_EQ(Groups(scanned), Groups(searched)) << "place " << place << " byte " << b;
+    }
+  }
+}
+
+// The word-at-a-time searches against a byte-by-byte look, for every byte value in
+// every place of texts short and long enough to span several words, at every offset.
+TEST(SitemapExtract, WordSearchesFindWhatAByteLoopFinds) {
+  const std::string filler = "http://site.quenlo.test/abc";
+  for (std::size_t length = 0; length <= 19; ++length) {
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+      for (std::size_t place = 0; place < length; ++place) {
+        for (int b = 0; b < 256; ++b) {
+          std::string buffer(shift, 'x');
+          buffer += filler.substr(0, length);
+          buffer[shift + place] = static_cast<char>(b);
+          const char* from = buffer.data() + shift;
+          const char* end = from + length;
+          const auto u = static_cast<unsigned char>(b);
+          const bool special = u < 0x20 || u >= 0x7F || u == '&' || u == '<';
+          ASSERT_EQ(bytesearch::HasSpecial(from, end), special) << length << " " << place << " " << b;
+          const char* lt = std::find(from, end, static_cast<char>(b));
+          ASSERT_EQ(bytesearch::Find(from, end, static_cast<char>(b)), lt) << length << " " << place << " " << b;
+          ASSERT_EQ(bytesearch::Find(from, end, '<'), std::find(from, end, '<'));
+        }
+      }
+    }
+  }
 }
 
 TEST(SitemapExtract, GroupOffsetsAndLengths) {
@@ -232,7 +297,9 @@ TEST(SitemapHarvest, IndexChildrenInOrderAndFailuresRecorded) {
   };
   const LocationCodec codec{[](std::string_view b, unsigned) { return std::string(b); },
                             [](std::string_view u) { return Text(u); }};
-  const SitemapHarvest h = HarvestSitemap("top", fetch, codec);
+  HarvestControl oneAtATime;
+  oneAtATime.parallel = 1;  // so the order of the requests is the index's
+  const SitemapHarvest h = HarvestSitemap("top", fetch, codec, oneAtATime);
   EXPECT_EQ(h.fetchFailure, "");
   EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"u1", "u2", "u3"}));
   EXPECT_EQ(h.matches.size(), 3u);

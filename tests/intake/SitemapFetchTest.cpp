@@ -203,7 +203,7 @@ TEST_F(SitemapFetch, IndexNamingItselfEndsAfterOneLevel) {
                                    L"https://sitemap.quenlo.test:18101/self-index.xml（又是一个sitemap索引，不再继续获取）");
 }
 
-// What goes over the wire: a plain HTTP/1.0 GET without the fragment, with the agent.
+// What goes over the wire: a plain HTTP/1.1 GET without the fragment, with the agent.
 TEST_F(SitemapFetch, RequestIsAPlainGetWithoutTheFragment) {
   ASSERT_TRUE(RunFetch(window, kHttp + "/three.xml?probe=fragment#section-2").finished);
   Text failure;
@@ -214,7 +214,7 @@ TEST_F(SitemapFetch, RequestIsAPlainGetWithoutTheFragment) {
   ASSERT_NE(at, std::string::npos) << json;
   const std::string entry = json.substr(json.rfind('{', at), json.find('}', at) - json.rfind('{', at));
   EXPECT_NE(entry.find("\"method\":\"GET\""), std::string::npos) << entry;
-  EXPECT_NE(entry.find("\"httpVersion\":\"1.0\""), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\"httpVersion\":\"1.1\""), std::string::npos) << entry;
   EXPECT_NE(entry.find("\"User-Agent\",\"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\""), std::string::npos)
       << entry;
   EXPECT_NE(entry.find("\"Host\",\"sitemap.quenlo.test:18100\""), std::string::npos) << entry;

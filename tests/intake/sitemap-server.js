@@ -1,7 +1,11 @@
 // Sitemap documents for the intake tests, over HTTP (18100) and HTTPS (18101; 18102
-// with a self-signed certificate), on
-// 127.0.0.1 only. Every request is recorded; GET /requests lists them as JSON.
-// The server ends by itself after a bounded time.
+// with a self-signed certificate), on 127.0.0.1 only, and small sites with their
+// robots.txt on ports of their own (SITES below). Every request is recorded with the
+// port it came to and the connection it came on; GET /requests on any port lists them
+// all as JSON. Under /gate/ the children of an index are held, so that tests see how
+// many the client fetches at once and can cancel while some are in flight; /trickle/
+// sends a document a piece at a time, on the test's word; /bench/ serves large
+// indexes for the benchmark. The server ends by itself after a bounded time.
 'use strict';
 const http = require('http');
 const https = require('https');
@@ -14,6 +18,7 @@ const LIFETIME_MS = 30 * 60 * 1000;
 const SITE = 'http://site.quenlo.test';
 
 const requests = [];
+let connections = 0;
 
 function urlset(locs) {
   return '<?xml version="1.0" encoding="UTF-8"?>\n' +
@@ -148,7 +153,181 @@ function cutShort(path, res, selfUrl) {
   return true;
 }
 
-function handler(secure) {
+
+// --- Held children: /gate/KEY/index.xml?children=N lists N children under /gate/KEY/.
+// A child's answer waits: with a KEY starting "four", until four children are waiting,
+// which are then answered together; otherwise until GET /gate/KEY/release. Once
+// released, a gate answers at once. GET /gate/KEY/state tells what the gate saw.
+const gates = new Map();
+function gate(key) {
+  if (!gates.has(key)) gates.set(key, { inFlight: 0, maxInFlight: 0, held: [], released: false, children: [] });
+  return gates.get(key);
+}
+function answerChild(res, key, name) {
+  const xml = urlset([`${SITE}/gate/${key}/${name}-a`, `${SITE}/gate/${key}/${name}-b`]);
+  res.writeHead(200, { 'Content-Type': 'application/xml', 'Content-Length': Buffer.byteLength(xml) });
+  res.end(xml);
+}
+function serveGate(req, res, path, self, conn) {
+  const [, , key, name] = path.split('/');
+  const g = gate(key);
+  if (name === 'index.xml') {
+    const n = Number(new URL(req.url, 'http://x').searchParams.get('children') || 8);
+    const body = index(Array.from({ length: n }, (_, i) => `${self}/gate/${key}/child-${i}.xml`));
+    res.writeHead(200, { 'Content-Type': 'application/xml', 'Content-Length': Buffer.byteLength(body) });
+    res.end(body);
+    return;
+  }
+  if (name === 'state') {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify({ inFlight: g.inFlight, maxInFlight: g.maxInFlight, held: g.held.length,
+      children: g.children }));
+    return;
+  }
+  if (name === 'release') {
+    g.released = true;
+    const held = g.held.splice(0);
+    held.forEach((f) => f());
+    res.writeHead(200, { 'Content-Type': 'text/plain' });
+    res.end('released');
+    return;
+  }
+  const child = name.replace(/\.xml$/, '');
+  g.children.push({ name: child, conn });
+  g.inFlight++;
+  g.maxInFlight = Math.max(g.maxInFlight, g.inFlight);
+  let done = false;
+  const finish = () => { if (!done) { done = true; g.inFlight--; } };
+  res.on('close', finish);
+  const answer = () => { finish(); answerChild(res, key, child); };
+  if (g.released) { answer(); return; }
+  g.held.push(answer);
+  if (key.startsWith('four') && g.held.length === 4) g.held.splice(0).forEach((f) => f());
+}
+
+// --- A document sent a piece at a time: /trickle/KEY.xml sends its start and one entry,
+// and one more entry for each GET /trickle/KEY/more (?pad=N puts N bytes of comment
+// before it, for a client that reads in large pieces); it never ends by itself (GET
+// /trickle/KEY/end ends it). GET /trickle/KEY/state tells how many entries went out and
+// whether the client closed the connection before the end.
+const trickles = new Map();
+function serveTrickle(req, res, path) {
+  const [, , name, action] = path.split('/');
+  const key = name.replace(/\.xml$/, '');
+  if (!trickles.has(key)) trickles.set(key, { sent: 0, ended: false, closedEarly: false, res: null });
+  const t = trickles.get(key);
+  const reply = (body) => { res.writeHead(200, { 'Content-Type': 'application/json' }); res.end(JSON.stringify(body)); };
+  if (action === 'state') { reply({ sent: t.sent, ended: t.ended, closedEarly: t.closedEarly }); return; }
+  if (action === 'more' || action === 'end') {
+    if (t.res && !t.ended) {
+      const pad = Number(new URL(req.url, 'http://x').searchParams.get('pad') || 0);
+      if (pad > 0) t.res.write(`<!--${'-'.repeat(Math.max(pad - 7, 0))}-->`);
+      t.res.write(`<url><loc>${SITE}/trickle/${key}/${t.sent++}</loc></url>`);
+      if (action === 'end') { t.ended = true; t.res.end('</urlset>'); }
+    }
+    reply({ sent: t.sent });
+    return;
+  }
+  t.res = res;
+  res.on('close', () => { if (!t.ended) t.closedEarly = true; });
+  res.writeHead(200, { 'Content-Type': 'application/xml' });
+  res.write('<?xml version="1.0"?><urlset>');
+  res.write(`<url><loc>${SITE}/trickle/${key}/${t.sent++}</loc></url>`);
+}
+
+// --- Large indexes for the benchmark: /bench/index-N.xml?locs=M lists N children of M
+// locations each, addressed through whatever host and port the index was asked on.
+const benchCache = new Map();
+function serveBench(req, res, path, self) {
+  const url = new URL(req.url, 'http://x');
+  const locs = Number(url.searchParams.get('locs') || 2000);
+  let m = /^\/bench\/index-(\d+)\.xml$/.exec(path);
+  let body;
+  if (m) {
+    body = index(Array.from({ length: Number(m[1]) }, (_, i) => `${self}/bench/child-${i}.xml?locs=${locs}`));
+  } else if ((m = /^\/bench\/child-(\d+)\.xml$/.exec(path))) {
+    const cacheKey = `${m[1]}/${locs}`;
+    if (!benchCache.has(cacheKey)) {
+      const parts = ['<?xml version="1.0" encoding="UTF-8"?>\n<urlset xmlns="http://www.sitemaps.org/schemas/sitemap/0.9">\n'];
+      for (let i = 0; i < locs; i++) {
+        parts.push(`<url><loc>${SITE}/bench/${m[1]}/page-${String(i).padStart(6, '0')}.html</loc>` +
+          `<lastmod>2026-12-20T04:00:00+08:00</lastmod></url>\n`);
+      }
+      parts.push('</urlset>\n');
+      benchCache.set(cacheKey, Buffer.from(parts.join('')));
+    }
+    body = benchCache.get(cacheKey);
+  } else {
+    res.writeHead(404, { 'Content-Type': 'text/plain' });
+    res.end('no such document');
+    return;
+  }
+  res.writeHead(200, { 'Content-Type': 'application/xml', 'Content-Length': Buffer.byteLength(body) });
+  res.end(body);
+}
+
+// --- Sites: each a port of its own, its documents by path; SELF stands for the site's
+// own scheme, host and port as the request named them.
+const SITES = {
+  // robots.txt names two sitemaps (one of them an index, one named twice, one relative);
+  // /sitemap.xml is there too and must not be asked for. Also over HTTPS on 18107.
+  two: {
+    '/robots.txt': 'User-agent: *\nDisallow: /private/\n# Sitemap: SELF/commented.xml\n' +
+      'SITEMAP: SELF/first.xml\r\nsitemap : /second-index.xml   # the index\r\n' +
+      'Sitemap: SELF/first.xml\n',
+    '/first.xml': urlset([`${SITE}/two/1`, `${SITE}/two/2`, `${SITE}/two/shared`]),
+    '/second-index.xml': index(['SELF/child-x.xml', 'SELF/missing-child.xml']),
+    '/child-x.xml': urlset([`${SITE}/two/shared`, `${SITE}/two/3`, `${SITE}/two/1`]),
+    '/sitemap.xml': urlset([`${SITE}/two/not-this-one`]),
+  },
+  // robots.txt without a Sitemap line, and /sitemap.xml.
+  fallback: {
+    '/robots.txt': 'User-agent: *\nDisallow: /tmp/\n',
+    '/sitemap.xml': urlset([`${SITE}/fallback/1`, `${SITE}/fallback/2`]),
+  },
+  // Neither robots.txt nor /sitemap.xml.
+  neither: {},
+  // robots.txt without a Sitemap line, and no /sitemap.xml.
+  bare: { '/robots.txt': 'User-agent: *\nAllow: /\n' },
+};
+const SITE_PORTS = [[18103, 'two', false], [18104, 'fallback', false], [18105, 'neither', false],
+  [18106, 'bare', false], [18107, 'two', true]];
+
+function siteHandler(name, port, secure) {
+  return (req, res) => {
+    const path = req.url.split('?')[0];
+    if (path === '/requests') {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify(requests));
+      return;
+    }
+    record(req, port, secure, '');
+    const self = `${secure ? 'https' : 'http'}://${req.headers.host}`;
+    const doc = SITES[name][path];
+    if (doc === undefined) {
+      res.writeHead(404, { 'Content-Type': 'text/plain' });
+      res.end('no such document');
+      return;
+    }
+    const body = Buffer.from(doc.replace(/SELF/g, self));
+    res.writeHead(200, { 'Content-Type': path.endsWith('.txt') ? 'text/plain' : 'application/xml',
+      'Content-Length': body.length });
+    res.end(body);
+  };
+}
+
+function connectionOf(req) {
+  if (req.socket.quenloConnection === undefined) req.socket.quenloConnection = ++connections;
+  return req.socket.quenloConnection;
+}
+function record(req, port, secure, body) {
+  const conn = connectionOf(req);
+  requests.push({ port, secure, conn, method: req.method, url: req.url, httpVersion: req.httpVersion,
+    rawHeaders: req.rawHeaders, body });
+  return conn;
+}
+
+function handler(secure, port) {
   return (req, res) => {
     const chunks = [];
     req.on('data', (c) => chunks.push(c));
@@ -159,8 +338,11 @@ function handler(secure) {
         res.end(JSON.stringify(requests));
         return;
       }
-      requests.push({ secure, method: req.method, url: req.url, httpVersion: req.httpVersion,
-        rawHeaders: req.rawHeaders, body: Buffer.concat(chunks).toString('latin1') });
+      const conn = record(req, port, secure, Buffer.concat(chunks).toString('latin1'));
+      const self = `${secure ? 'https' : 'http'}://${req.headers.host}`;
+      if (path.startsWith('/gate/')) { serveGate(req, res, path, self, conn); return; }
+      if (path.startsWith('/bench/')) { serveBench(req, res, path, self); return; }
+      if (path.startsWith('/trickle/')) { serveTrickle(req, res, path); return; }
       if (path === '/slow.xml') {
         // Ten entries, one every 300 ms, without a length: the download takes three seconds.
         res.writeHead(200, { 'Content-Type': 'application/xml' });
@@ -189,7 +371,7 @@ function handler(secure) {
         more();
         return;
       }
-      if (cutShort(path, res, self(secure))) return;
+      if (cutShort(path, res, self)) return;
       const [status, headers, body] = route(path, secure);
       const bytes = Buffer.isBuffer(body) ? body : Buffer.from(body);
       res.writeHead(status, Object.assign({ 'Content-Length': bytes.length }, headers));
@@ -199,10 +381,16 @@ function handler(secure) {
 }
 
 const ca = process.env.QUENLO_TESTCA;
-http.createServer(handler(false)).listen(HTTP_PORT, '127.0.0.1');
+http.createServer(handler(false, HTTP_PORT)).listen(HTTP_PORT, '127.0.0.1');
 https.createServer({ key: fs.readFileSync(`${ca}/server.key`), cert: fs.readFileSync(`${ca}/server.crt`) },
-  handler(true)).listen(HTTPS_PORT, '127.0.0.1');
+  handler(true, HTTPS_PORT)).listen(HTTPS_PORT, '127.0.0.1');
 const untrusted = process.env.QUENLO_UNTRUSTED;
 https.createServer({ key: fs.readFileSync(`${untrusted}.key`), cert: fs.readFileSync(`${untrusted}.crt`) },
-  handler(true)).listen(18102, '127.0.0.1');
+  handler(true, 18102)).listen(18102, '127.0.0.1');
+for (const [port, name, secure] of SITE_PORTS) {
+  const h = siteHandler(name, port, secure);
+  const server = secure ? https.createServer({ key: fs.readFileSync(`${ca}/server.key`),
+    cert: fs.readFileSync(`${ca}/server.crt`) }, h) : http.createServer(h);
+  server.listen(port, '127.0.0.1');
+}
 setTimeout(() => process.exit(0), LIFETIME_MS).unref();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts the intake tests' sitemap server in the background and waits for its ports.
+# Starts the intake tests' sitemap server in the background and waits for all its ports.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 pidfile="$1"
@@ -13,8 +13,11 @@ fi
 QUENLO_UNTRUSTED="$untrusted" nohup node "$here/sitemap-server.js" >"$pidfile.log" 2>&1 &
 echo $! >"$pidfile"
 for _ in $(seq 100); do
-  if (exec 3<>/dev/tcp/127.0.0.1/18100) 2>/dev/null && (exec 3<>/dev/tcp/127.0.0.1/18101) 2>/dev/null &&
-    (exec 3<>/dev/tcp/127.0.0.1/18102) 2>/dev/null; then exit 0; fi
+  up=1
+  for port in 18100 18101 18102 18103 18104 18105 18106 18107; do
+    (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null || { up=0; break; }
+  done
+  [ "$up" = 1 ] && exit 0
   sleep 0.1
 done
 echo "sitemap server did not start" >&2

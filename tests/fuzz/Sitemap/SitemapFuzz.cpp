@@ -2,12 +2,19 @@
 // the encoding (marks, declaration, UTF-16), the location search, the index test,
 // XML decoding of each location, and one level of children for an index. Every child
 // address fetches the same document again, so an index finds its children to be
-// indexes too, and a gzip document comes back from each child as well.
+// indexes too, and a gzip document comes back from each child as well. The fast way
+// (the tag scan, plain locations copied) must give exactly what the full way (Boost.Regex,
+// every location decoded) gives. The same bytes also go through the site-address test
+// and the robots.txt reader.
+#include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "harness/FuzzCheck.h"
+#include "intake/SiteAddress.h"
+#include "intake/SitemapExtract.h"
 #include "intake/SitemapGunzip.h"
 #include "intake/SitemapHarvest.h"
 #include "intake/XmlText.h"
@@ -21,18 +28,39 @@ std::string Latin1ToUtf8(std::string_view bytes, unsigned) {
   return out;
 }
 
+bool SameGroup(const SitemapMatch::Group& a, const SitemapMatch::Group& b) {
+  return a.matched == b.matched && a.offset == b.offset && a.length == b.length;
+}
+
+bool SameMatches(const std::vector<SitemapMatch>& a, const std::vector<SitemapMatch>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!SameGroup(a[i].whole, b[i].whole) || !SameGroup(a[i].location, b[i].location)) return false;
+  }
+  return true;
+}
+
+bool SameTexts(const PackedTexts& a, const PackedTexts& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ByteBlock document(data, data + size);
   const LocationCodec codec{Latin1ToUtf8, [](std::string_view utf8) { return Text(utf8); }};
-  std::size_t fetches = 0;
+  std::atomic<std::size_t> fetches{0};  // an index's children are fetched on several threads
   const DocumentFetcher fetch = [&](std::string_view) {
     ++fetches;
     return FetchedDocument{document, {}};
   };
   const SitemapHarvest harvest = HarvestSitemap("http://site.test/sitemap.xml", fetch, codec);
   FUZZ_CHECK(harvest.fetchFailure.empty() || harvest.rows.empty());
+  FUZZ_CHECK(!harvest.cancelled && harvest.site.empty());
   for (std::size_t i = 0; i < harvest.rows.size(); ++i) {
     const std::string_view row = harvest.rows[i];
     FUZZ_CHECK(!row.empty());
@@ -54,13 +82,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(harvest.fetchFailure.empty());
   const DocumentLocations top = ExtractLocations(inflated, codec);
+  const DocumentLocations full = ExtractLocations(inflated, codec, ExtractMethod::kFull);
+  FUZZ_CHECK(!full.patternRejected);
+  FUZZ_CHECK(top.isIndex == full.isIndex);
+  FUZZ_CHECK(SameMatches(top.matches, full.matches));
+  FUZZ_CHECK(SameTexts(top.locations, full.locations));
   if (top.isIndex && !top.patternRejected) {
     FUZZ_CHECK(fetches == 1 + top.locations.size());
     FUZZ_CHECK(harvest.skippedChildren.size() == top.locations.size());
     FUZZ_CHECK(harvest.rows.empty());
   } else {
     FUZZ_CHECK(fetches == 1);
-    FUZZ_CHECK(harvest.rows.size() == top.locations.size());
+    FUZZ_CHECK(SameTexts(harvest.rows, top.locations));
+    FUZZ_CHECK(SameMatches(harvest.matches, top.matches));
+  }
+
+  // The two searches on the bytes as they stand, zero bytes and all.
+  std::vector<SitemapMatch> scanned, searched;
+  ScanLocations(bytes, scanned);
+  FUZZ_CHECK(FindLocations(bytes, searched) == LocationSearch::kDone);
+  FUZZ_CHECK(SameMatches(scanned, searched));
+
+  // A site address is an http or https root; robots.txt's sitemaps come each once.
+  const Text root = SiteRoot(bytes);
+  FUZZ_CHECK(root.empty() || root.starts_with("http://") || root.starts_with("https://"));
+  FUZZ_CHECK(root.empty() || root.find('/', root.find("//") + 2) == Text::npos);
+  const std::vector<Text> sitemaps = RobotsSitemaps(bytes, "https://site.test");
+  FUZZ_CHECK(std::set<Text>(sitemaps.begin(), sitemaps.end()).size() == sitemaps.size());
+  for (const Text& sitemap : sitemaps) FUZZ_CHECK(!sitemap.empty());
+
+  // The document as a site's robots.txt and as each sitemap it names (a few, so an input
+  // stays quick): every location once, the sitemaps read in robots.txt's order.
+  const std::string_view inflatedBytes(reinterpret_cast<const char*>(inflated.data()), inflated.size());
+  const std::vector<Text> named = RobotsSitemaps(inflatedBytes, "https://site.test");
+  if (named.size() <= 4) {
+    const SitemapHarvest site = HarvestSitemap("site.test", fetch, codec);
+    FUZZ_CHECK(site.site == "https://site.test");
+    std::set<std::string_view> rows;
+    for (std::size_t i = 0; i < site.rows.size(); ++i) FUZZ_CHECK(rows.insert(site.rows[i]).second);
+    if (!named.empty()) {
+      FUZZ_CHECK(site.fetchFailure.empty());
+      FUZZ_CHECK(site.sitemaps.size() + site.skippedChildren.size() >= named.size());
+      std::size_t at = 0;
+      for (const Text& used : site.sitemaps) {
+        while (at < named.size() && named[at] != used) ++at;
+        FUZZ_CHECK(at < named.size());
+        ++at;
+      }
+    }
   }
 
   // The decoders on the document's bytes as they stand.

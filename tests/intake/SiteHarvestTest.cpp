@@ -1,0 +1,380 @@
+// The pure side of finding a site's sitemaps and of the harvest's way through many
+// documents: which texts name a site, robots.txt's Sitemap lines, the merge, the
+// fallback and its failure text, children fetched a few at once, progress and cancel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <new>
+#include <set>
+
+#include "intake/SiteAddress.h"
+#include "intake/SitemapHarvest.h"
+
+namespace {
+
+TEST(SiteAddress, SitesAndDocumentsTold) {
+  const struct {
+    const char* text;
+    const char* root;  // "" when the text names no site
+  } cases[] = {
+      {"example.com", "https://example.com"},
+      {"  www.example.com \r\n", "https://www.example.com"},
+      {"example.com/", "https://example.com"},
+      {"example.com:8443", "https://example.com:8443"},
+      {"Example.COM.", "https://Example.COM."},
+      {"localhost", "https://localhost"},
+      {"localhost:18100", "https://localhost:18100"},
+      {"127.0.0.1", "https://127.0.0.1"},
+      {"[::1]:8080", "https://[::1]:8080"},
+      {"my_site-1.example.cn", "https://my_site-1.example.cn"},
+      {"http://example.com", "http://example.com"},
+      {"HTTPS://example.com/", "https://example.com"},
+      {"http://example.com:8080/#top", "http://example.com:8080"},
+      {"https://user:secret@example.com", "https://user:secret@example.com"},
+      // Documents, as they always were.
+      {"http://example.com/sitemap.xml", ""},
+      {"http://example.com/?page=1", ""},
+      {"http://example.com?page=1", ""},
+      {"http://example.com//", ""},
+      {"example.com/sitemap.xml", ""},
+      // Not a site, so fetched as it stands and failing as before.
+      {"", ""},
+      {"   ", ""},
+      {"sitemap", ""},
+      {"ftp://example.com", ""},
+      {"http://", ""},
+      {"http://exa mple.com", ""},
+      {"example..com", ""},
+      {".example.com", ""},
+      {"example.com:", ""},
+      {"example.com:0", ""},
+      {"example.com:65536", ""},
+      {"example.com:80a", ""},
+      {"[::1", ""},
+      {"\xD6\xD0\xCE\xC4.com", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SiteRoot(c.text), c.root) << '"' << c.text << '"';
+}
+
+TEST(SiteAddress, RobotsSitemapLines) {
+  using V = std::vector<Text>;
+  const std::string root = "https://example.com";
+  const struct {
+    const char* name;
+    std::string robots;
+    V sitemaps;
+  } cases[] = {
+      {"none", "User-agent: *\nDisallow: /private/\n", {}},
+      {"empty", "", {}},
+      {"any case, spaces around",
+       "SITEMAP: https://example.com/a.xml\n  sitemap :\thttps://cdn.example.com/b.xml.gz  \nSiteMap:https://example.com/c.xml",
+       {"https://example.com/a.xml", "https://cdn.example.com/b.xml.gz", "https://example.com/c.xml"}},
+      {"CR LF, CR alone, a mark in front", "\xEF\xBB\xBFSitemap: https://example.com/a.xml\r\nSitemap: /b.xml\rUser-agent: *",
+       {"https://example.com/a.xml", "https://example.com/b.xml"}},
+      {"comments cut off, commented lines ignored",
+       "# Sitemap: https://example.com/old.xml\nSitemap: https://example.com/a.xml # main\n",
+       {"https://example.com/a.xml"}},
+      {"each once, in order",
+       "Sitemap: https://example.com/b.xml\nSitemap: https://example.com/a.xml\nSitemap: https://example.com/b.xml\n",
+       {"https://example.com/b.xml", "https://example.com/a.xml"}},
+      {"relative values resolved", "Sitemap: /s1.xml\nSitemap: s2.xml\nSitemap: //other.example.com/s3.xml\n",
+       {"https://example.com/s1.xml", "https://example.com/s2.xml", "https://other.example.com/s3.xml"}},
+      {"other fields and empty values",
+       "Sitemaps: https://example.com/x.xml\nSitemap:\nSitemap:   \nsite map: https://example.com/y.xml\nDisallow: /sitemap.xml\n",
+       {}},
+      {"an HTML page served for robots.txt", "<html>\n<body>Sitemap: https://example.com/a.xml</body>\n</html>", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RobotsSitemaps(c.robots, root), c.sitemaps) << c.name;
+  EXPECT_EQ(SiteDocument("https://example.com:8443", "robots.txt"), "https://example.com:8443/robots.txt");
+}
+
+// Fixed documents by address, every request recorded; safe for several threads.
+class Documents {
+ public:
+  explicit Documents(std::map<std::string, std::string> docs) : docs_(std::move(docs)) {}
+  DocumentFetcher Fetcher() {
+    return [this](std::string_view address) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      asked_.emplace_back(address);
+      const auto it = docs_.find(std::string(address));
+      if (it == docs_.end()) return FetchedDocument{{}, "HTTP 404"};
+      return FetchedDocument{ByteBlock(it->second.begin(), it->second.end()), {}};
+    };
+  }
+  std::vector<std::string> Asked() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return asked_;
+  }
+
+ private:
+  std::map<std::string, std::string> docs_;
+  std::mutex mutex_;
+  std::vector<std::string> asked_;
+};
+
+std::string Urlset(std::initializer_list<const char*> locs) {
+  std::string doc = "<urlset>";
+  for (const char* l : locs) doc += std::string("<url><loc>") + l + "</loc></url>";
+  return doc + "</urlset>";
+}
+std::string Index(const std::vector<std::string>& locs) {
+  std::string doc = "<sitemapindex>";
+  for (const std::string& l : locs) doc += "<sitemap><loc>" + l + "</loc></sitemap>";
+  return doc + "</sitemapindex>";
+}
+
+const LocationCodec kCodec{[](std::string_view b, unsigned) { return std::string(b); },
+                           [](std::string_view u) { return Text(u); }};
+
+HarvestControl Sequential() {
+  HarvestControl control;
+  control.parallel = 1;
+  return control;
+}
+
+// Two Sitemap lines, one an index: their rows in order, each once; a sitemap that
+// fails is skipped and named; /sitemap.xml is not asked for.
+TEST(SiteHarvest, RobotsSitemapsMergedInOrderWithoutDuplicates) {
+  Documents docs({
+      {"https://example.com/robots.txt",
+       "User-agent: *\nSitemap: https://example.com/posts.xml\nSitemap: /index.xml\nSitemap: /gone.xml\n"},
+      {"https://example.com/posts.xml", Urlset({"p1", "shared", "p2", "p1"})},
+      {"https://example.com/index.xml", Index({"https://example.com/c1.xml", "https://example.com/c2.xml"})},
+      {"https://example.com/c1.xml", Urlset({"shared", "c1"})},
+      {"https://example.com/c2.xml", Urlset({"p2", "c2", "c1"})},
+      {"https://example.com/sitemap.xml", Urlset({"not-this"})},
+  });
+  const SitemapHarvest h = HarvestSitemap("example.com", docs.Fetcher(), kCodec, Sequential());
+  EXPECT_EQ(h.fetchFailure, "");
+  EXPECT_FALSE(h.cancelled);
+  EXPECT_EQ(h.site, "https://example.com");
+  EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"p1", "shared", "p2", "c1", "c2"}));
+  EXPECT_EQ(h.matches.size(), 4u + 2u + 3u);  // the search results of every document, duplicates too
+  EXPECT_EQ(h.sitemaps, (std::vector<Text>{"https://example.com/posts.xml", "https://example.com/index.xml"}));
+  ASSERT_EQ(h.skippedChildren.size(), 1u);
+  EXPECT_EQ(h.skippedChildren[0].address, "https://example.com/gone.xml");
+  EXPECT_EQ(h.skippedChildren[0].cause, "HTTP 404");
+  EXPECT_EQ(docs.Asked(), (std::vector<std::string>{"https://example.com/robots.txt", "https://example.com/posts.xml",
+                                                    "https://example.com/index.xml", "https://example.com/gone.xml",
+                                                    "https://example.com/c1.xml", "https://example.com/c2.xml"}));
+}
+
+// Without a Sitemap line (or without robots.txt) the site's /sitemap.xml is taken;
+// when that fails too, the failure names both.
+TEST(SiteHarvest, SitemapXmlWhenRobotsNamesNone) {
+  const std::string sitemap = Urlset({"a", "b", "a"});
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> docs;
+    TextArray rows;
+    const char* failure;
+  } cases[] = {
+      {"robots.txt without Sitemap lines",
+       {{"http://example.com:8080/robots.txt", "User-agent: *\nDisallow:\n"},
+        {"http://example.com:8080/sitemap.xml", sitemap}},
+       {"a", "b"},
+       ""},
+      {"no robots.txt", {{"http://example.com:8080/sitemap.xml", sitemap}}, {"a", "b"}, ""},
+      {"neither",
+       {{"http://example.com:8080/robots.txt", "User-agent: *\n"}},
+       {},
+       "http://example.com:8080/robots.txt 里没有 Sitemap 行，http://example.com:8080/sitemap.xml 获取失败（HTTP 404）"},
+      {"neither, robots.txt missing too",
+       {},
+       {},
+       "http://example.com:8080/robots.txt 获取失败（HTTP 404），http://example.com:8080/sitemap.xml 获取失败（HTTP 404）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Documents docs(c.docs);
+    const SitemapHarvest h = HarvestSitemap("http://example.com:8080/", docs.Fetcher(), kCodec);
+    EXPECT_EQ(h.rows.ToTextArray(), c.rows);
+    EXPECT_EQ(h.fetchFailure, c.failure);
+    EXPECT_EQ(h.site, "http://example.com:8080");
+    EXPECT_EQ(h.sitemaps, h.rows.empty() ? std::vector<Text>{} : std::vector<Text>{"http://example.com:8080/sitemap.xml"});
+    EXPECT_EQ(docs.Asked(), (std::vector<std::string>{"http://example.com:8080/robots.txt",
+                                                      "http://example.com:8080/sitemap.xml"}));
+  }
+}
+
+// A document's address is fetched as it always was: no robots.txt, duplicates kept.
+TEST(SiteHarvest, DocumentAddressKeepsItsRows) {
+  Documents docs({{"https://example.com/sitemap.xml", Urlset({"a", "a", "b"})}});
+  const SitemapHarvest h = HarvestSitemap("https://example.com/sitemap.xml", docs.Fetcher(), kCodec);
+  EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"a", "a", "b"}));
+  EXPECT_EQ(h.site, "");
+  EXPECT_EQ(h.sitemaps, std::vector<Text>{"https://example.com/sitemap.xml"});
+  EXPECT_EQ(docs.Asked(), std::vector<std::string>{"https://example.com/sitemap.xml"});
+}
+
+std::vector<std::string> Children(int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back("c" + std::to_string(i));
+  return out;
+}
+
+// Progress one document at a time: the start, the index with its children known, each child.
+TEST(SiteHarvest, ProgressCountsDocumentsAsTheyBecomeKnown) {
+  std::map<std::string, std::string> map{{"top", Index(Children(3))}, {"c0", Urlset({"x"})}, {"c2", Urlset({"y"})}};
+  Documents docs(map);
+  std::vector<std::pair<std::size_t, std::size_t>> seen;
+  HarvestControl control = Sequential();
+  control.progress = [&](const HarvestProgress& p) { seen.emplace_back(p.done, p.total); };
+  const SitemapHarvest h = HarvestSitemap("top", docs.Fetcher(), kCodec, control);
+  EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"x", "y"}));
+  using P = std::vector<std::pair<std::size_t, std::size_t>>;
+  EXPECT_EQ(seen, (P{{0, 1}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));  // the missing child counts as done
+
+  // A site: robots.txt, then its two sitemaps, one an index of two.
+  Documents site({{"https://s.example/robots.txt", "Sitemap: /a.xml\nSitemap: /i.xml\n"},
+                  {"https://s.example/a.xml", Urlset({"a"})},
+                  {"https://s.example/i.xml", Index({"https://s.example/c.xml", "https://s.example/d.xml"})},
+                  {"https://s.example/c.xml", Urlset({"c"})},
+                  {"https://s.example/d.xml", Urlset({"d"})}});
+  seen.clear();
+  const SitemapHarvest s = HarvestSitemap("s.example", site.Fetcher(), kCodec, control);
+  EXPECT_EQ(s.rows.ToTextArray(), (TextArray{"a", "c", "d"}));
+  EXPECT_EQ(seen, (P{{0, 1}, {1, 3}, {2, 3}, {3, 5}, {4, 5}, {5, 5}}));
+}
+
+// A fetcher whose children wait until `width` of them are in flight, then all go on:
+// the harvest must have that many out at once, and never more.
+class Gate {
+ public:
+  explicit Gate(std::size_t width) : width_(width) {}
+  // Waits (bounded, so a harvest that fetches fewer at once fails instead of hanging).
+  void Enter() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++inFlight_;
+    maxInFlight_ = std::max(maxInFlight_, inFlight_);
+    if (++waiting_ == width_) {
+      waiting_ = 0;
+      ++round_;
+      changed_.notify_all();
+    } else {
+      const std::size_t round = round_;
+      if (!changed_.wait_for(lock, std::chrono::seconds(20), [&] { return round_ != round || open_; })) timedOut_ = true;
+    }
+  }
+  void Leave() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --inFlight_;
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  std::size_t maxInFlight() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return maxInFlight_;
+  }
+  bool timedOut() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return timedOut_;
+  }
+
+ private:
+  std::size_t width_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t inFlight_ = 0, maxInFlight_ = 0, waiting_ = 0, round_ = 0;
+  bool open_ = false, timedOut_ = false;
+};
+
+TEST(SiteHarvest, IndexChildrenFourAtOnceInTheIndexOrder) {
+  Gate gate(4);
+  const DocumentFetcher fetch = [&](std::string_view address) {
+    if (address == "top") return FetchedDocument{[] { const std::string d = Index(Children(12)); return ByteBlock(d.begin(), d.end()); }(), {}};
+    gate.Enter();
+    const std::string d = Urlset({(std::string(address) + "-a").c_str(), (std::string(address) + "-b").c_str()});
+    gate.Leave();
+    return FetchedDocument{ByteBlock(d.begin(), d.end()), {}};
+  };
+  const SitemapHarvest h = HarvestSitemap("top", fetch, kCodec);
+  EXPECT_FALSE(gate.timedOut());
+  EXPECT_EQ(gate.maxInFlight(), 4u);
+  TextArray expected;
+  for (const std::string& c : Children(12)) {
+    expected.push_back(c + "-a");
+    expected.push_back(c + "-b");
+  }
+  EXPECT_EQ(h.rows.ToTextArray(), expected);
+}
+
+// A cancel while four children are in flight: they finish, none more is asked for,
+// and the harvest comes back cancelled with nothing in it.
+TEST(SiteHarvest, CancelStartsNoFurtherRequest) {
+  HarvestCancel cancel;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t entered = 0;
+  bool released = false;
+  std::vector<std::string> asked;
+  const DocumentFetcher fetch = [&](std::string_view address) {
+    std::unique_lock<std::mutex> lock(mutex);
+    asked.emplace_back(address);
+    if (address == "top") {
+      const std::string d = Index(Children(12));
+      return FetchedDocument{ByteBlock(d.begin(), d.end()), {}};
+    }
+    if (++entered == 4) {
+      cancel.Cancel();  // as the user does while the four are out
+      released = true;
+      changed.notify_all();
+    }
+    changed.wait(lock, [&] { return released; });
+    const std::string d = Urlset({"x"});
+    return FetchedDocument{ByteBlock(d.begin(), d.end()), {}};
+  };
+  std::vector<HarvestProgress> seen;
+  HarvestControl control;
+  control.cancel = &cancel;
+  control.progress = [&](const HarvestProgress& p) { seen.push_back(p); };
+  const SitemapHarvest h = HarvestSitemap("top", fetch, kCodec, control);
+  EXPECT_TRUE(h.cancelled);
+  EXPECT_TRUE(h.rows.empty());
+  EXPECT_TRUE(h.matches.empty());
+  EXPECT_TRUE(h.skippedChildren.empty());
+  EXPECT_EQ(h.fetchFailure, "");
+  EXPECT_EQ(asked.size(), 5u);  // the index and the four in flight
+  ASSERT_EQ(seen.size(), 2u);   // the start and the index; nothing after the cancel
+  EXPECT_EQ(seen[1].done, 1u);
+  EXPECT_EQ(seen[1].total, 13u);
+}
+
+TEST(SiteHarvest, CancelBeforeTheStartFetchesNothing) {
+  HarvestCancel cancel;
+  cancel.Cancel();
+  Documents docs(std::map<std::string, std::string>{{"https://example.com/robots.txt", "Sitemap: /a.xml\n"}});
+  HarvestControl control;
+  control.cancel = &cancel;
+  const SitemapHarvest h = HarvestSitemap("example.com", docs.Fetcher(), kCodec, control);
+  EXPECT_TRUE(h.cancelled);
+  EXPECT_EQ(h.site, "https://example.com");
+  EXPECT_TRUE(docs.Asked().empty());
+}
+
+// Running out of memory on a fetching thread comes out of the harvest, after its
+// threads are done, where the download turns it into a failure.
+TEST(SiteHarvest, ExceptionOnAFetchingThreadComesOut) {
+  std::atomic<int> calls{0};
+  const DocumentFetcher fetch = [&](std::string_view address) -> FetchedDocument {
+    ++calls;
+    if (address == "top") {
+      const std::string d = Index(Children(9));
+      return FetchedDocument{ByteBlock(d.begin(), d.end()), {}};
+    }
+    if (address == "c2") throw std::bad_alloc();
+    const std::string d = Urlset({"x"});
+    return FetchedDocument{ByteBlock(d.begin(), d.end()), {}};
+  };
+  EXPECT_THROW((void)HarvestSitemap("top", fetch, kCodec), std::bad_alloc);
+  EXPECT_LE(calls.load(), 10);
+}
+
+}  // namespace
