@@ -1,51 +1,137 @@
-// The fetch's thread and its result on the UI thread.
+// The fetch's thread, its progress on the button, the cancel, and its result on the UI thread.
 #include "app/SitemapButton_win.h"
 
 #include <windows.h>
 
-#include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "base/Messages.h"
 #include "base/Settings.h"
+#include "intake/DroppedFiles.h"
 #include "intake/SitemapDownload.h"
 #include "intake/SitemapOutcome.h"
 #include "ui/MainWindow_win.h"
 #include "ui/UiThread_win.h"
 
+namespace {
+
+constexpr std::string_view kCaptionFetch = "获取数据";
+constexpr std::string_view kCaptionCancel = "取消 ";
+
+Text CancelCaption(const HarvestProgress& p) {
+  return ConcatText(kCaptionCancel, std::to_string(p.done), "/", std::to_string(p.total));
+}
+
+}  // namespace
+
+// The latest progress of one fetch, handed from its threads to the UI thread: one post
+// waits at a time, however fast the documents come, and it shows the newest counts.
+struct SitemapButton::ProgressMailbox {
+  std::mutex mutex;
+  HarvestProgress latest;
+  bool posted = false;
+};
+
 void SitemapButton::Press() {
-  if (inProgress_ || !window_) return;
-  inProgress_ = true;
-  window_->EnableFetchButton(false);
+  if (!window_) return;
+  if (current_) {
+    Cancel();
+    return;
+  }
+  Start(Source{window_->SitemapAddressText(), {}});
+}
+
+void SitemapButton::PressFromBox() {
+  if (!current_) Press();
+}
+
+void SitemapButton::FetchDroppedFiles(const std::vector<std::wstring>& paths) {
+  if (!window_) return;
+  Cancel();
+  Start(Source{{}, paths});
+}
+
+void SitemapButton::Cancel() {
+  if (!current_) return;
+  current_->cancel->Cancel();
+  current_.reset();
+  ShowIdle();
+}
+
+void SitemapButton::ShowIdle() {
+  if (!window_) return;
+  window_->SetFetchCaption(kCaptionFetch);
+  window_->EnableStartButton(true);
+}
+
+void SitemapButton::Start(Source source) {
+  const std::uint64_t id = nextId_++;
+  auto cancel = std::make_shared<HarvestCancel>();
+  auto mailbox = std::make_shared<ProgressMailbox>();
+  const bool fromBox = source.files.empty();
+  current_ = Current{id, cancel, fromBox};
+  window_->SetFetchCaption(CancelCaption({0, 1}));
   window_->EnableStartButton(false);
-  const Text address = window_->SitemapAddressText();
-  auto work = [this, address] {
+
+  auto harvest = [this, id, cancel, mailbox, source = std::move(source), fromBox] {
+    HarvestControl control;
+    control.cancel = cancel.get();
+    control.progress = [this, id, mailbox](const HarvestProgress& p) {
+      std::lock_guard<std::mutex> lock(mailbox->mutex);
+      mailbox->latest = p;
+      if (mailbox->posted) return;
+      // Never waits for the UI thread; a post that fails leaves the caption a step behind.
+      mailbox->posted = PostToUiThread([this, id, mailbox] { ShowProgress(id, *mailbox); });
+    };
+    return fromBox ? DownloadSitemap(source.address, control) : HarvestDroppedFiles(source.files, control);
+  };
+  ++running_;
+  auto work = [this, id, harvest] {
     try {
-      auto harvest = std::make_shared<SitemapHarvest>(DownloadSitemap(address));
+      auto result = std::make_shared<SitemapHarvest>(harvest());
       // A full queue is waited out for a while; once the window, and with it the
       // dispatcher, is gone the result is dropped.
       for (int attempt = 0; attempt < 100; ++attempt) {
-        if (PostToUiThread([this, harvest] { Apply(*harvest); })) return;
-        if (!UiDispatcherRunning()) return;
+        if (PostToUiThread([this, id, result] { Apply(id, *result); })) break;
+        if (!UiDispatcherRunning()) break;
         ::Sleep(50);
       }
     } catch (...) {
       // Out of memory on this thread: nothing may be thrown out of it.
     }
+    --running_;
   };
   try {
     std::thread(work).detach();
   } catch (...) {
     // No thread to be had: fetch here, as before, rather than not at all.
-    SitemapHarvest harvest = DownloadSitemap(address);
-    Apply(harvest);
+    SitemapHarvest result = harvest();
+    --running_;
+    Apply(id, result);
   }
 }
 
+void SitemapButton::ShowProgress(std::uint64_t job, ProgressMailbox& mailbox) {
+  HarvestProgress p;
+  {
+    std::lock_guard<std::mutex> lock(mailbox.mutex);
+    p = mailbox.latest;
+    mailbox.posted = false;
+  }
+  // A fetch cancelled or applied meanwhile shows nothing.
+  if (!window_ || !current_ || current_->id != job) return;
+  window_->SetFetchCaption(CancelCaption(p));
+}
+
 // In the order a fetch has always ended: rows, messages, setting.
-void SitemapButton::Apply(SitemapHarvest& harvest) {
+void SitemapButton::Apply(std::uint64_t job, SitemapHarvest& harvest) {
+  // The result of a fetch cancelled (or replaced by a drop) is dropped unseen.
+  if (!current_ || current_->id != job || harvest.cancelled) return;
+  const bool fromBox = current_->fromBox;
   if (!window_) {
-    inProgress_ = false;
+    current_.reset();
     return;
   }
   UrlList& rows = window_->rows();
@@ -65,10 +151,12 @@ void SitemapButton::Apply(SitemapHarvest& harvest) {
   }
   count = static_cast<std::size_t>(rows.RowCount());
   ShowMessage(SitemapCountMessage(count, harvest));
-  inProgress_ = false;
-  // The boxes are modal, but the window may have been closed from outside meanwhile.
+  // The boxes are modal, but the window may have been closed from outside meanwhile, or
+  // a drop have started another fetch.
+  if (!current_ || current_->id != job) return;
+  current_.reset();
   if (!window_) return;
-  WriteSetting(kKeyXmlUrl, window_->SitemapAddressText());
-  window_->EnableFetchButton(true);
-  window_->EnableStartButton(true);
+  // The box keeps what the user typed, a site's address too; a drop leaves it alone.
+  if (fromBox) WriteSetting(kKeyXmlUrl, window_->SitemapAddressText());
+  ShowIdle();
 }

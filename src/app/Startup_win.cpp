@@ -8,9 +8,11 @@
 #include "base/Messages.h"
 #include "base/Settings.h"
 #include "base/WinHandles_win.h"
+#include "intake/DroppedFiles.h"
 #include "intake/UrlFile.h"
 #include "memmodule/SkinAttach.h"
 #include "submit/ProgramServices.h"
+#include "ui/Clipboard_win.h"
 #include "ui/Instructions.h"
 #include "ui/MainWindow_win.h"
 #include "ui/UiThread_win.h"
@@ -35,6 +37,10 @@ class ProgramWindow {
     handlers.onFetch = [this] {
       if (!app_.batch.Running()) app_.sitemap.Press();
     };
+    handlers.onSitemapEnter = [this] {
+      if (!app_.batch.Running()) app_.sitemap.PressFromBox();
+    };
+    handlers.onPaste = [this] { OnPaste(); };
     handlers.onHelp = [] { ShowInstructions(); };
     handlers.onFilesDropped = [this](const std::vector<std::wstring>& paths) { OnFilesDropped(paths); };
     handlers.rowSucceeded = &RowNeedsNoRetry;
@@ -66,14 +72,39 @@ class ProgramWindow {
     StopUiDispatcher();
   }
 
-  void OnFilesDropped(const std::vector<std::wstring>& paths) {
-    if (!window_) return;
+  // A new list replaces the old one, unless a batch works on it; it also takes the place
+  // of a fetch that runs (the latest source wins).
+  [[nodiscard]] bool ListMayChange() {
+    if (!window_) return false;
     // The list stands still while a batch works on it.
     if (app_.batch.Running()) {
       ShowMessage(kDropRefused, kMessageInformation);
+      return false;
+    }
+    return true;
+  }
+
+  void OnFilesDropped(const std::vector<std::wstring>& paths) {
+    if (!ListMayChange()) return;
+    // A drop that holds a sitemap runs as a fetch (its index's children come over the
+    // network); text files are read here, as they always were.
+    if (DropHoldsSitemap(paths)) {
+      app_.sitemap.FetchDroppedFiles(paths);
       return;
     }
+    app_.sitemap.Cancel();
     window_->rows().Replace(ReadDroppedFiles(paths));
+  }
+
+  // The clipboard's text, one row per line as a dropped file's; no message.
+  void OnPaste() {
+    if (!ListMayChange()) return;
+    const std::optional<std::wstring> text = ClipboardUnicodeText(window_->hwnd());
+    if (!text) return;
+    app_.sitemap.Cancel();
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    window_->rows().Replace(
+        RowsOfPastedText(std::u16string_view(reinterpret_cast<const char16_t*>(text->data()), text->size())));
   }
 
   AppState& app_;

@@ -60,3 +60,26 @@ GunzipResult Gunzip(std::string_view compressed, std::size_t limit) {
   }
   return result;
 }
+
+GunzipResult GunzipStart(std::string_view compressed, std::size_t limit) {
+  GunzipResult result;
+  if (!LooksGzipped(compressed) || limit == 0) return result;
+  try {
+    InflateStream stream;
+    if (!stream.open) return result;
+    z_stream& z = stream.z;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    z.avail_in = static_cast<uInt>(compressed.size());
+    result.bytes.resize(limit);
+    z.next_out = result.bytes.data();
+    z.avail_out = static_cast<uInt>(limit);
+    // One call inflates all it can: it stops when the output is full or the input runs out.
+    const int rc = inflate(&z, Z_SYNC_FLUSH);
+    result.bytes.resize(limit - z.avail_out);
+    result.ok = rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR;
+    if (!result.ok) result.bytes.clear();
+  } catch (...) {
+    return GunzipResult{};
+  }
+  return result;
+}

@@ -21,3 +21,8 @@ struct GunzipResult {
 // Inflates every gzip member in turn. A stream that ends before its last member's end,
 // or is damaged anywhere, is refused whole: a part of a sitemap is no sitemap.
 [[nodiscard]] GunzipResult Gunzip(std::string_view compressed, std::size_t limit = kMaxInflatedBytes);
+
+// The first bytes a gzip stream inflates to, at most limit of them, from as much of the
+// stream as is given (the start of a file will do); not ok when the bytes are no gzip
+// data or damaged before that much came out.
+[[nodiscard]] GunzipResult GunzipStart(std::string_view compressed, std::size_t limit);

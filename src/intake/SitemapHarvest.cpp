@@ -99,14 +99,16 @@ class Harvester {
   // One document fetched and searched and counted as done; an index's children are
   // counted as known with it when they will be fetched.
   DocumentRead Read(std::string_view address, bool followsIndex) {
-    DocumentRead read;
     ByteBlock body;
-    read.cause = Fetch(address, body);
-    if (read.cause.empty()) read.found = ExtractLocations(body, codec_);
-    body = ByteBlock();
-    const bool childrenFollow = followsIndex && read.cause.empty() && read.found.isIndex;
-    Finished(childrenFollow ? read.found.locations.size() : 0);
-    return read;
+    Text cause = Fetch(address, body);
+    return Search(std::move(cause), body, followsIndex);
+  }
+
+  // The same for a document already in hand (gzip or plain).
+  DocumentRead ReadBody(ByteBlock& body, bool followsIndex) {
+    Text cause;
+    if (!Inflate(body)) cause = "gzip 数据无法解压";
+    return Search(std::move(cause), body, followsIndex);
   }
 
   // A document done, and the documents it makes known.
@@ -230,6 +232,16 @@ class Harvester {
     std::vector<std::thread> threads;
   };
 
+  DocumentRead Search(Text cause, ByteBlock& body, bool followsIndex) {
+    DocumentRead read;
+    read.cause = std::move(cause);
+    if (read.cause.empty()) read.found = ExtractLocations(body, codec_);
+    body = ByteBlock();
+    const bool childrenFollow = followsIndex && read.cause.empty() && read.found.isIndex;
+    Finished(childrenFollow ? read.found.locations.size() : 0);
+    return read;
+  }
+
   // With mutex_ held, so the calls never overlap and the counts never go back.
   void Report() {
     if (control_.progress && !Cancelled()) control_.progress(progress_);
@@ -273,9 +285,8 @@ void AddSitemap(DocumentRead& top, Harvester& harvester, SitemapHarvest& harvest
   });
 }
 
-// A sitemap's address: the document and, for an index, its children.
-void HarvestDocument(std::string_view address, Harvester& harvester, SitemapHarvest& harvest) {
-  DocumentRead top = harvester.Read(address, true);
+// A sitemap read (or not) from its address or given whole: it and, for an index, its children.
+void HarvestDocument(std::string_view address, DocumentRead& top, Harvester& harvester, SitemapHarvest& harvest) {
   if (!top.cause.empty()) {
     harvest.fetchFailure = std::move(top.cause);
     return;
@@ -322,6 +333,17 @@ void HarvestSite(const Text& root, Harvester& harvester, SitemapHarvest& harvest
   AddSitemap(read, harvester, harvest, rows);
 }
 
+// A cancelled harvest tells nothing but that.
+SitemapHarvest Finish(SitemapHarvest& harvest, const Harvester& harvester) {
+  if (harvester.Cancelled()) {
+    SitemapHarvest cancelled;
+    cancelled.cancelled = true;
+    cancelled.site = harvest.site;
+    return cancelled;
+  }
+  return std::move(harvest);
+}
+
 }  // namespace
 
 SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& fetch, const LocationCodec& codec,
@@ -331,15 +353,20 @@ SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& f
   harvester.Start();
   const Text root = SiteRoot(address);
   if (root.empty()) {
-    HarvestDocument(address, harvester, harvest);
+    DocumentRead top = harvester.Read(address, true);
+    HarvestDocument(address, top, harvester, harvest);
   } else {
     HarvestSite(root, harvester, harvest);
   }
-  if (harvester.Cancelled()) {
-    SitemapHarvest cancelled;
-    cancelled.cancelled = true;
-    cancelled.site = harvest.site;
-    return cancelled;
-  }
-  return harvest;
+  return Finish(harvest, harvester);
+}
+
+SitemapHarvest HarvestSitemapBody(std::string_view name, ByteBlock body, const DocumentFetcher& fetch,
+                                  const LocationCodec& codec, const HarvestControl& control) {
+  SitemapHarvest harvest;
+  Harvester harvester(fetch, codec, control);
+  harvester.Start();
+  DocumentRead top = harvester.ReadBody(body, true);
+  HarvestDocument(name, top, harvester, harvest);
+  return Finish(harvest, harvester);
 }

@@ -71,3 +71,9 @@ struct SitemapHarvest {
 // site's /sitemap.xml is taken, and when that fails too, fetchFailure says so.
 [[nodiscard]] SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& fetch,
                                             const LocationCodec& codec, const HarvestControl& control = {});
+
+// The same for a sitemap already in hand, a dropped file's bytes (plain or gzip): name
+// stands for its address in what the harvest tells (sitemaps); an index's children are
+// fetched as they are for a fetched index.
+[[nodiscard]] SitemapHarvest HarvestSitemapBody(std::string_view name, ByteBlock body, const DocumentFetcher& fetch,
+                                                const LocationCodec& codec, const HarvestControl& control = {});

@@ -18,20 +18,39 @@ Text SitemapFailureText(const SitemapHarvest& harvest) {
 
 Text SitemapCountText(std::size_t rows) { return ConcatText("成功匹配:", std::to_string(rows), "条"); }
 
-Text SkippedChildrenText(const SitemapHarvest& harvest) {
-  const auto& skipped = harvest.skippedChildren;
-  if (skipped.empty()) return {};
-  Text text = ConcatText("以下 ", std::to_string(skipped.size()), " 个子sitemap获取失败，已跳过：");
-  for (std::size_t i = 0; i < skipped.size() && i < kSkippedNamed; ++i) {
-    text += ConcatText("\r\n", skipped[i].address, "（", skipped[i].cause, "）");
-  }
-  if (skipped.size() > kSkippedNamed) {
-    text += ConcatText("\r\n……另有 ", std::to_string(skipped.size() - kSkippedNamed), " 个");
-  }
+namespace {
+
+// "\r\nA\r\nB…": at most kSkippedNamed of the texts, then how many more there are.
+template <typename Name>
+Text NamedLines(std::size_t count, Name&& name) {
+  Text text;
+  for (std::size_t i = 0; i < count && i < kSkippedNamed; ++i) text += ConcatText("\r\n", name(i));
+  if (count > kSkippedNamed) text += ConcatText("\r\n……另有 ", std::to_string(count - kSkippedNamed), " 个");
   return text;
 }
 
+}  // namespace
+
+Text SkippedChildrenText(const SitemapHarvest& harvest) {
+  const auto& skipped = harvest.skippedChildren;
+  if (skipped.empty()) return {};
+  return ConcatText("以下 ", std::to_string(skipped.size()), " 个子sitemap获取失败，已跳过：",
+                    NamedLines(skipped.size(), [&](std::size_t i) {
+                      return ConcatText(skipped[i].address, "（", skipped[i].cause, "）");
+                    }));
+}
+
+Text SitemapSourcesText(const SitemapHarvest& harvest) {
+  const auto& used = harvest.sitemaps;
+  if (harvest.site.empty() || used.empty()) return {};
+  return ConcatText("来自以下 ", std::to_string(used.size()), " 个sitemap：",
+                    NamedLines(used.size(), [&](std::size_t i) { return used[i]; }));
+}
+
 Text SitemapCountMessage(std::size_t rows, const SitemapHarvest& harvest) {
-  const Text skipped = SkippedChildrenText(harvest);
-  return skipped.empty() ? SitemapCountText(rows) : ConcatText(SitemapCountText(rows), "\r\n", skipped);
+  Text text = SitemapCountText(rows);
+  for (const Text& part : {SitemapSourcesText(harvest), SkippedChildrenText(harvest)}) {
+    if (!part.empty()) text += ConcatText("\r\n", part);
+  }
+  return text;
 }

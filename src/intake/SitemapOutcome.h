@@ -15,5 +15,9 @@
 // The children of an index that could not be fetched, at most 20 named, the rest
 // counted; empty when there were none.
 [[nodiscard]] Text SkippedChildrenText(const SitemapHarvest& harvest);
-// The window's count message: the count, then the skipped children on lines of their own.
+// For a harvest of a site, the sitemaps whose locations were read, at most 20 named,
+// the rest counted; empty for a harvest of one sitemap's address.
+[[nodiscard]] Text SitemapSourcesText(const SitemapHarvest& harvest);
+// The window's count message: the count, then the sitemaps a site's harvest used and
+// the skipped children, each on lines of their own.
 [[nodiscard]] Text SitemapCountMessage(std::size_t rows, const SitemapHarvest& harvest);

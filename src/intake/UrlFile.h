@@ -34,6 +34,13 @@ class PackedRowSink final : public UrlRowSink {
 // file, or one an editor holds open, still reads. Any Unicode path.
 bool ReadUrlFile(const std::wstring& path, UrlRowSink& sink);
 
+// The same for a file's bytes already read.
+void ReadUrlBytes(std::string_view bytes, UrlRowSink& sink);
+
 // The rows of every file dropped at once, one file after another; a file that cannot
 // be opened gives none, and running out of memory keeps the rows read until then.
 [[nodiscard]] PackedTexts ReadDroppedFiles(const std::vector<std::wstring>& paths);
+
+// The rows of a pasted text (see PastedRows), a character GBK lacks percent-encoded from
+// its UTF-8 bytes as in a dropped file; none when memory runs out.
+[[nodiscard]] PackedTexts RowsOfPastedText(std::u16string_view text);

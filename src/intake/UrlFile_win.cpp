@@ -6,13 +6,18 @@
 #include "base/Files.h"
 #include "intake/ImportText.h"
 #include "intake/ImportTextCodec.h"
+#include "intake/PastedText.h"
 
 bool ReadUrlFile(const std::wstring& path, UrlRowSink& sink) {
   const FileHandle file = OpenFile(path, 1, 1);
   if (!file) return false;
   const ByteBlock block = ReadWholeBytes(file);
   CloseFile(file);
-  const std::string_view bytes(reinterpret_cast<const char*>(block.data()), block.size());
+  ReadUrlBytes(std::string_view(reinterpret_cast<const char*>(block.data()), block.size()), sink);
+  return true;
+}
+
+void ReadUrlBytes(std::string_view bytes, UrlRowSink& sink) {
   const ImportLayout layout = DetectImportLayout(bytes);
   const std::string_view body = ImportBody(bytes, layout);
 
@@ -46,7 +51,6 @@ bool ReadUrlFile(const std::wstring& path, UrlRowSink& sink) {
                        [&](std::u16string_view utf16) { insert(GbkFromUtf16(utf16)); });
       break;
   }
-  return true;
 }
 
 PackedTexts ReadDroppedFiles(const std::vector<std::wstring>& paths) {
@@ -60,4 +64,12 @@ PackedTexts ReadDroppedFiles(const std::vector<std::wstring>& paths) {
     // Out of memory (a file of hundreds of millions of lines): the rows made so far stay.
   }
   return rows;
+}
+
+PackedTexts RowsOfPastedText(std::u16string_view text) {
+  try {
+    return PastedRows(text, [](std::u16string_view units) { return GbkFromUtf16(units); });
+  } catch (...) {
+    return {};  // out of memory: nothing pasted rather than a part of it
+  }
 }

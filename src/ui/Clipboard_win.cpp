@@ -1,5 +1,5 @@
-// The clipboard's Unicode text, written through the W-side format so that any
-// program pastes the Chinese text right.
+// The clipboard's Unicode text, written and read through the W-side format so that
+// the Chinese text goes right both ways.
 #include "ui/Clipboard_win.h"
 
 #include <cstring>
@@ -50,4 +50,27 @@ bool CopyTextToClipboard(HWND owner, std::string_view text) {
   if (!::SetClipboardData(CF_UNICODETEXT, memory.get())) return false;
   (void)memory.release();  // the clipboard owns it now
   return true;
+}
+
+std::optional<std::wstring> ClipboardUnicodeText(HWND owner) {
+  if (!::IsClipboardFormatAvailable(CF_UNICODETEXT)) return std::nullopt;
+  const OpenedClipboard clipboard(owner);
+  if (!clipboard) return std::nullopt;
+  // Owned by the clipboard: only locked here, never freed.
+  const HANDLE memory = ::GetClipboardData(CF_UNICODETEXT);
+  if (!memory) return std::nullopt;
+  const auto* at = static_cast<const wchar_t*>(::GlobalLock(memory));
+  if (!at) return std::nullopt;
+  // The text ends at its zero, or at the block's end when a program left the zero out.
+  const std::size_t capacity = ::GlobalSize(memory) / sizeof(wchar_t);
+  std::size_t length = 0;
+  while (length < capacity && at[length] != L'\0') ++length;
+  std::optional<std::wstring> text;
+  try {
+    text.emplace(at, length);
+  } catch (...) {
+    text.reset();
+  }
+  ::GlobalUnlock(memory);
+  return text;
 }

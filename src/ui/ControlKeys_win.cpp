@@ -48,6 +48,10 @@ bool HandleKey(HWND control, const ControlKeys& keys, UINT msg, WPARAM key) {
         Run(keys.onCopy);
         return true;
       }
+      if (keys.onPaste && key == 'V' && CtrlOnly()) {
+        Run(keys.onPaste);
+        return true;
+      }
       if (keys.onMenu && key == VK_APPS) {
         Run(keys.onMenu);
         return true;
@@ -66,9 +70,10 @@ bool HandleKey(HWND control, const ControlKeys& keys, UINT msg, WPARAM key) {
       return keys.onMenu && key == VK_F10 && Held(VK_SHIFT);
     case WM_CHAR:
       // The characters of the keys handled above: no beep, no typed tab or line end, and
-      // no type-ahead search in the list for Ctrl+C.
+      // no type-ahead search in the list for Ctrl+C and Ctrl+V.
       if (key == '\t') return true;
       if (keys.isBox && (key == '\r' || key == '\n' || key == 0x01)) return true;
+      if (keys.onPaste && key == 0x16) return true;
       return keys.onCopy && key == 0x03;
     default:
       return false;

@@ -12,6 +12,7 @@ struct ControlKeys {
   bool isBox = false;             // an edit box: Ctrl+A selects all, Enter runs onEnter
   std::function<void()> onEnter;  // a box's Enter; empty: Enter does nothing
   std::function<void()> onCopy;   // Ctrl+C
+  std::function<void()> onPaste;  // Ctrl+V
   std::function<void()> onMenu;   // the menu key and Shift+F10
 };
 

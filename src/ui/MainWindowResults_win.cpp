@@ -1,24 +1,34 @@
 // The main window's result actions and keyboard: the list's context menu and cell
-// tips, Tab through the controls, Enter and Ctrl+A in the boxes, the list's copy key,
-// and the focus kept across activations.
+// tips, Tab through the controls, Enter and Ctrl+A in the boxes, the list's copy and
+// paste keys, and the focus kept across activations.
 #include "ui/MainWindow_win.h"
 
 bool MainWindow::AttachResultParts() {
-  resultsMenu_.Attach(hwnd_, urlList_.hwnd(), rows_, handlers_.rowSucceeded);
+  ResultsMenu::OwnerActions actions;
+  actions.paste = handlers_.onPaste;
+  actions.checkOnly = handlers_.onCheckOnly;
+  actions.checkAllowed = handlers_.checkOnlyAllowed;
+  resultsMenu_.Attach(hwnd_, urlList_.hwnd(), rows_, handlers_.rowSucceeded, std::move(actions));
   // In the order the controls were made, which is the Tab order.
   const HWND controls[] = {endpointEdit_, sitemapEdit_, fetchButton_, urlList_.hwnd(), startButton_, helpButton_};
   static_assert(std::size(controls) == std::tuple_size_v<decltype(keys_)>);
   ControlKeys& endpointKeys = keys_[0];
   ControlKeys& sitemapKeys = keys_[1];
   ControlKeys& listKeys = keys_[3];
-  // Enter in the sitemap box is a press of the fetch button (while that can be pressed);
-  // in the endpoint box it does nothing, so a batch never starts by accident.
+  // Enter in the sitemap box fetches (the handler given decides, or else a press of the
+  // fetch button while that can be pressed); in the endpoint box it does nothing, so a
+  // batch never starts by accident.
   endpointKeys.isBox = true;
   sitemapKeys.isBox = true;
   sitemapKeys.onEnter = [this] {
-    if (::IsWindowEnabled(fetchButton_)) OnCommand(kIdFetchButton, BN_CLICKED);
+    if (handlers_.onSitemapEnter) {
+      handlers_.onSitemapEnter();
+    } else if (::IsWindowEnabled(fetchButton_)) {
+      OnCommand(kIdFetchButton, BN_CLICKED);
+    }
   };
   listKeys.onCopy = [this] { resultsMenu_.CopySelectedUrl(); };
+  if (handlers_.onPaste) listKeys.onPaste = handlers_.onPaste;
   listKeys.onMenu = [this] {
     ::SendMessageW(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(urlList_.hwnd()), static_cast<LPARAM>(-1));
   };

@@ -171,6 +171,7 @@ bool MainWindow::CreateControls() {
   sitemapLabel_ = make(L"STATIC", "XML 地址：", SS_LEFTNOWORDWRAP, WS_EX_TRANSPARENT, 20, 44, 60, 20, kIdSitemapLabel);
   sitemapEdit_ = make(L"EDIT", "", kEdit, WS_EX_CLIENTEDGE, 80, 44, 300, 20, kIdSitemapEdit);
   fetchButton_ = make(L"BUTTON", "获取数据", kButton, 0, 380, 44, 100, 20, kIdFetchButton);
+  fetchCaption_ = "获取数据";
   if (!urlList_.Create(hwnd_, kIdUrlList, 12, 70, 470, 200, font, rows_)) return false;
   startButton_ = make(L"BUTTON", "启动", kButton, 0, 42, 280, 152, 32, kIdStartButton);
   startCaption_ = "启动";
@@ -266,6 +267,12 @@ void MainWindow::SetStartCaption(std::string_view text) {
   if (text == startCaption_) return;
   startCaption_ = Text(text);
   ::SetWindowTextW(startButton_, WideFromText(text).c_str());
+}
+
+void MainWindow::SetFetchCaption(std::string_view text) {
+  if (text == fetchCaption_) return;
+  fetchCaption_ = Text(text);
+  ::SetWindowTextW(fetchButton_, WideFromText(text).c_str());
 }
 
 void MainWindow::ShowTaskbarProgress(int done, int total) {

@@ -29,6 +29,14 @@ struct MainWindowHandlers {
   std::function<void()> onStart;               // the start button ("启动")
   std::function<void()> onFetch;               // the fetch button ("获取数据")
   std::function<void()> onHelp;                // the instructions button ("说明")
+  // Enter in the sitemap box; empty: a press of the fetch button while it can be pressed.
+  std::function<void()> onSitemapEnter;
+  // The list's paste (Ctrl+V and "粘贴网址"); the handler reads the clipboard itself.
+  std::function<void()> onPaste;
+  // "只校验（不推送）" in the list's menu, offered while the list has rows and
+  // checkOnlyAllowed (when given) says a check could start.
+  std::function<void()> onCheckOnly;
+  std::function<bool()> checkOnlyAllowed;
   // Files dropped on the window (once the drop target is registered), full paths.
   std::function<void(const std::vector<std::wstring>&)> onFilesDropped;
   RowSucceededTest rowSucceeded;               // which column-2 texts need no retry
@@ -68,6 +76,8 @@ class MainWindow final : public UrlList::Observer {
   void EnableStartButton(bool enable);
   // The start button's caption ("启动", or the stop with the batch's progress).
   void SetStartCaption(std::string_view text);
+  // The fetch button's caption ("获取数据", or the cancel with the fetch's progress).
+  void SetFetchCaption(std::string_view text);
   // The batch's progress on the taskbar button; a total of 0 takes it off.
   void ShowTaskbarProgress(int done, int total);
 
@@ -120,6 +130,7 @@ class MainWindow final : public UrlList::Observer {
   TaskbarProgress taskbar_;
   FileDropTarget dropTarget_;
   Text startCaption_;
+  Text fetchCaption_;
 
   // A fill of many rows is shown in one step once the filling handler has returned.
   bool listSyncPosted_ = false;

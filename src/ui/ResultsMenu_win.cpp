@@ -19,22 +19,27 @@ void DestroyMenuHandle(HMENU menu) { ::DestroyMenu(menu); }
 using UniqueMenu = UniqueHandle<HMENU, DestroyMenuHandle>;
 
 struct Item {
-  int id;
+  int id;  // 0: a separator
   const char* caption;
 };
 constexpr Item kItems[] = {
     {ResultsMenu::kIdCopyUrl, "复制网址"},
     {ResultsMenu::kIdCopyUnsuccessful, "复制未成功的网址"},
     {ResultsMenu::kIdExportResults, "导出结果…"},
+    {0, nullptr},
+    {ResultsMenu::kIdPasteUrls, "粘贴网址"},
+    {ResultsMenu::kIdCheckOnly, "只校验（不推送）"},
 };
 
 }  // namespace
 
-void ResultsMenu::Attach(HWND owner, HWND list, const UrlList& rows, RowSucceededTest succeeded) {
+void ResultsMenu::Attach(HWND owner, HWND list, const UrlList& rows, RowSucceededTest succeeded,
+                         OwnerActions actions) {
   owner_ = owner;
   list_ = list;
   rows_ = &rows;
   succeeded_ = std::move(succeeded);
+  actions_ = std::move(actions);
 }
 
 int ResultsMenu::SelectedRow() const {
@@ -57,8 +62,19 @@ void ResultsMenu::Show(LPARAM screenPoint) const {
   const UniqueMenu menu(::CreatePopupMenu());
   if (!menu) return;
   const std::vector<ResultRow> rows = rows_->Rows();
-  const bool enabled[] = {SelectedRow() >= 0, HasUnsuccessfulRow(rows, succeeded_), !rows.empty()};
+  const bool canCheck = actions_.checkOnly && !rows.empty() && (!actions_.checkAllowed || actions_.checkAllowed());
+  const bool enabled[] = {SelectedRow() >= 0,
+                          HasUnsuccessfulRow(rows, succeeded_),
+                          !rows.empty(),
+                          false,
+                          actions_.paste && ::IsClipboardFormatAvailable(CF_UNICODETEXT),
+                          canCheck};
+  static_assert(std::size(enabled) == std::size(kItems));
   for (std::size_t i = 0; i < std::size(kItems); ++i) {
+    if (kItems[i].id == 0) {
+      ::AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
     const UINT flags = MF_STRING | (enabled[i] ? MF_ENABLED : MF_GRAYED);
     ::AppendMenuW(menu.get(), flags, static_cast<UINT_PTR>(kItems[i].id), WideFromText(kItems[i].caption).c_str());
   }
@@ -78,6 +94,12 @@ bool ResultsMenu::RunCommand(int id) const {
       return true;
     case kIdExportResults:
       if (rows_ && rows_->RowCount() > 0) ExportResults(owner_, rows_->Rows());
+      return true;
+    case kIdPasteUrls:
+      if (actions_.paste) actions_.paste();
+      return true;
+    case kIdCheckOnly:
+      if (actions_.checkOnly) actions_.checkOnly();
       return true;
     default:
       return false;

@@ -1,8 +1,11 @@
 // The URL list's context menu and the actions behind it: copy the selected row's URL,
-// copy every URL not yet done (a text the drop import reads back), export all rows.
+// copy every URL not yet done (a text the drop import reads back), export all rows;
+// then, below a separator, the owner's paste and check-only actions.
 #pragma once
 
 #include <windows.h>
+
+#include <functional>
 
 #include "ui/ResultRows.h"
 
@@ -15,9 +18,18 @@ class ResultsMenu {
     kIdCopyUrl = 2001,
     kIdCopyUnsuccessful,
     kIdExportResults,
+    kIdPasteUrls,
+    kIdCheckOnly,
   };
 
-  void Attach(HWND owner, HWND list, const UrlList& rows, RowSucceededTest succeeded);
+  // What the owner runs for the items below the separator; an empty one greys its item.
+  struct OwnerActions {
+    std::function<void()> paste;      // "粘贴网址", offered while the clipboard holds text
+    std::function<void()> checkOnly;  // "只校验（不推送）", offered while there are rows and checkAllowed says so
+    std::function<bool()> checkAllowed;
+  };
+
+  void Attach(HWND owner, HWND list, const UrlList& rows, RowSucceededTest succeeded, OwnerActions actions = {});
 
   // Shows the menu at a screen point; from the keyboard (the point -1, -1) beside the
   // selected row. Items with nothing to act on are greyed.
@@ -36,4 +48,5 @@ class ResultsMenu {
   HWND list_ = nullptr;
   const UrlList* rows_ = nullptr;
   RowSucceededTest succeeded_;
+  OwnerActions actions_;
 };

@@ -13,6 +13,7 @@ MainWindowHandlers IntakeWindow::Handlers() {
   handlers.onCreated = [this](MainWindow& window) { fetch_.Attach(&window); };
   handlers.onDestroying = [this] { fetch_.Attach(nullptr); };
   handlers.onFetch = [this] { fetch_.Press(); };
+  handlers.onSitemapEnter = [this] { fetch_.PressFromBox(); };
   return handlers;
 }
 

@@ -224,7 +224,8 @@ TEST_F(SitemapFetch, RequestIsAPlainGetWithoutTheFragment) {
 }
 
 // A three-second download: the handler returns at once, the window keeps answering,
-// the fetch button is off until the result is in.
+// the fetch button is the cancel with the progress until the result is in, the start
+// button is off, and Enter in the box meanwhile starts no second fetch.
 TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
   List().Clear();
   List().InsertRow(1, "old row");
@@ -238,10 +239,12 @@ TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
   ASSERT_TRUE(::IsWindowEnabled(start));
   ::SendMessageW(button, BM_CLICK, 0, 0);  // the press itself, as the user makes it
   ASSERT_TRUE(window.fetch().InProgress());
-  EXPECT_FALSE(::IsWindowEnabled(button));
+  EXPECT_TRUE(::IsWindowEnabled(button));
+  EXPECT_EQ(testsupport::WindowTextOf(button), L"取消 0/1");
   // The fetch will replace the list: no batch may start over it meanwhile.
   EXPECT_FALSE(::IsWindowEnabled(start));
-  window.fetch().Press();  // a second press meanwhile starts nothing
+  window.fetch().PressFromBox();  // Enter in the box meanwhile starts nothing and cancels nothing
+  EXPECT_EQ(window.fetch().HarvestsRunning(), 1);
 
   std::atomic<int> answered{0}, asked{0};
   std::thread prober([&] {
@@ -269,6 +272,7 @@ TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
   ASSERT_EQ(watcher.Seen().size(), 1u);
   EXPECT_EQ(watcher.Seen()[0].text, L"成功匹配:10条");
   EXPECT_TRUE(::IsWindowEnabled(button));
+  EXPECT_EQ(testsupport::WindowTextOf(button), L"获取数据");
   EXPECT_TRUE(::IsWindowEnabled(start));
 }
 

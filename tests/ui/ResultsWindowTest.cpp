@@ -76,8 +76,14 @@ class ResultsWindow : public uitest::MainWindowTest {
   MainWindowHandlers Handlers() override {
     MainWindowHandlers handlers = uitest::UiHandlers();
     handlers.rowSucceeded = &Done;
+    handlers.onPaste = [this] { ++pastes_; };
+    handlers.onCheckOnly = [this] { ++checks_; };
+    handlers.checkOnlyAllowed = [this] { return checkAllowed_; };
     return handlers;
   }
+  int pastes_ = 0;
+  int checks_ = 0;
+  bool checkAllowed_ = true;
   void SetUp() override {
     MainWindowTest::SetUp();
     ASSERT_TRUE(clipboard_.held());
@@ -114,7 +120,9 @@ class ResultsWindow : public uitest::MainWindowTest {
       for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
         wchar_t caption[128] = {};
         ::GetMenuStringW(menu, static_cast<UINT>(i), caption, 128, MF_BYPOSITION);
-        read.push_back({caption, (::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0});
+        const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        // A separator is never chosen; whether the system calls it greyed says nothing.
+        read.push_back({caption, (state & MF_SEPARATOR) == 0 && (state & MF_GRAYED) != 0});
       }
       {
         std::lock_guard<std::mutex> lock(mutex);
@@ -148,8 +156,11 @@ class ResultsWindow : public uitest::MainWindowTest {
   }
 };
 
-std::vector<MenuItemSeen> Items(bool copyGrey, bool unsuccessfulGrey, bool exportGrey) {
-  return {{L"复制网址", copyGrey}, {L"复制未成功的网址", unsuccessfulGrey}, {L"导出结果…", exportGrey}};
+// The menu's items in order (the separator has no caption); the clipboard holds text
+// in these cases, so the paste is offered.
+std::vector<MenuItemSeen> Items(bool copyGrey, bool unsuccessfulGrey, bool exportGrey, bool checkGrey) {
+  return {{L"复制网址", copyGrey},   {L"复制未成功的网址", unsuccessfulGrey}, {L"导出结果…", exportGrey},
+          {L"", false},              {L"粘贴网址", false},                    {L"只校验（不推送）", checkGrey}};
 }
 
 TEST_F(ResultsWindow, MenuItemsInOrderGreyedWhenTheyHaveNothingToActOn) {
@@ -163,12 +174,12 @@ TEST_F(ResultsWindow, MenuItemsInOrderGreyedWhenTheyHaveNothingToActOn) {
       {"a row selected, one not done",
        {{u8"http://a/1", u8"", u8"提交成功"}, {u8"http://a/2", u8"", u8""}},
        1,
-       Items(false, false, false)},
+       Items(false, false, false, false)},
       {"nothing selected, every row done",
        {{u8"http://a/1", u8"校验通过", u8"提交成功"}, {u8"http://a/2", u8"", u8"重复提交"}},
        -1,
-       Items(true, true, false)},
-      {"the empty list", {}, -1, Items(true, true, true)},
+       Items(true, true, false, false)},
+      {"the empty list", {}, -1, Items(true, true, true, true)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +187,26 @@ TEST_F(ResultsWindow, MenuItemsInOrderGreyedWhenTheyHaveNothingToActOn) {
     Select(c.selected);
     EXPECT_EQ(MenuFromContextMessage(), c.items);
   }
+}
+
+// The owner's items: the paste only while the clipboard holds text, the check only
+// while the owner allows it; both chosen run the owner's handlers.
+TEST_F(ResultsWindow, PasteAndCheckItemsFollowTheClipboardAndTheOwner) {
+  Fill({{u8"http://a/1", u8"", u8""}});
+  Select(0);
+  checkAllowed_ = false;
+  EXPECT_EQ(MenuFromContextMessage(), Items(false, false, false, true));
+  checkAllowed_ = true;
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  std::vector<MenuItemSeen> noText = Items(false, false, false, false);
+  noText[4].grayed = true;
+  EXPECT_EQ(MenuFromContextMessage(), noText);
+  Command(ResultsMenu::kIdPasteUrls);
+  Command(ResultsMenu::kIdCheckOnly);
+  EXPECT_EQ(pastes_, 1);
+  EXPECT_EQ(checks_, 1);
 }
 
 TEST_F(ResultsWindow, RightClickOnARowSelectsItAndOpensTheMenu) {
@@ -187,7 +218,7 @@ TEST_F(ResultsWindow, RightClickOnARowSelectsItAndOpensTheMenu) {
     ::PostMessageW(List(), WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     ::SendMessageW(List(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
   });
-  EXPECT_EQ(items, Items(false, false, false));
+  EXPECT_EQ(items, Items(false, false, false, false));
   EXPECT_EQ(ListView_GetNextItem(List(), -1, LVNI_SELECTED), 1);
 }
 

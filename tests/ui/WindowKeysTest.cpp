@@ -1,10 +1,10 @@
 // The window's keyboard, on the real window: Tab and Shift+Tab through the boxes, the
-// buttons and the list in screen order; Enter in each box; Ctrl+A in each box; the menu
-// key and Shift+F10 on the list open its menu. Keys are delivered to the focused
-// control as the system delivers them, with the modifier keys held in this thread's
-// key state. Another test's window may take the activation (and with it the focus)
-// at any moment, so each key goes to the control that last took the focus, as the
-// controls themselves report it.
+// buttons and the list in screen order; Enter in each box; Ctrl+A in each box; Ctrl+V
+// on the list; the menu key and Shift+F10 on the list open its menu. Keys are
+// delivered to the focused control as the system delivers them, with the modifier keys
+// held in this thread's key state. Another test's window may take the activation (and
+// with it the focus) at any moment, so each key goes to the control that last took the
+// focus, as the controls themselves report it.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -28,6 +28,7 @@ class WindowKeys : public uitest::MainWindowTest {
     MainWindowHandlers handlers = uitest::UiHandlers();
     handlers.onStart = [this] { ++starts_; };
     handlers.onFetch = [this] { ++fetches_; };
+    handlers.onPaste = [this] { ++pastes_; };
     window_ = std::make_unique<MainWindow>(std::move(handlers));
     ASSERT_TRUE(window_->Create());
     window_->Show(SW_SHOWNORMAL);
@@ -68,6 +69,7 @@ class WindowKeys : public uitest::MainWindowTest {
 
   int starts_ = 0;
   int fetches_ = 0;
+  int pastes_ = 0;
   HWND focused_ = nullptr;  // the control that last took the focus
 };
 
@@ -102,11 +104,25 @@ TEST_F(WindowKeys, EnterInTheSitemapBoxFetchesAndInTheEndpointBoxDoesNothing) {
   EXPECT_EQ(fetches_, 1);
   EXPECT_EQ(starts_, 0);
 
-  // While a fetch runs its button is off, and so is Enter.
+  // While a batch runs the fetch button is off, and so is Enter.
   window_->EnableFetchButton(false);
   Press(VK_RETURN);
   EXPECT_EQ(fetches_, 1);
   window_->EnableFetchButton(true);
+}
+
+// Ctrl+V on the list pastes; V alone, Ctrl+Shift+V, and Ctrl+V in a box do not.
+TEST_F(WindowKeys, CtrlVOnTheListPastes) {
+  Focus(MainWindow::kIdUrlList);
+  Press('V', {VK_CONTROL, VK_LCONTROL});
+  EXPECT_EQ(pastes_, 1);
+  Focus(MainWindow::kIdUrlList);
+  Press('V');
+  Press('V', {VK_CONTROL, VK_LCONTROL, VK_SHIFT, VK_LSHIFT});
+  EXPECT_EQ(pastes_, 1);
+  Focus(MainWindow::kIdSitemapEdit);
+  Press('V', {VK_CONTROL, VK_LCONTROL});
+  EXPECT_EQ(pastes_, 1);
 }
 
 TEST_F(WindowKeys, CtrlASelectsAllOfABox) {
@@ -139,7 +155,7 @@ TEST_F(WindowKeys, MenuKeyAndShiftF10OpenTheListsMenu) {
   });
   Press(VK_APPS);
   EXPECT_EQ(watcher.handled(), 1);
-  EXPECT_EQ(items, 3);
+  EXPECT_EQ(items, 6);  // three result items, a separator, paste and check
   Focus(MainWindow::kIdUrlList);
   Press(VK_F10, {VK_SHIFT});
   EXPECT_EQ(watcher.handled(), 2);

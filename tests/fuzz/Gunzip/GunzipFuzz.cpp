@@ -1,7 +1,9 @@
 // Gzip inflation over arbitrary bytes, with the output cap. The input's first byte
 // picks a small cap so that the cap's edge is reached often: a result never exceeds
 // its cap, a refused one holds nothing, and under the cap the result is the same as
-// without it.
+// without it. The start alone (what a dropped file is told by) is always a beginning of
+// the whole stream's result.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -25,6 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (large.ok && large.bytes.size() < smallCap) {
     FUZZ_CHECK(small.ok);
     FUZZ_CHECK(small.bytes == large.bytes);
+  }
+
+  const GunzipResult start = GunzipStart(compressed, smallCap);
+  FUZZ_CHECK(start.bytes.size() <= smallCap);
+  if (!start.ok) FUZZ_CHECK(start.bytes.empty());
+  if (large.ok) {
+    FUZZ_CHECK(start.ok);
+    FUZZ_CHECK(start.bytes.size() <= large.bytes.size());
+    FUZZ_CHECK(std::equal(start.bytes.begin(), start.bytes.end(), large.bytes.begin()));
   }
   return 0;
 }

@@ -1,0 +1,177 @@
+// The dropped files' starts and whole bytes, and their harvest over WinINet.
+#include "intake/DroppedFiles.h"
+
+#include <windows.h>
+
+#include <mutex>
+
+#include "base/Wide_win.h"
+#include "base/WinHandles_win.h"
+#include "intake/ImportTextCodec.h"
+#include "intake/SitemapFetchDocument.h"
+#include "intake/SitemapSniff.h"
+#include "intake/UrlFile.h"
+
+namespace {
+
+constexpr std::string_view kFileUnread = "文件无法读取";
+
+UniqueFile OpenForReading(const std::wstring& path) {
+  return UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// At most limit bytes from the file's start; false when it cannot be opened or read.
+bool ReadStart(const std::wstring& path, std::size_t limit, ByteBlock& out) {
+  const UniqueFile file = OpenForReading(path);
+  if (!file) return false;
+  out.resize(limit);
+  std::size_t got = 0;
+  while (got < limit) {
+    DWORD read = 0;
+    if (!::ReadFile(file.get(), out.data() + got, static_cast<DWORD>(limit - got), &read, nullptr)) return false;
+    if (read == 0) break;
+    got += read;
+  }
+  out.resize(got);
+  return true;
+}
+
+bool ReadWhole(const std::wstring& path, ByteBlock& out) {
+  const UniqueFile file = OpenForReading(path);
+  if (!file) return false;
+  LARGE_INTEGER size{};
+  // A 32-bit process: a file past 1 GB is no list this program could hold.
+  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart > (LONGLONG{1} << 30)) return false;
+  out.resize(static_cast<std::size_t>(size.QuadPart));
+  std::size_t got = 0;
+  while (got < out.size()) {
+    DWORD read = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(out.size() - got, 64u << 20));
+    if (!::ReadFile(file.get(), out.data() + got, want, &read, nullptr)) return false;
+    if (read == 0) break;
+    got += read;
+  }
+  out.resize(got);
+  return true;
+}
+
+std::string_view View(const ByteBlock& bytes) {
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// The name a file goes by in the messages: the last part of its path.
+Text FileName(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return TextFromWide(slash == std::wstring::npos ? std::wstring_view(path) : std::wstring_view(path).substr(slash + 1));
+}
+
+// The progress of one file's harvest told as a part of the whole drop's: the documents
+// of the files before it, and one for each sitemap file still to come.
+class DropProgress {
+ public:
+  DropProgress(const HarvestControl& outer, std::size_t sitemapFiles) : outer_(outer), ahead_(sitemapFiles) {}
+
+  HarvestControl ForNextFile() {
+    if (ahead_ > 0) --ahead_;
+    HarvestControl inner;
+    inner.cancel = outer_.cancel;
+    inner.parallel = outer_.parallel;
+    if (outer_.progress) {
+      inner.progress = [this](const HarvestProgress& p) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        last_ = p;
+        outer_.progress({before_.done + p.done, before_.total + p.total + ahead_});
+      };
+    }
+    return inner;
+  }
+  void FileEnded() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    before_.done += last_.done;
+    before_.total += last_.total;
+    last_ = {};
+  }
+
+ private:
+  const HarvestControl& outer_;
+  std::size_t ahead_;
+  std::mutex mutex_;
+  HarvestProgress before_;
+  HarvestProgress last_;
+};
+
+void Merge(SitemapHarvest& all, SitemapHarvest& one) {
+  all.patternRejected = all.patternRejected || one.patternRejected;
+  all.matches.insert(all.matches.end(), one.matches.begin(), one.matches.end());
+  all.rows.Append(one.rows);
+  for (auto& skipped : one.skippedChildren) all.skippedChildren.push_back(std::move(skipped));
+  for (auto& used : one.sitemaps) all.sitemaps.push_back(std::move(used));
+}
+
+SitemapHarvest Harvest(const std::vector<std::wstring>& paths, const HarvestControl& control) {
+  const HarvestCancel* cancel = control.cancel;
+  const DocumentFetcher fetch = [cancel](std::string_view a) {
+    FetchedDocument doc;
+    doc.body = FetchDocument(a, &doc.failure, cancel);
+    return doc;
+  };
+  const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8};
+  std::size_t sitemapFiles = 0;
+  for (const std::wstring& path : paths) {
+    ByteBlock start;
+    if (ReadStart(path, kSitemapSniffBytes, start) && LooksLikeSitemap(View(start))) ++sitemapFiles;
+  }
+  DropProgress progress(control, sitemapFiles);
+  SitemapHarvest all;
+  PackedRowSink lines(all.rows);
+  for (const std::wstring& path : paths) {
+    if (cancel && cancel->cancelled()) break;
+    ByteBlock bytes;
+    if (!ReadWhole(path, bytes)) {
+      // A text file that cannot be opened gives no rows, as it always has.
+      if (paths.size() == 1) all.fetchFailure = kFileUnread;
+      continue;
+    }
+    if (!LooksLikeSitemap(View(bytes))) {
+      ReadUrlBytes(View(bytes), lines);
+      continue;
+    }
+    const Text name = FileName(path);
+    SitemapHarvest one = HarvestSitemapBody(name, std::move(bytes), fetch, codec, progress.ForNextFile());
+    progress.FileEnded();
+    if (one.cancelled) break;
+    if (paths.size() == 1) return one;
+    if (!one.fetchFailure.empty()) {
+      all.skippedChildren.push_back({name, std::move(one.fetchFailure)});
+      continue;
+    }
+    Merge(all, one);
+  }
+  if (cancel && cancel->cancelled()) {
+    SitemapHarvest cancelled;
+    cancelled.cancelled = true;
+    return cancelled;
+  }
+  return all;
+}
+
+}  // namespace
+
+bool DropHoldsSitemap(const std::vector<std::wstring>& paths) {
+  for (const std::wstring& path : paths) {
+    ByteBlock start;
+    if (ReadStart(path, kSitemapSniffBytes, start) && LooksLikeSitemap(View(start))) return true;
+  }
+  return false;
+}
+
+SitemapHarvest HarvestDroppedFiles(const std::vector<std::wstring>& paths, const HarvestControl& control) {
+  try {
+    return Harvest(paths, control);
+  } catch (...) {
+    SitemapHarvest failed;
+    failed.fetchFailure = "内存不足";
+    return failed;
+  }
+}
