@@ -23,7 +23,7 @@ constexpr std::string_view kCaptionStop = "停止 ";
 }  // namespace
 
 ProgramBatch::ProgramBatch(SuccessLog& log, BatchServices& services)
-    : batch_(*this), engine_(batch_, services, log) {
+    : log_(log), batch_(*this), engine_(batch_, services, log) {
   batch_.SetRunner(&engine_);
 }
 
@@ -41,6 +41,13 @@ Text ProgramBatch::EndpointText() { return window_ ? window_->EndpointText() : T
 void ProgramBatch::StoreEndpoint(std::string_view endpoint) { WriteSetting(kKeyApiUrl, endpoint); }
 
 int ProgramBatch::Threads() { return ParseThreadCount(ReadSetting(kKeyThreads)); }
+
+Text ProgramBatch::PushRefusal() {
+  const LogOpening& opening = log_.opening();
+  return opening.result == LogOpening::Result::kNotReadWhole ? NotReadWholeText(opening) : Text();
+}
+
+void ProgramBatch::ShowRefusal(std::string_view text) { ShowMessage(text, kMessageError); }
 
 UrlList* ProgramBatch::Rows() { return window_ ? &window_->rows() : nullptr; }
 

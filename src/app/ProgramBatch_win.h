@@ -32,6 +32,8 @@ class ProgramBatch final : public BatchView {
   Text EndpointText() override;
   void StoreEndpoint(std::string_view endpoint) override;
   int Threads() override;
+  Text PushRefusal() override;
+  void ShowRefusal(std::string_view text) override;
   UrlList* Rows() override;
   void ShowRunning(bool running) override;
   void ShowProgress(const BatchProgress& progress) override;
@@ -43,6 +45,7 @@ class ProgramBatch final : public BatchView {
   void StopTimer();
 
   MainWindow* window_ = nullptr;
+  SuccessLog& log_;
   WindowBatch batch_;
   BatchEngine engine_;
   HWND timerWindow_ = nullptr;  // the timer's window while it runs

@@ -11,6 +11,10 @@ void WindowBatch::Press() {
   }
   UrlList* rows = view_.Rows();
   if (!rows) return;
+  if (const Text refusal = view_.PushRefusal(); !refusal.empty()) {
+    view_.ShowRefusal(refusal);
+    return;
+  }
   BatchJob job;
   job.endpoint = view_.EndpointText();
   view_.StoreEndpoint(job.endpoint);

@@ -27,6 +27,10 @@ class BatchView {
   virtual void StoreEndpoint(std::string_view endpoint) = 0;
   // How many rows go at once (the threads setting).
   [[nodiscard]] virtual int Threads() = 0;
+  // Why no batch that pushes may start now (the success log could not be read whole,
+  // so URLs pushed long ago would go again), shown in a box; empty when one may.
+  [[nodiscard]] virtual Text PushRefusal() = 0;
+  virtual void ShowRefusal(std::string_view text) = 0;
   // The window's rows; null once the window is gone.
   [[nodiscard]] virtual UrlList* Rows() = 0;
   // A batch began: the fetch button goes off, a timer calls Tick until it ends. It
@@ -50,7 +54,8 @@ class WindowBatch final : public BatchListener {
   void SetRunner(BatchRunner* runner) { runner_ = runner; }
 
   // UI thread. Idle: stores the endpoint, then starts a batch over every row whose
-  // column 2 does not read "提交成功". While a batch runs: stops it.
+  // column 2 does not read "提交成功" (unless the view refuses any push now: then it
+  // only says why). While a batch runs: stops it.
   void Press();
   // UI thread, a tick of the view's timer: the results so far into the list, and the
   // progress on the caption.

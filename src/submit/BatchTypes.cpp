@@ -13,6 +13,10 @@ void CountOutcome(BatchSummary& summary, RowOutcome outcome) {
     case RowOutcome::kNotConvertible: ++summary.failed; break;
     case RowOutcome::kQuotaUsedUp:
     case RowOutcome::kNotSent: ++summary.notSent; break;
+    case RowOutcome::kHeldElsewhere:
+      ++summary.notSent;
+      ++summary.heldElsewhere;
+      break;
     case RowOutcome::kValid: ++summary.valid; break;
   }
 }

@@ -16,7 +16,8 @@ enum class RowOutcome {
   kPushRejected,     // the endpoint's answer was neither success nor quota (or no answer)
   kNotConvertible,   // the URL has no UTF-8 form: nothing sent
   kQuotaUsedUp,      // the endpoint's quota answer, or not sent because it came
-  kNotSent,          // the batch was stopped before the row started
+  kNotSent,          // the batch was stopped before the row started (or while it waited)
+  kHeldElsewhere,    // another program on the same log kept the URL for the whole wait: not sent
   kValid,            // checking only: the validator passed it, nothing was pushed
 };
 
@@ -45,7 +46,8 @@ struct BatchSummary {
   int repeated = 0;  // kRepeated
   int invalid = 0;   // kInvalid
   int failed = 0;    // kValidatorFailed, kPushRejected, kNotConvertible
-  int notSent = 0;   // kNotSent, kQuotaUsedUp
+  int notSent = 0;   // kNotSent, kQuotaUsedUp, kHeldElsewhere
+  int heldElsewhere = 0;  // kHeldElsewhere (also in notSent): nobody has pushed those
   int valid = 0;     // kValid (checking only; then it joins the sum above)
   int total = 0;
   BatchEnd end = BatchEnd::kCompleted;
@@ -62,6 +64,7 @@ inline constexpr std::string_view kTextQuotaUsedUp = "今日提交额度干净�
 inline constexpr std::string_view kTextRepeated = "重复提交";               // column 2
 inline constexpr std::string_view kTextNotConvertible = "URL编码转换失败";  // column 2
 inline constexpr std::string_view kTextNotSent = "未提交";                  // column 2
+inline constexpr std::string_view kTextHeldElsewhere = "另一个程序正在提交此网址";  // column 2
 
 // Adds one outcome to the counts.
 void CountOutcome(BatchSummary& summary, RowOutcome outcome);

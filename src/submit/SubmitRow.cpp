@@ -88,9 +88,8 @@ RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlC
   if (!input.checkOnly) {
     held.emplace(ports, url);
     if (held->result() == LogHold::kLoggedElsewhere) return Report(row, shown, RowOutcome::kRepeated, kTextRepeated);
-    if (held->result() == LogHold::kBusy || held->result() == LogHold::kCancelled) {
-      return Report(row, shown, RowOutcome::kNotSent, kTextNotSent);
-    }
+    if (held->result() == LogHold::kBusy) return Report(row, shown, RowOutcome::kHeldElsewhere, kTextHeldElsewhere);
+    if (held->result() == LogHold::kCancelled) return Report(row, shown, RowOutcome::kNotSent, kTextNotSent);
   }
   if (ports.QuotaReached()) return Report(row, shown, RowOutcome::kQuotaUsedUp, kTextQuotaUsedUp);
   if (stop.load()) return Report(row, shown, RowOutcome::kNotSent, kTextNotSent);

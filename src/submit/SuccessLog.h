@@ -41,6 +41,10 @@ struct LogOpening {
   explicit operator bool() const { return result != Result::kNotOpened; }
 };
 
+// What the user is told when a batch that pushes would start on a log not read whole:
+// "success.txt 无法完整读取，为避免重复推送，本次不提交。" and the system's reason.
+[[nodiscard]] Text NotReadWholeText(const LogOpening& opening);
+
 // The batch engine's log: the program's, and the console program's.
 class SuccessLog final : public AcceptedLog {
  public:

@@ -36,6 +36,8 @@ class FakeView final : public BatchView {
   Text EndpointText() override { return endpoint; }
   void StoreEndpoint(std::string_view e) override { stored.emplace_back(e); }
   int Threads() override { return 4; }
+  Text PushRefusal() override { return refusal; }
+  void ShowRefusal(std::string_view text) override { refusals.emplace_back(text); }
   UrlList* Rows() override { return &rows; }
   void ShowRunning(bool running) override { shown.push_back(running ? "running" : "idle"); }
   void ShowProgress(const BatchProgress& p) override {
@@ -57,6 +59,8 @@ class FakeView final : public BatchView {
   }
 
   Text endpoint = "http://push.test/urls?site=a&token=1";
+  Text refusal;
+  std::vector<Text> refusals;
   std::vector<Text> stored;
   UrlList rows;
   std::vector<std::string> shown;
@@ -208,6 +212,20 @@ TEST_F(WindowBatchTest, ClosingStopsTheBatchShowsNoSummaryAndStartsNothing) {
   view_.RunPosted();
   EXPECT_TRUE(view_.summaries.empty());
   runner_.running = false;
+  batch_.Press();
+  EXPECT_EQ(runner_.jobs.size(), 1u);
+}
+
+TEST_F(WindowBatchTest, NoPushStartsWhileTheViewRefusesOne) {
+  view_.refusal = "success.txt 无法完整读取，为避免重复推送，本次不提交。内存不足 (8)";
+  batch_.Press();
+  EXPECT_TRUE(runner_.jobs.empty());
+  EXPECT_FALSE(batch_.Running());
+  EXPECT_EQ(view_.refusals, std::vector<Text>{view_.refusal});
+  EXPECT_TRUE(view_.stored.empty());
+  EXPECT_TRUE(view_.shown.empty());
+  // Once the view allows it, the next press starts as usual.
+  view_.refusal.clear();
   batch_.Press();
   EXPECT_EQ(runner_.jobs.size(), 1u);
 }

@@ -2,17 +2,20 @@
 // program or read-only, a settings file that is binary, huge or read-only. The window
 // opens all the same, a batch runs, a push the log could not take says so in its row
 // (never a plain "提交成功"), no message box is shown for any of it, and nothing that
-// was in the files is lost.
+// was in the files is lost. A log too large to read whole stops any push before it starts.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "ConsoleRun.h"
 #include "PeersClient.h"
 #include "ProgramDriver.h"
 #include "base/Settings.h"
+#include "base/Wide_win.h"
 #include "base/WinHandles_win.h"
 #include "harness/TestSupport.h"
 
@@ -227,3 +230,74 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadFiles, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A success log too large for the program to hold (2000 MB, sparse: one line, then
+// zeros) cannot be read whole, so a push would send again what it could not see: the
+// window says so in one box and starts no batch; the console program exits 3 with the
+// same words. Checking only still runs.
+class LogNotReadWhole : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(peers_.Reset()) << "the test peers do not answer";
+    ASSERT_TRUE(WriteBytes(log_, kOld + "\r\n"));
+    const UniqueFile file(::CreateFileW(log_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD returned = 0;
+    ::DeviceIoControl(file.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = 2000ll << 20;
+    if (!::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.get())) {
+      GTEST_SKIP() << "no room for a 2000 MB file here";
+    }
+    ASSERT_TRUE(peers_.PutSitemap("unread", e2e::SitemapOf({kNew})));
+  }
+  [[nodiscard]] LONGLONG LogSize() const {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(log_.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+
+  e2e::PeersClient peers_;
+  testsupport::TempDir dir_{L"unread"};
+  const std::wstring log_ = dir_.File(L"success.txt");
+};
+
+constexpr wchar_t kNotReadWhole[] = L"success.txt 无法完整读取，为避免重复推送，本次不提交。";
+
+TEST_F(LogNotReadWhole, TheWindowSaysSoAndStartsNoBatch) {
+  ProgramDriver program(dir_.path());
+  ASSERT_TRUE(program.ready()) << "the window did not open";
+  program.SetEndpoint(e2e::kEndpointW);
+  ASSERT_EQ(program.FetchSitemap(WideOf(Site("/sitemap/unread"))), 1);
+  const std::size_t boxesBefore = program.MessagesSeen().size();
+  program.PressStart();
+  ASSERT_TRUE(program.WaitUntil([&] { return program.MessagesSeen().size() == boxesBefore + 1; }, 30000));
+  const testsupport::SeenMessageBox box = program.MessagesSeen().back();
+  EXPECT_EQ(box.caption, L"信息：");
+  EXPECT_EQ(box.text.rfind(kNotReadWhole, 0), 0u);
+  EXPECT_GT(box.text.size(), std::wstring(kNotReadWhole).size());  // and the system's reason
+  EXPECT_EQ(program.StartCaption(), L"启动");
+  EXPECT_EQ(program.Cell(0, 2), L"");
+  ASSERT_TRUE(program.Close(60000));
+  // Nothing was sent, then or later: the program is gone now.
+  EXPECT_EQ(peers_.Counts().validator, 0);
+  EXPECT_EQ(LogSize(), 2000ll << 20);
+}
+
+TEST_F(LogNotReadWhole, TheConsoleProgramExitsThreeButStillChecks) {
+  const e2e::ConsoleResult pushing = e2e::RunConsole(
+      {L"--dir", dir_.path(), L"--sitemap", WideOf(Site("/sitemap/unread")), L"--endpoint", e2e::kEndpointW,
+       L"--quiet"});
+  EXPECT_EQ(pushing.exitCode, 3u);
+  const std::string words = testsupport::Utf8(TextFromWide(kNotReadWhole));
+  EXPECT_EQ(pushing.err.rfind(words, 0), 0u) << pushing.err;
+  EXPECT_EQ(pushing.out, "");
+  EXPECT_EQ(peers_.Counts().validator, 0);
+
+  const e2e::ConsoleResult checking = e2e::RunConsole(
+      {L"--dir", dir_.path(), L"--sitemap", WideOf(Site("/sitemap/unread")), L"--check-only", L"--quiet"});
+  EXPECT_EQ(checking.exitCode, 0u) << checking.err;
+  EXPECT_EQ(peers_.Counts().validator, 1);
+  EXPECT_EQ(peers_.Counts().push, 0);
+  EXPECT_EQ(LogSize(), 2000ll << 20);
+}

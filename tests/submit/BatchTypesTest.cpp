@@ -32,13 +32,15 @@ TEST(BatchSummary, EachOutcomeCountsInItsGroup) {
       {RowOutcome::kInvalid, &BatchSummary::invalid},       {RowOutcome::kValidatorFailed, &BatchSummary::failed},
       {RowOutcome::kPushRejected, &BatchSummary::failed},   {RowOutcome::kNotConvertible, &BatchSummary::failed},
       {RowOutcome::kQuotaUsedUp, &BatchSummary::notSent},   {RowOutcome::kNotSent, &BatchSummary::notSent},
-      {RowOutcome::kValid, &BatchSummary::valid},
+      {RowOutcome::kValid, &BatchSummary::valid},           {RowOutcome::kHeldElsewhere, &BatchSummary::notSent},
   };
   for (const GroupCase& c : cases) {
     BatchSummary s;
     CountOutcome(s, c.outcome);
     EXPECT_EQ(s.*c.group, 1) << static_cast<int>(c.outcome);
     EXPECT_EQ(s.pushed + s.repeated + s.invalid + s.failed + s.notSent + s.valid, 1) << static_cast<int>(c.outcome);
+    // Of the rows not sent, those another program kept are counted on their own too.
+    EXPECT_EQ(s.heldElsewhere, c.outcome == RowOutcome::kHeldElsewhere ? 1 : 0) << static_cast<int>(c.outcome);
   }
 }
 

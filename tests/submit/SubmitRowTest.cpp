@@ -398,8 +398,8 @@ TEST(SubmitRow, AUrlAnotherProgramKeepsIsNotSentAndNotGivenBack) {
   ports.hold = LogHold::kBusy;
   UrlClaims claims;
   const RowReport report = Submit(ports, "http://site.test/a", claims);
-  EXPECT_EQ(report.outcome, RowOutcome::kNotSent);
-  EXPECT_EQ(report.returned, Gbk(u8"未提交"));
+  EXPECT_EQ(report.outcome, RowOutcome::kHeldElsewhere);
+  EXPECT_EQ(report.returned, Gbk(u8"另一个程序正在提交此网址"));
   EXPECT_TRUE(ports.sent.empty());
   EXPECT_EQ(ports.holds, std::vector<std::string>{"hold:http://site.test/a"});
 }

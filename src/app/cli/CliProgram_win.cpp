@@ -250,8 +250,11 @@ int Run(Streams& io, std::span<const std::wstring> args) {
 
   // Checking writes nothing, so it opens the log for reading only and never makes one.
   SuccessLog log;
-  if (!log.Open(folder, plan.checkOnly ? LogAccess::kReadOnly : LogAccess::kReadWrite)) {
-    return Refuse(io, kExitBadArguments, L"无法打开 success.txt：" + folder, false);
+  const LogOpening opening = log.Open(folder, plan.checkOnly ? LogAccess::kReadOnly : LogAccess::kReadWrite);
+  if (!opening) return Refuse(io, kExitBadArguments, L"无法打开 success.txt：" + folder, false);
+  // Pushing over a log not read whole would push again what it could not show.
+  if (opening.result == LogOpening::Result::kNotReadWhole && !plan.checkOnly) {
+    return Refuse(io, kExitBadArguments, WideFromText(NotReadWholeText(opening)), false);
   }
   const Intake intake = plan.sitemap ? ReadSitemap(io, *plan.sitemap, plan.quiet) : ReadFiles(io, plan.files);
   int code = intake.failed ? *intake.failed : kExitAllDone;

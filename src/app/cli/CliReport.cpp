@@ -49,7 +49,8 @@ RowStatus StatusOf(RowOutcome outcome) {
     case RowOutcome::kPushRejected:
     case RowOutcome::kNotConvertible: return RowStatus::kFailed;
     case RowOutcome::kQuotaUsedUp:
-    case RowOutcome::kNotSent: return RowStatus::kSkipped;
+    case RowOutcome::kNotSent:
+    case RowOutcome::kHeldElsewhere: return RowStatus::kSkipped;
     case RowOutcome::kValid: return RowStatus::kValid;
   }
   return RowStatus::kFailed;
@@ -75,7 +76,8 @@ Text SummaryLine(const BatchSummary& s, bool checkOnly) {
 
 ExitCode BatchExitCode(const BatchSummary& summary, bool quotaAnswered, bool partialIntake) {
   if (quotaAnswered || summary.end == BatchEnd::kQuota) return kExitQuotaUsedUp;
-  if (summary.invalid > 0 || summary.failed > 0 || partialIntake) return kExitSomeFailed;
+  // A URL another program kept to the end was pushed by nobody here: not all done.
+  if (summary.invalid > 0 || summary.failed > 0 || summary.heldElsewhere > 0 || partialIntake) return kExitSomeFailed;
   return kExitAllDone;
 }
 

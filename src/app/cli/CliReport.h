@@ -36,7 +36,8 @@ enum ExitCode : int {
 };
 
 // The code a finished batch ends with: the quota over failures over success. A stopped
-// batch ends like any other; its skipped rows alone do not make it a failure.
+// batch ends like any other; its skipped rows alone do not make it a failure, but a row
+// another program kept to the end does (nobody has pushed it).
 // quotaAnswered: some row got the quota answer (also when a stop came first).
 // partialIntake: a part of the source (a sitemap of an index) could not be read.
 [[nodiscard]] ExitCode BatchExitCode(const BatchSummary& summary, bool quotaAnswered, bool partialIntake);

@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"QuotaAnswer", RowOutcome::kQuotaUsedUp, Gbk(u8"校验通过"), Gbk(u8"今日提交额度干净了"),
                 Gbk(u8"skipped\thttp://a/1\t今日提交额度干净了")},
         RowCase{"KeptBackByTheStop", RowOutcome::kNotSent, "", Gbk(u8"未提交"), Gbk(u8"skipped\thttp://a/1\t未提交")},
+        RowCase{"KeptByAnotherProgram", RowOutcome::kHeldElsewhere, "", Gbk(u8"另一个程序正在提交此网址"),
+                Gbk(u8"skipped\thttp://a/1\t另一个程序正在提交此网址")},
         RowCase{"CheckedValid", RowOutcome::kValid, Gbk(u8"校验通过"), "", Gbk(u8"valid\thttp://a/1\t校验通过")},
         RowCase{"BreaksAndTabsBecomeSpaces", RowOutcome::kPushRejected, "", "a\tb\r\nc", "failed\thttp://a/1\ta b  c"}));
 
@@ -87,6 +89,12 @@ BatchSummary Counts(int pushed, int repeated, int invalid, int failed, int notSe
   return s;
 }
 
+// The same counts with one of the rows not sent kept by another program.
+BatchSummary Held(BatchSummary s) {
+  s.heldElsewhere = 1;
+  return s;
+}
+
 class CliExitCodes : public testing::TestWithParam<ExitCase> {};
 
 TEST_P(CliExitCodes, FollowTheWorstOutcome) {
@@ -109,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                              kExitQuotaUsedUp},
                     ExitCase{"QuotaAnsweredAfterAStop", Counts(2, 0, 0, 0, 5, 0, BatchEnd::kStopped), true, false,
                              kExitQuotaUsedUp},
-                    ExitCase{"ASitemapOfTheIndexUnread", Counts(1, 0, 0, 0, 0), false, true, kExitSomeFailed}));
+                    ExitCase{"ASitemapOfTheIndexUnread", Counts(1, 0, 0, 0, 0), false, true, kExitSomeFailed},
+                    ExitCase{"AUrlAnotherProgramKept", Held(Counts(2, 0, 0, 0, 1)), false, false, kExitSomeFailed},
+                    ExitCase{"QuotaOverAUrlKept", Held(Counts(2, 0, 0, 0, 1, 0, BatchEnd::kQuota)), false, false,
+                             kExitQuotaUsedUp}));
 
 TEST(CliReport, ProgressTextGivesRateAndTimeLeft) {
   EXPECT_EQ(ProgressText(0, 100, 0), Gbk(u8"0/100  -- 条/秒  剩余 --:--"));
