@@ -22,6 +22,8 @@ class ProgramBatch final : public BatchView {
 
   // UI thread: start or stop (WindowBatch::Press).
   void Press() { batch_.Press(); }
+  // UI thread: a batch that only validates (WindowBatch::PressCheckOnly).
+  void PressCheckOnly() { batch_.PressCheckOnly(); }
   [[nodiscard]] bool Running() const { return batch_.Running(); }
   // UI thread, the window destroying: drops the rows not started and waits until the
   // rows in flight have finished their request (never longer than a request's

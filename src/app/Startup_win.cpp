@@ -41,6 +41,11 @@ class ProgramWindow {
       if (!app_.batch.Running()) app_.sitemap.PressFromBox();
     };
     handlers.onPaste = [this] { OnPaste(); };
+    // A check works on the list as a batch does: none starts while a fetch will replace it.
+    handlers.onCheckOnly = [this] {
+      if (!app_.sitemap.InProgress()) app_.batch.PressCheckOnly();
+    };
+    handlers.checkOnlyAllowed = [this] { return !app_.batch.Running() && !app_.sitemap.InProgress(); };
     handlers.onHelp = [] { ShowInstructions(); };
     handlers.onFilesDropped = [this](const std::vector<std::wstring>& paths) { OnFilesDropped(paths); };
     handlers.rowSucceeded = &RowNeedsNoRetry;

@@ -9,15 +9,29 @@ void WindowBatch::Press() {
     runner_->Stop();
     return;
   }
-  UrlList* rows = view_.Rows();
-  if (!rows) return;
+  if (!view_.Rows()) return;
   if (const Text refusal = view_.PushRefusal(); !refusal.empty()) {
     view_.ShowRefusal(refusal);
     return;
   }
+  Start(false);
+}
+
+void WindowBatch::PressCheckOnly() {
+  // While a batch runs the start button is the one that stops it.
+  if (closing_ || !runner_ || current_ || !view_.Rows()) return;
+  Start(true);
+}
+
+void WindowBatch::Start(bool checkOnly) {
+  UrlList* rows = view_.Rows();
   BatchJob job;
-  job.endpoint = view_.EndpointText();
-  view_.StoreEndpoint(job.endpoint);
+  job.checkOnly = checkOnly;
+  // A check sends nothing to the endpoint, so it neither takes nor keeps the box's text.
+  if (!checkOnly) {
+    job.endpoint = view_.EndpointText();
+    view_.StoreEndpoint(job.endpoint);
+  }
   job.threads = view_.Threads();
   // Every row but those already pushed: a second press retries, it does not repeat.
   std::vector<RowKey> keys;
@@ -31,6 +45,7 @@ void WindowBatch::Press() {
   const std::optional<BatchId> started = runner_->Start(std::move(job));
   if (!started) return;
   current_ = started;
+  currentChecks_ = checkOnly;
   view_.ShowRunning(true);
   view_.ShowProgress(runner_->Progress());
 }
@@ -85,7 +100,7 @@ void WindowBatch::Ended(BatchId batch, const BatchSummary& summary) {
   ApplyResults();
   current_.reset();
   view_.ShowRunning(false);
-  if (!closing_) view_.ShowSummary(SummaryText(summary));
+  if (!closing_) view_.ShowSummary(currentChecks_ ? CheckSummaryText(summary) : SummaryText(summary));
 }
 
 void WindowBatch::ApplyResults() {

@@ -57,6 +57,11 @@ class WindowBatch final : public BatchListener {
   // column 2 does not read "提交成功" (unless the view refuses any push now: then it
   // only says why). While a batch runs: stops it.
   void Press();
+  // UI thread, "只校验（不推送）": idle, starts a batch over the same rows that only
+  // validates: nothing goes to the endpoint, nothing to the log, the endpoint box is
+  // neither read nor kept, and its end says "校验结束：…". Nothing while a batch runs
+  // (Press stops it).
+  void PressCheckOnly();
   // UI thread, a tick of the view's timer: the results so far into the list, and the
   // progress on the caption.
   void Tick();
@@ -74,6 +79,7 @@ class WindowBatch final : public BatchListener {
   void OnBatchEnded(BatchId batch, const BatchSummary& summary) override;
 
  private:
+  void Start(bool checkOnly);
   void TakeEnd();
   void Ended(BatchId batch, const BatchSummary& summary);
   void ApplyResults();
@@ -92,6 +98,7 @@ class WindowBatch final : public BatchListener {
 
   // UI thread only.
   std::optional<BatchId> current_;
+  bool currentChecks_ = false;  // the running batch only validates
   bool closing_ = false;
   // Where each row of the running batch's job stands in the list.
   std::vector<RowKey> listRows_;

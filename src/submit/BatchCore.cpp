@@ -45,11 +45,12 @@ bool BatchCore::QuotaReached() const {
   return quota_;
 }
 
-bool BatchCore::Finish(RowOutcome outcome) {
+bool BatchCore::Finish(RowOutcome outcome, std::optional<long long> remain) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (inFlight_ <= 0) return false;
   --inFlight_;
   CountOutcome(summary_, outcome);
+  if (remain) summary_.remain = remain;
   ++done_;
   return inFlight_ == 0 && next_ >= rows_;
 }

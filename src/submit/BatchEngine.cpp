@@ -196,7 +196,7 @@ void BatchEngine::Impl::ReportValidated(int row) {
 void BatchEngine::Impl::FinishRow(RowReport done) {
   {
     std::lock_guard<std::mutex> lock(reportMutex);
-    const bool last = core.Finish(done.outcome);
+    const bool last = core.Finish(done.outcome, done.remain);
     Report report;
     report.batch = batch;
     report.row = done.row;

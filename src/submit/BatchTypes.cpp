@@ -29,8 +29,22 @@ RowReport UnstartedRow(int row, RowOutcome outcome) {
   return report;
 }
 
+namespace {
+
+Text RemainPart(const BatchSummary& s) {
+  return s.remain ? ConcatText("，今日剩余额度 ", std::to_string(*s.remain), " 条") : Text();
+}
+
+}  // namespace
+
 Text SummaryText(const BatchSummary& s) {
   return ConcatText("批量提交结束：提交成功 ", std::to_string(s.pushed), " 条，重复提交 ", std::to_string(s.repeated),
                     " 条，校验不通过 ", std::to_string(s.invalid), " 条，失败 ", std::to_string(s.failed),
-                    " 条，未提交 ", std::to_string(s.notSent), " 条");
+                    " 条，未提交 ", std::to_string(s.notSent), " 条", RemainPart(s));
+}
+
+Text CheckSummaryText(const BatchSummary& s) {
+  return ConcatText("校验结束：校验通过 ", std::to_string(s.valid), " 条，重复提交 ", std::to_string(s.repeated),
+                    " 条，校验不通过 ", std::to_string(s.invalid), " 条，失败 ", std::to_string(s.failed),
+                    " 条，未提交 ", std::to_string(s.notSent), " 条", RemainPart(s));
 }

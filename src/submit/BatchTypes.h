@@ -30,6 +30,8 @@ struct RowReport {
   Text url;
   std::optional<Text> validation;
   Text returned;
+  // The quota left for the day that the endpoint's answer gave with an accepted push.
+  std::optional<long long> remain;
 };
 
 struct BatchProgress {
@@ -51,10 +53,14 @@ struct BatchSummary {
   int valid = 0;     // kValid (checking only; then it joins the sum above)
   int total = 0;
   BatchEnd end = BatchEnd::kCompleted;
+  // The quota left for the day as the last accepted push of the batch told it; none
+  // when no accepted answer gave a number.
+  std::optional<long long> remain;
 };
 
 // Status texts, as the user sees them in the list.
 inline constexpr std::string_view kTextValid = "校验通过";                  // column 1
+inline constexpr std::string_view kTextValidNotPushed = "校验通过，未推送";  // column 2, checking only
 inline constexpr std::string_view kTextInvalid = "校验不通过";              // column 2
 inline constexpr std::string_view kTextValidatorFailed = "校验失败";        // column 2
 inline constexpr std::string_view kTextPushed = "提交成功";                 // column 2
@@ -70,5 +76,8 @@ inline constexpr std::string_view kTextHeldElsewhere = "另一个程序正在提
 void CountOutcome(BatchSummary& summary, RowOutcome outcome);
 // The report of a row the batch never started (stopped, or the quota came first).
 [[nodiscard]] RowReport UnstartedRow(int row, RowOutcome outcome);
-// "批量提交结束：提交成功 A 条，重复提交 B 条，校验不通过 C 条，失败 D 条，未提交 E 条"
+// "批量提交结束：提交成功 A 条，重复提交 B 条，校验不通过 C 条，失败 D 条，未提交 E 条",
+// then "，今日剩余额度 N 条" when the batch learnt the quota left.
 [[nodiscard]] Text SummaryText(const BatchSummary& summary);
+// A check's: "校验结束：校验通过 A 条，重复提交 B 条，校验不通过 C 条，失败 D 条，未提交 E 条".
+[[nodiscard]] Text CheckSummaryText(const BatchSummary& summary);

@@ -2,6 +2,7 @@
 #include "submit/SubmitRow.h"
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -60,10 +61,42 @@ class HeldInLog {
 
 RowReport Report(int row, const Text& url, RowOutcome outcome, std::string_view returned,
                  std::optional<Text> validation = std::nullopt) {
-  return {row, outcome, url, std::move(validation), Text(returned)};
+  return {row, outcome, url, std::move(validation), Text(returned), std::nullopt};
 }
 
 }  // namespace
+
+std::optional<long long> PushRemain(std::string_view answerUtf8) {
+  constexpr long long kLargest = 1'000'000'000'000'000'000LL;  // anything larger is no count of URLs
+  const nlohmann::json parsed = nlohmann::json::parse(answerUtf8, nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object()) return std::nullopt;
+  const auto it = parsed.find("remain");
+  if (it == parsed.end()) return std::nullopt;
+  const nlohmann::json& remain = *it;
+  if (remain.is_number_unsigned()) {
+    const auto n = remain.get<std::uint64_t>();
+    return n <= static_cast<std::uint64_t>(kLargest) ? std::optional<long long>(static_cast<long long>(n)) : std::nullopt;
+  }
+  if (remain.is_number_integer()) return std::nullopt;  // signed and not unsigned: below 0
+  if (remain.is_number_float()) {
+    const double d = remain.get<double>();
+    if (!(d >= 0) || d > static_cast<double>(kLargest) || d != static_cast<double>(static_cast<long long>(d))) {
+      return std::nullopt;
+    }
+    return static_cast<long long>(d);
+  }
+  if (remain.is_string()) {
+    const std::string& text = remain.get_ref<const std::string&>();
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    long long n = 0;
+    for (const char c : text) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    return n;
+  }
+  return std::nullopt;
+}
 
 RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlClaims& claims,
                     std::string_view validatorUrl) {
@@ -104,20 +137,26 @@ RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlC
                   checked ? kTextInvalid : kTextValidatorFailed, AnswerOrStatus(verdict, validatorStatus));
   }
   ports.OnValidated(row);
-  if (input.checkOnly) return Report(row, shown, RowOutcome::kValid, Text(), Text(kTextValid));
+  if (input.checkOnly) return Report(row, shown, RowOutcome::kValid, kTextValidNotPushed, Text(kTextValid));
   // The quota answer or the stop may have come while this row was validated.
   if (ports.QuotaReached()) return Report(row, shown, RowOutcome::kQuotaUsedUp, kTextQuotaUsedUp, Text(kTextValid));
   if (stop.load()) return Report(row, shown, RowOutcome::kNotSent, kTextNotSent, Text(kTextValid));
 
   Text pushStatus;
-  const Text answer = ports.FromUtf8(ports.Post(input.endpoint, url, pushStatus));
+  const Text rawAnswer = ports.Post(input.endpoint, url, pushStatus);
+  const Text answer = ports.FromUtf8(rawAnswer);
   if (FindText(answer, kSuccessMarker) != -1) {
     // On the disk before the row says so: a push shown as accepted is never missing from
     // the log. One the log could not take says so: the next run will not know of it
     // (this run does: the URL counts as accepted all the same).
     const bool logged = ports.AppendToLog(url);
     claim.MarkAccepted();
-    return Report(row, shown, RowOutcome::kPushed, logged ? kTextPushed : kTextPushedNotLogged, Text(kTextValid));
+    RowReport pushed =
+        Report(row, shown, RowOutcome::kPushed, logged ? kTextPushed : kTextPushedNotLogged, Text(kTextValid));
+    pushed.remain = PushRemain(rawAnswer);
+    // The day's quota is gone with this push: no further row would be accepted.
+    if (pushed.remain == 0) ports.OnQuotaAnswer();
+    return pushed;
   }
   if (FindText(answer, kQuotaMarker) != -1) {
     ports.OnQuotaAnswer();

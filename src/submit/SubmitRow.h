@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string_view>
 
 #include "base/Text.h"
@@ -70,8 +71,15 @@ class SubmissionPorts {
   virtual void OnQuotaAnswer() = 0;
 };
 
+// The quota left for the day that an accepted push's answer gives: the "remain" member
+// of the JSON object it is, a whole number from 0 up (written as a number or as a string
+// of digits); none for any other answer or value.
+[[nodiscard]] std::optional<long long> PushRemain(std::string_view answerUtf8);
+
 // Handles one row from start to end and says how it ended. A row whose URL another
-// worker holds waits in claims for that row's outcome. After the stop no request starts:
+// worker holds waits in claims for that row's outcome. An accepted push whose answer
+// leaves no quota ("remain":0) ends the batch as the quota answer does, the row itself
+// pushed. After the stop no request starts:
 // the row then reads "未提交". The validator's address is a
 // parameter for tests; the program passes kValidatorUrl.
 [[nodiscard]] RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlClaims& claims,

@@ -230,6 +230,67 @@ TEST_F(WindowBatchTest, NoPushStartsWhileTheViewRefusesOne) {
   EXPECT_EQ(runner_.jobs.size(), 1u);
 }
 
+// A check takes the same rows, no endpoint, and goes ahead over a log not read whole
+// (it pushes nothing); the start button stops it; its end says "校验结束". The next
+// press pushes again, and its end names the quota left.
+TEST_F(WindowBatchTest, ACheckTakesTheSameRowsAndNoEndpoint) {
+  view_.rows.SetCell(1, 2, "提交成功");
+  view_.refusal = "success.txt 无法完整读取，为避免重复推送，本次不提交。";
+  batch_.PressCheckOnly();
+  ASSERT_EQ(runner_.jobs.size(), 1u);
+  const BatchJob& check = runner_.jobs[0];
+  EXPECT_TRUE(check.checkOnly);
+  EXPECT_EQ(check.endpoint, "");
+  ASSERT_EQ(check.urls.size(), 2u);
+  EXPECT_EQ(check.urls[0], "http://site.test/0");
+  EXPECT_EQ(check.urls[1], "http://site.test/2");
+  EXPECT_TRUE(view_.stored.empty());
+  EXPECT_TRUE(view_.refusals.empty());
+  EXPECT_TRUE(batch_.Running());
+
+  batch_.PressCheckOnly();  // a second one meanwhile starts nothing and stops nothing
+  EXPECT_EQ(runner_.jobs.size(), 1u);
+  EXPECT_EQ(runner_.stops, 0);
+  batch_.Press();  // the start button stops it
+  EXPECT_EQ(runner_.stops, 1);
+
+  RowReport valid = Done(0, "校验通过，未推送");
+  valid.outcome = RowOutcome::kValid;
+  batch_.OnRowDone(1, valid);
+  RowReport notSent;
+  notSent.row = 1;
+  notSent.outcome = RowOutcome::kNotSent;
+  notSent.returned = "未提交";
+  batch_.OnRowDone(1, notSent);
+  BatchSummary checked;
+  checked.valid = 1;
+  checked.notSent = 1;
+  checked.total = 2;
+  checked.end = BatchEnd::kStopped;
+  batch_.OnBatchEnded(1, checked);
+  view_.RunPosted();
+  EXPECT_EQ(view_.rows.GetCell(0, 1), "校验通过");
+  EXPECT_EQ(view_.rows.GetCell(0, 2), "校验通过，未推送");
+  EXPECT_EQ(view_.rows.GetCell(2, 2), "未提交");
+  EXPECT_EQ(view_.summaries,
+            std::vector<Text>{"校验结束：校验通过 1 条，重复提交 0 条，校验不通过 0 条，失败 0 条，未提交 1 条"});
+  EXPECT_FALSE(batch_.Running());
+
+  runner_.running = false;
+  view_.refusal.clear();
+  batch_.Press();
+  ASSERT_EQ(runner_.jobs.size(), 2u);
+  EXPECT_FALSE(runner_.jobs[1].checkOnly);
+  EXPECT_EQ(runner_.jobs[1].urls.size(), 2u);  // a checked row is still to push
+  BatchSummary pushed = Pushed(2);
+  pushed.remain = 7;
+  batch_.OnBatchEnded(2, pushed);
+  view_.RunPosted();
+  ASSERT_EQ(view_.summaries.size(), 2u);
+  EXPECT_EQ(view_.summaries[1],
+            "批量提交结束：提交成功 2 条，重复提交 0 条，校验不通过 0 条，失败 0 条，未提交 0 条，今日剩余额度 7 条");
+}
+
 TEST_F(WindowBatchTest, AnEmptyListStillStartsAndEndsABatch) {
   view_.rows.Clear();
   batch_.Press();

@@ -48,6 +48,10 @@ function defaultConfig() {
       site: `http://${kSiteName}:${kSitePort}`,
       token: 'quenlo-token',
       quota: 1000000,
+      // The real service answers every push with the quota left ("remain"); the cases
+      // that look at it on an accepted push ask for it there, the others see the
+      // accepted answer without it.
+      sendRemain: false,
     },
   };
 }
@@ -247,7 +251,8 @@ async function servePush(req, res) {
     return send(res, 200, JSON.stringify({ success: accepted.length, remain: settings.quota,
                                            not_same_site: notSameSite }));
   }
-  send(res, 200, JSON.stringify({ remain: settings.quota, success: accepted.length }));
+  const remain = settings.sendRemain ? { remain: settings.quota } : {};
+  send(res, 200, JSON.stringify({ ...remain, success: accepted.length }));
 }
 
 // --- listeners -----------------------------------------------------------------------

@@ -94,8 +94,19 @@ class Services final : public BatchServices {
       --waiting_;
     }
     statusText = "200 OK";
-    return url == kValidator ? Text("[]") : Text("{\"remain\":9,\"success\":1}");
+    if (url == kValidator) return "[]";
+    if (!quota) return "{\"remain\":9,\"success\":1}";
+    // A day's quota: each accepted push tells what is left, and one past it is refused.
+    if (accepted_ >= *quota) return "{\"error\":400,\"message\":\"over mip quota, current mip remain is 0\"}";
+    ++accepted_;
+    return "{\"remain\":" + std::to_string(*quota - accepted_) + ",\"success\":1}";
   }
+
+ public:
+  std::optional<int> quota;  // set before a batch starts
+
+ private:
+  int accepted_ = 0;
 
   std::mutex mutex_;
   std::condition_variable opened_;
@@ -216,6 +227,53 @@ TEST_F(BatchEngineTest, EveryRowIsReportedOnceAndTheBatchEndsOnce) {
   EXPECT_EQ(listener_.Ends()[0].batch, *id);
   EXPECT_EQ(listener_.Ends()[0].summary.pushed, 20);
   EXPECT_EQ(services_.Pushes(), 20);
+}
+
+// The last accepted answer's quota left is the batch's; the push that leaves none ends
+// the batch as the quota answer would: that row pushed, the rows not started read the
+// quota's words and nothing further is sent.
+TEST_F(BatchEngineTest, TheQuotaLeftIsKeptAndNoneLeftEndsTheBatch) {
+  services_.quota = 8;
+  const std::optional<BatchId> first = engine_.Start(Pages(5, 1));
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(engine_.WaitUntilEnded(std::chrono::milliseconds(30000)));
+  ASSERT_EQ(listener_.Ends().size(), 1u);
+  EXPECT_EQ(listener_.Ends()[0].summary.remain, 3);
+  EXPECT_EQ(listener_.Ends()[0].summary.end, BatchEnd::kCompleted);
+
+  BatchJob job = Pages(10, 1);
+  job.urls = PackedTexts();
+  for (int i = 0; i < 10; ++i) job.urls.Add("http://site.test/second/" + std::to_string(i));
+  const std::optional<BatchId> second = engine_.Start(std::move(job));
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(engine_.WaitUntilEnded(std::chrono::milliseconds(30000)));
+  const std::map<int, Text> rows = listener_.RowsOf(*second);
+  ASSERT_EQ(rows.size(), 10u);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(rows.at(row), "提交成功") << row;
+  for (int row = 3; row < 10; ++row) EXPECT_EQ(rows.at(row), kTextQuotaUsedUp) << row;
+  ASSERT_EQ(listener_.Ends().size(), 2u);
+  const BatchSummary summary = listener_.Ends()[1].summary;
+  EXPECT_EQ(summary.pushed, 3);
+  EXPECT_EQ(summary.notSent, 7);
+  EXPECT_EQ(summary.remain, 0);
+  EXPECT_EQ(summary.end, BatchEnd::kQuota);
+  EXPECT_EQ(services_.Pushes(), 8);               // five, then three: none after the last of the quota
+  EXPECT_EQ(services_.Requests().size(), 16u);  // and no page validated after it
+}
+
+// With several workers the rows in flight when the quota ran out send nothing more.
+TEST_F(BatchEngineTest, NoneLeftStopsTheRowsInFlightToo) {
+  services_.quota = 5;
+  const std::optional<BatchId> id = engine_.Start(Pages(40, 4));
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(engine_.WaitUntilEnded(std::chrono::milliseconds(30000)));
+  const BatchSummary summary = listener_.Ends().at(0).summary;
+  EXPECT_EQ(summary.pushed, 5);
+  EXPECT_EQ(summary.notSent, 35);
+  EXPECT_EQ(summary.remain, 0);
+  // A push already on its way when the last was accepted gets the quota answer; no row
+  // starts one after that.
+  EXPECT_LE(services_.Pushes(), 5 + 3);
 }
 
 TEST_F(BatchEngineTest, AListenerThatThrowsCostsOnlyThatReport) {

@@ -21,6 +21,23 @@ TEST(BatchSummary, LineNamesEveryCount) {
             Gbk(u8"批量提交结束：提交成功 12 条，重复提交 3 条，校验不通过 0 条，失败 1 条，未提交 100000 条"));
 }
 
+TEST(BatchSummary, TheQuotaLeftEndsTheLineWhenItWasTold) {
+  BatchSummary s;
+  s.pushed = 2;
+  s.notSent = 3;
+  const Text counts = Gbk(u8"提交成功 2 条，重复提交 0 条，校验不通过 0 条，失败 0 条，未提交 3 条");
+  EXPECT_EQ(SummaryText(s), Gbk(u8"批量提交结束：") + counts);
+  s.remain = 0;
+  EXPECT_EQ(SummaryText(s), Gbk(u8"批量提交结束：") + counts + Gbk(u8"，今日剩余额度 0 条"));
+  s.remain = 123456789012LL;
+  EXPECT_EQ(SummaryText(s), Gbk(u8"批量提交结束：") + counts + Gbk(u8"，今日剩余额度 123456789012 条"));
+  BatchSummary check;
+  check.valid = 4;
+  check.invalid = 1;
+  EXPECT_EQ(CheckSummaryText(check),
+            Gbk(u8"校验结束：校验通过 4 条，重复提交 0 条，校验不通过 1 条，失败 0 条，未提交 0 条"));
+}
+
 struct GroupCase {
   RowOutcome outcome;
   int BatchSummary::*group;

@@ -410,7 +410,7 @@ TEST(SubmitRow, CheckingOnlyValidatesAndNeitherPushesNorLogsNorHolds) {
   const RowReport report = Submit(ports, "http://site.test/a", claims, 4, /*checkOnly=*/true);
   EXPECT_EQ(report.outcome, RowOutcome::kValid);
   EXPECT_EQ(report.validation, Gbk(u8"校验通过"));
-  EXPECT_EQ(report.returned, "");
+  EXPECT_EQ(report.returned, Gbk(u8"校验通过，未推送"));
   ASSERT_EQ(ports.sent.size(), 1u);
   EXPECT_EQ(ports.sent[0].url, kValidator);
   EXPECT_TRUE(ports.logLines.empty());
@@ -424,6 +424,69 @@ TEST(SubmitRow, CheckingOnlyValidatesAndNeitherPushesNorLogsNorHolds) {
   logged.logged = {"http://site.test/c"};
   EXPECT_EQ(Submit(logged, "http://site.test/c", claims, 6, true).outcome, RowOutcome::kRepeated);
   EXPECT_TRUE(logged.sent.empty());
+}
+
+TEST(PushRemain, TheQuotaLeftFromAnAcceptedAnswer) {
+  const struct {
+    const char* answer;
+    std::optional<long long> remain;
+  } cases[] = {
+      {"{\"remain\":4999,\"success\":1}", 4999},
+      {"{\"remain\":0,\"success\":1}", 0},
+      {" { \"remain\" : 12 ,\n \"success\" : 1 } ", 12},
+      {"\xEF\xBB\xBF{\"remain\":3,\"success\":1}", 3},
+      {"{\"remain\":\"7\",\"success\":1}", 7},
+      {"{\"remain\":5.0,\"success\":1}", 5},
+      {"{\"remain\":9000000000,\"success\":1}", 9000000000LL},
+      {"{\"success\":1}", std::nullopt},
+      {"{\"remain\":-1,\"success\":1}", std::nullopt},
+      {"{\"remain\":1.5,\"success\":1}", std::nullopt},
+      {"{\"remain\":1e300,\"success\":1}", std::nullopt},
+      {"{\"remain\":null,\"success\":1}", std::nullopt},
+      {"{\"remain\":true,\"success\":1}", std::nullopt},
+      {"{\"remain\":\"\",\"success\":1}", std::nullopt},
+      {"{\"remain\":\"12a\",\"success\":1}", std::nullopt},
+      {"{\"remain\":\"-3\",\"success\":1}", std::nullopt},
+      {"{\"remain\":[1],\"success\":1}", std::nullopt},
+      {"{\"data\":{\"remain\":4},\"success\":1}", std::nullopt},
+      {"[{\"remain\":4}]", std::nullopt},
+      {"{\"remain\":4,\"success\":1", std::nullopt},  // cut short
+      {"{\"remain\":4,\"success\":1}trailing", std::nullopt},
+      {"", std::nullopt},
+      {"<html>502</html>", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PushRemain(c.answer), c.remain) << c.answer;
+}
+
+// An accepted answer's remain goes with the row; the last of the day's quota ends the
+// batch as the quota answer does, the row itself pushed and logged.
+TEST(SubmitRow, AcceptedAnswerTellsTheQuotaLeft) {
+  const struct {
+    const char* name;
+    const char* answer;
+    std::optional<long long> remain;
+    int quotaAnswers;
+  } cases[] = {
+      {"some left", "{\"remain\":3,\"success\":1}", 3, 0},
+      {"none left", "{\"remain\":0,\"success\":1}", 0, 1},
+      {"not told", "{\"success\":1}", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowPorts ports = AsciiRow("http://site.test/a");
+    ports.push = {c.answer, "200 OK"};
+    UrlClaims claims;
+    const RowReport report = Submit(ports, "http://site.test/a", claims);
+    EXPECT_EQ(report.outcome, RowOutcome::kPushed);
+    EXPECT_EQ(report.returned, Gbk(u8"提交成功"));
+    EXPECT_EQ(report.remain, c.remain);
+    EXPECT_EQ(ports.quotaAnswers, c.quotaAnswers);
+    EXPECT_EQ(ports.logLines, std::vector<Text>{"http://site.test/a"});
+    // The log line comes first: the end of the batch never races the row's record.
+    if (c.quotaAnswers > 0) {
+      EXPECT_EQ(ports.events.back(), "quota");
+    }
+  }
 }
 
 struct StopCase {

@@ -67,12 +67,7 @@ Text RowLine(RowStatus status, std::string_view url, std::string_view validation
   return ConcatText(StatusWord(status), "\t", OneLine(url), "\t", OneLine(detail));
 }
 
-Text SummaryLine(const BatchSummary& s, bool checkOnly) {
-  if (!checkOnly) return SummaryText(s);
-  return ConcatText("校验结束：校验通过 ", std::to_string(s.valid), " 条，重复提交 ", std::to_string(s.repeated),
-                    " 条，校验不通过 ", std::to_string(s.invalid), " 条，失败 ", std::to_string(s.failed),
-                    " 条，未提交 ", std::to_string(s.notSent), " 条");
-}
+Text SummaryLine(const BatchSummary& s, bool checkOnly) { return checkOnly ? CheckSummaryText(s) : SummaryText(s); }
 
 ExitCode BatchExitCode(const BatchSummary& summary, bool quotaAnswered, bool partialIntake) {
   if (quotaAnswered || summary.end == BatchEnd::kQuota) return kExitQuotaUsedUp;

@@ -23,8 +23,9 @@ enum class RowStatus { kPushed, kRepeated, kInvalid, kFailed, kSkipped, kValid }
 [[nodiscard]] Text RowLine(RowStatus status, std::string_view url, std::string_view validation,
                            std::string_view returned);
 
-// The closing line: the window's summary words, or for a check the same counts with
-// the rows found valid in place of the pushed ones.
+// The closing line: the window's summary words (with the quota left when the batch
+// learnt it), or for a check the same counts with the rows found valid in place of the
+// pushed ones.
 [[nodiscard]] Text SummaryLine(const BatchSummary& summary, bool checkOnly);
 
 enum ExitCode : int {

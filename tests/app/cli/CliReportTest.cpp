@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"KeptBackByTheStop", RowOutcome::kNotSent, "", Gbk(u8"未提交"), Gbk(u8"skipped\thttp://a/1\t未提交")},
         RowCase{"KeptByAnotherProgram", RowOutcome::kHeldElsewhere, "", Gbk(u8"另一个程序正在提交此网址"),
                 Gbk(u8"skipped\thttp://a/1\t另一个程序正在提交此网址")},
-        RowCase{"CheckedValid", RowOutcome::kValid, Gbk(u8"校验通过"), "", Gbk(u8"valid\thttp://a/1\t校验通过")},
+        RowCase{"CheckedValid", RowOutcome::kValid, Gbk(u8"校验通过"), Gbk(u8"校验通过，未推送"),
+                Gbk(u8"valid\thttp://a/1\t校验通过")},
         RowCase{"BreaksAndTabsBecomeSpaces", RowOutcome::kPushRejected, "", "a\tb\r\nc", "failed\thttp://a/1\ta b  c"}));
 
 TEST(CliReport, UrlWithATabStaysOneField) {
@@ -59,6 +60,9 @@ TEST(CliReport, SummaryHasTheWindowsWordsAndEveryCount) {
   s.notSent = 1;
   EXPECT_EQ(SummaryLine(s, false),
             Gbk(u8"批量提交结束：提交成功 3 条，重复提交 1 条，校验不通过 1 条，失败 2 条，未提交 1 条"));
+  s.remain = 4996;
+  EXPECT_EQ(SummaryLine(s, false),
+            Gbk(u8"批量提交结束：提交成功 3 条，重复提交 1 条，校验不通过 1 条，失败 2 条，未提交 1 条，今日剩余额度 4996 条"));
   BatchSummary checked;
   checked.valid = 4;
   checked.invalid = 1;
