@@ -154,6 +154,35 @@ TEST_F(ConsoleE2e, QuotaMidListSkipsTheRestAndExitsTwo) {
   ExpectLogIsWhatWasAccepted();
 }
 
+// The endpoint tells the quota left with each accepted push: the summary line ends with
+// the last one told; a push that leaves none ends the run as the quota answer does.
+TEST_F(ConsoleE2e, TheQuotaLeftEndsTheSummary) {
+  ASSERT_TRUE(peers_.Configure("{\"push\":{\"sendRemain\":true,\"quota\":1000}}"));
+  ASSERT_NO_FATAL_FAILURE(Publish("remain", {Site("/r/1.html"), Site("/r/2.html")}));
+  const ConsoleResult run = RunConsole(Args("remain"));
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines[2], Summary(2, 0, 0, 0, 0) + U8(u8"，今日剩余额度 998 条"));
+
+  ASSERT_TRUE(peers_.Configure("{\"push\":{\"quota\":1}}"));
+  const std::vector<std::string> rows = {Site("/r/3.html"), Site("/r/4.html"), Site("/r/5.html")};
+  ASSERT_NO_FATAL_FAILURE(Publish("last", rows));
+  const ConsoleResult last = RunConsole(Args("last", {L"--threads", L"1"}));
+  EXPECT_EQ(last.exitCode, 2u) << last.err;
+  lines = Lines(last.out);
+  ASSERT_EQ(lines.size(), 4u) << last.out;
+  EXPECT_EQ(lines[0], Row("pushed", rows[0], U8(u8"提交成功")));
+  EXPECT_EQ(lines[1], Row("skipped", rows[1], U8(u8"今日提交额度干净了")));
+  EXPECT_EQ(lines[2], Row("skipped", rows[2], U8(u8"今日提交额度干净了")));
+  EXPECT_EQ(lines[3], Summary(1, 0, 0, 0, 2) + U8(u8"，今日剩余额度 0 条"));
+  // Two in the first run, one in the second: nothing was validated or pushed after the
+  // push that left none.
+  EXPECT_EQ(peers_.Counts().push, 3);
+  EXPECT_EQ(peers_.Counts().validator, 3);
+  ExpectLogIsWhatWasAccepted();
+}
+
 TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesNothing) {
   ASSERT_NO_FATAL_FAILURE(Publish("check", {Site("/c/1.html"), Site("/invalid/c2.html")}));
   // No log yet: none is made.

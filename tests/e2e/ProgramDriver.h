@@ -48,10 +48,18 @@ class ProgramDriver {
 
   // The start button's caption now: "启动", or "停止 done/total" while a batch runs.
   [[nodiscard]] std::wstring StartCaption() const;
+  // The fetch button's: "获取数据", or "取消 done/total" while a fetch runs.
+  [[nodiscard]] std::wstring FetchCaption() const;
+  // An item of the list's menu chosen (ResultsMenu's command ids); returns at once.
+  void ChooseMenuItem(int id);
+  // Enter typed in the sitemap box; returns at once.
+  void PressEnterInSitemapBox();
+  // The help button pressed: its box is a later event than every message posted before.
+  void PressHelp();
   // Waits for the summary box of the batch the last PressStart began (it shows when
   // the batch has ended); false on time-out.
   bool WaitForBatchEnd(DWORD timeoutMs) const;
-  // The summary boxes seen so far ("批量提交结束：..."), oldest first.
+  // The summary boxes seen so far ("批量提交结束：...", a check's "校验结束：..."), oldest first.
   [[nodiscard]] std::vector<std::wstring> Summaries() const;
 
   [[nodiscard]] int RowCount() const;
@@ -90,6 +98,7 @@ class ProgramDriver {
   HWND sitemap_ = nullptr;
   HWND start_ = nullptr;
   HWND fetch_ = nullptr;
+  HWND help_ = nullptr;
   HWND list_ = nullptr;
   std::unique_ptr<testsupport::MessageBoxWatcher> watcher_;
   std::size_t summariesAtPress_ = 0;

@@ -108,6 +108,7 @@ ProgramDriver::ProgramDriver(const std::wstring& folder, bool copy)
   }
   start_ = ButtonWithCaption(L"启动");
   fetch_ = ButtonWithCaption(L"获取数据");
+  help_ = ButtonWithCaption(L"说明");
   const auto lists = ChildrenOfClass(window_, L"SysListView32");
   if (!lists.empty()) list_ = lists[0];
 }
@@ -152,19 +153,39 @@ int ProgramDriver::FetchSitemap(const std::wstring& address) {
   return RowCount();
 }
 
-std::wstring ProgramDriver::StartCaption() const {
+namespace {
+
+std::wstring CaptionOf(HWND button) {
   wchar_t buffer[256] = {};
   DWORD_PTR length = 0;
-  if (!::SendMessageTimeoutW(start_, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 10000, &length)) {
+  if (!::SendMessageTimeoutW(button, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 10000, &length)) {
     return L"<no answer>";
   }
   return std::wstring(buffer, static_cast<std::size_t>(length));
 }
 
+}  // namespace
+
+std::wstring ProgramDriver::StartCaption() const { return CaptionOf(start_); }
+
+std::wstring ProgramDriver::FetchCaption() const { return CaptionOf(fetch_); }
+
+void ProgramDriver::ChooseMenuItem(int id) {
+  // What the menu sends its owner once an item is chosen.
+  ::PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+void ProgramDriver::PressEnterInSitemapBox() {
+  ::PostMessageW(sitemap_, WM_KEYDOWN, VK_RETURN, 1);
+  ::PostMessageW(sitemap_, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001u));
+}
+
+void ProgramDriver::PressHelp() { Press(help_); }
+
 std::vector<std::wstring> ProgramDriver::Summaries() const {
   std::vector<std::wstring> texts;
   for (const testsupport::SeenMessageBox& box : watcher_->Seen()) {
-    if (box.text.rfind(L"批量提交结束：", 0) == 0) texts.push_back(box.text);
+    if (box.text.rfind(L"批量提交结束：", 0) == 0 || box.text.rfind(L"校验结束：", 0) == 0) texts.push_back(box.text);
   }
   return texts;
 }

@@ -226,12 +226,15 @@ TEST_F(SubmissionE2e, NoBatchStartsWhileAFetchRuns) {
   const std::size_t boxesBefore = program_->MessagesSeen().size();
   program_->SetSitemapAddress(WideOfUtf8(Site("/sitemap/slow?delayMs=3000")));
   program_->PressFetch();
-  // The fetch will replace the list, so the start button is off until it has.
-  ASSERT_TRUE(program_->WaitUntil([&] { return !program_->FetchEnabled(); }, 10000));
+  // The fetch will replace the list, so the start button is off until it has; the fetch
+  // button is its cancel meanwhile.
+  ASSERT_TRUE(program_->WaitUntil([&] { return program_->FetchCaption() == L"取消 0/1"; }, 10000));
   EXPECT_FALSE(program_->StartEnabled());
+  EXPECT_TRUE(program_->FetchEnabled());
   EXPECT_TRUE(program_->WaitUntil([&] { return program_->MessagesSeen().size() == boxesBefore + 1; }, 30000));
   EXPECT_EQ(program_->MessagesSeen().back().text, L"成功匹配:2条");
-  EXPECT_TRUE(program_->WaitUntil([&] { return program_->StartEnabled() && program_->FetchEnabled(); }, 5000));
+  EXPECT_TRUE(program_->WaitUntil(
+      [&] { return program_->StartEnabled() && program_->FetchCaption() == L"获取数据"; }, 5000));
   ASSERT_NO_FATAL_FAILURE(RunBatch());
   EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 0));
   CloseAndCheck();
