@@ -1,5 +1,6 @@
-// Times the drop import of a large file and the sitemap path (download, search, decode,
-// rows) of a large document, each to a filled URL list. Best of several runs.
+// Times the drop import of a large file, a paste of its lines, and the sitemap path
+// (download, search, decode, rows) of a large document, each to a filled URL list. Best
+// of several runs.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "base/Files.h"
 #include "base/Text.h"
+#include "intake/DroppedFiles.h"
 #include "intake/ImportText.h"
 #include "intake/ImportTextCodec.h"
 #include "intake/UrlFile.h"
@@ -86,6 +88,25 @@ int main(int argc, char** argv) {
   std::printf("  emptying a list of a million rows: %.1f ms\n", clear);
   std::printf("  of which: read %.1f ms, split and trim %zu lines %.1f ms, split and insert %.1f ms\n", read, lines,
               split, rowsOnly);
+
+  // A paste of the same lines (the clipboard's UTF-16 text), and one whose lines all
+  // hold Chinese, each converted on its own.
+  std::u16string pasted(bytes.begin(), bytes.end());
+  const double paste = Best(runs, [&] { g_list.Replace(RowsOfPastedText(pasted)); });
+  std::printf("quenlo paste (split, trim, %d rows into the list): %.1f ms\n", g_list.RowCount(), paste);
+  std::u16string chinese;
+  for (int i = 0; i < 100000; ++i) {
+    chinese += u"http://site.quenlo.test/文章/第";
+    for (const char c : std::to_string(i)) chinese.push_back(static_cast<char16_t>(c));
+    chinese += u"页.html\r\n";
+  }
+  const double pasteChinese = Best(runs, [&] { g_list.Replace(RowsOfPastedText(chinese)); });
+  std::printf("quenlo paste of %d lines with Chinese (each converted to GBK): %.1f ms\n", g_list.RowCount(),
+              pasteChinese);
+  bool sitemap = true;
+  const double sniff = Best(runs, [&] { sitemap = DropHoldsSitemap({WideFromText(linesFile)}); });
+  std::printf("  telling the dropped lines file from a sitemap (its start read): %.2f ms (%s)\n", sniff,
+              sitemap ? "sitemap" : "lines");
 
   const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8};
   ByteBlock body;

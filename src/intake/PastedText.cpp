@@ -1,4 +1,5 @@
-// Splitting a pasted text into rows.
+// Splitting a pasted text into rows, in one pass over its characters: a paste may hold
+// as many lines as the largest file.
 #include "intake/PastedText.h"
 
 #include "intake/ImportText.h"
@@ -11,28 +12,28 @@ PackedTexts PastedRows(std::u16string_view text, const GbkFromUnits& toGbk) {
     }
   }
   PackedTexts rows;
-  Text plain;
-  auto add = [&](std::u16string_view line) {
+  std::size_t lineEnds = 0;
+  for (const char16_t c : text) lineEnds += c == u'\n';
+  rows.Reserve(lineEnds + 1, text.size());
+
+  Text narrow;  // the line's characters as bytes, while they are all below 0x80
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    narrow.clear();
     bool ascii = true;
-    for (const char16_t c : line) ascii = ascii && c < 0x80;
-    if (ascii) {
-      // Most addresses: the same characters in GBK, so no conversion is asked for.
-      plain.assign(line.begin(), line.end());
-      const std::string_view trimmed = TrimImportLine(plain);
-      if (!trimmed.empty()) rows.Add(trimmed);
-      return;
+    for (; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (c == u'\r' || c == u'\n') break;
+      ascii = ascii && c < 0x80;
+      if (ascii) narrow.push_back(static_cast<char>(c));
     }
-    const Text gbk = toGbk(line);
-    const std::string_view trimmed = TrimImportLine(gbk);
-    if (!trimmed.empty()) rows.Add(trimmed);
-  };
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of(u"\r\n", start);
-    if (end == std::u16string_view::npos) end = text.size();
-    add(text.substr(start, end - start));
-    if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ++end;
-    start = end + 1;
+    // Most addresses are the same characters in GBK, so no conversion is asked for.
+    const Text converted = ascii ? Text() : toGbk(text.substr(start, i - start));
+    const std::string_view line = TrimImportLine(ascii ? std::string_view(narrow) : std::string_view(converted));
+    if (!line.empty()) rows.Add(line);
+    if (i < text.size() && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    ++i;
   }
   return rows;
 }
