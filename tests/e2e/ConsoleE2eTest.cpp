@@ -183,6 +183,21 @@ TEST_F(ConsoleE2e, TheQuotaLeftEndsTheSummary) {
   ExpectLogIsWhatWasAccepted();
 }
 
+// A site's address: its sitemaps from robots.txt (the intake tests' sitemap server),
+// named on standard error after the count, the skipped one too.
+TEST_F(ConsoleE2e, ASiteAddressNamesItsSitemaps) {
+  const ConsoleResult run = RunConsole({L"--dir", dir_.path(), L"--sitemap", L"http://sitemap.quenlo.test:18103",
+                                        L"--endpoint", kEndpointW, L"--check-only"});
+  EXPECT_EQ(run.exitCode, 1u) << run.err;  // a sitemap of the site could not be read
+  EXPECT_EQ(run.err, U8(u8"成功匹配:4条\r\n来自以下 2 个sitemap：\r\nhttp://sitemap.quenlo.test:18103/first.xml\r\n"
+                        u8"http://sitemap.quenlo.test:18103/second-index.xml\r\n以下 1 个子sitemap获取失败，已跳过：\r\n"
+                        u8"http://sitemap.quenlo.test:18103/missing-child.xml（HTTP 404）\r\n"));
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 5u) << run.out;
+  EXPECT_NE(lines[0].find("\thttp://site.quenlo.test/two/1\t"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[3].find("\thttp://site.quenlo.test/two/3\t"), std::string::npos) << lines[3];
+}
+
 TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesNothing) {
   ASSERT_NO_FATAL_FAILURE(Publish("check", {Site("/c/1.html"), Site("/invalid/c2.html")}));
   // No log yet: none is made.

@@ -99,7 +99,12 @@ Intake ReadSitemap(Streams& io, const std::wstring& address, bool quiet) {
     intake.failed = kExitSourceUnread;
     return intake;
   }
-  if (!quiet) io.err.WriteText(SitemapCountText(harvest.rows.size()) + "\r\n");
+  if (!quiet) {
+    io.err.WriteText(SitemapCountText(harvest.rows.size()) + "\r\n");
+    // A site's address: which sitemaps its robots.txt (or /sitemap.xml) gave.
+    const Text sources = SitemapSourcesText(harvest);
+    if (!sources.empty()) io.err.WriteText(sources + "\r\n");
+  }
   if (!harvest.skippedChildren.empty()) {
     // Always told, quiet or not: those sitemaps' pages were not submitted.
     intake.partial = true;
