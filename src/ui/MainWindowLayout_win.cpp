@@ -17,6 +17,14 @@ layout::Size ClientSize(HWND window) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+// The frame and caption as they are, whatever DPI the system drew them for.
+layout::Size NonClientSize(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  const layout::Size client = ClientSize(window);
+  return {(r.right - r.left) - client.width, (r.bottom - r.top) - client.height};
+}
+
 }  // namespace
 
 HWND MainWindow::* MainWindow::ControlField(layout::Slot slot) {
@@ -36,9 +44,7 @@ HWND MainWindow::ControlAt(layout::Slot slot) const {
 }
 
 layout::Size MainWindow::ExtraRoom() const {
-  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE));
-  const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
-  return layout::ExtraRoom(ClientSize(hwnd_), NonClientSize(style, exStyle, dpi_), dpi_);
+  return layout::ExtraRoom(ClientSize(hwnd_), NonClientSize(hwnd_), dpi_);
 }
 
 void MainWindow::UseFontForDpi() {

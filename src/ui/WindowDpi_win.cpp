@@ -4,10 +4,10 @@
 
 namespace {
 
+constexpr int kDefaultDpi = 96;  // what a screen that tells none has
+
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using GetDpiForSystemFn = UINT(WINAPI*)();
-using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
-using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 
 // A function of user32 that older systems lack; null there.
 template <typename Fn>
@@ -20,17 +20,13 @@ Fn User32Function(const char* name) {
 // Looked up once; the answers never change while the process runs.
 const GetDpiForWindowFn kGetDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
 const GetDpiForSystemFn kGetDpiForSystem = User32Function<GetDpiForSystemFn>("GetDpiForSystem");
-const GetSystemMetricsForDpiFn kGetSystemMetricsForDpi =
-    User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
-const AdjustWindowRectExForDpiFn kAdjustWindowRectExForDpi =
-    User32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
 
 int ScreenLogPixels() {
   const HDC screen = ::GetDC(nullptr);
-  if (!screen) return layout::kDesignDpi;
+  if (!screen) return kDefaultDpi;
   const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
   ::ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : layout::kDesignDpi;
+  return dpi > 0 ? dpi : kDefaultDpi;
 }
 
 }  // namespace
@@ -49,20 +45,4 @@ int WindowDpi(HWND window) {
     if (dpi > 0) return static_cast<int>(dpi);
   }
   return SystemDpi();
-}
-
-layout::Size NonClientSize(DWORD style, DWORD exStyle, int dpi) {
-  RECT r{0, 0, 0, 0};
-  if (kAdjustWindowRectExForDpi && kAdjustWindowRectExForDpi(&r, style, FALSE, exStyle, static_cast<UINT>(dpi))) {
-    return {r.right - r.left, r.bottom - r.top};
-  }
-  r = RECT{0, 0, 0, 0};
-  ::AdjustWindowRectEx(&r, style, FALSE, exStyle);
-  const int system = SystemDpi();
-  return {layout::ScaleBetween(r.right - r.left, dpi, system), layout::ScaleBetween(r.bottom - r.top, dpi, system)};
-}
-
-int SystemMetricForDpi(int index, int dpi) {
-  if (kGetSystemMetricsForDpi) return kGetSystemMetricsForDpi(index, static_cast<UINT>(dpi));
-  return layout::ScaleBetween(::GetSystemMetrics(index), dpi, SystemDpi());
 }
