@@ -23,13 +23,13 @@ if [ -d "$dest" ]; then
   rm -rf "$dest"
 fi
 mkdir -p "$dest"
-# A file that goes while it is read (another program's temporary file) is no error.
-tar -C "$source_prefix" --exclude='./drive_c/users/*/Temp/*' --exclude='./drive_c/windows/temp/*' \
-  --ignore-failed-read --warning=no-file-changed --warning=no-file-removed -cf - . 2>/dev/null |
-  tar -C "$dest" -xf -
-WINEPREFIX="$dest" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-WINEPREFIX="$dest" wineserver -w
-grep -qi "^\"LogPixels\"=dword:$(printf '%08x' "$dpi")" "$dest/user.reg" || {
-  echo "scaled-prefix: LogPixels $dpi did not reach $dest/user.reg" >&2
+# A file that changes or goes while it is read (another program's) is no error: tar
+# then ends with 1, a real failure with 2.
+{
+  tar -C "$source_prefix" --exclude='./drive_c/users/*/Temp/*' --exclude='./drive_c/windows/temp/*' \
+    --ignore-failed-read --warning=no-file-changed --warning=no-file-removed -cf - . || [ $? -eq 1 ]
+} | tar -C "$dest" -xf -
+WINEPREFIX="$dest" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 || {
+  echo "scaled-prefix: could not set LogPixels in $dest" >&2
   exit 1
 }
