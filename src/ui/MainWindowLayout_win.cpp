@@ -156,16 +156,22 @@ void MainWindow::RestorePlace(std::string_view kept) {
   if (!::MonitorFromRect(&rect, MONITOR_DEFAULTTONULL)) return;
   constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;
   ::SetWindowPos(hwnd_, nullptr, place->left, place->top, place->width, place->height, kFlags);
-  // There the window may have another DPI, whose design size it must not be below.
+  // There the window may have another DPI, whose design size it must not be below. A
+  // DPI change on the way may also have sized it for the new DPI: the kept size holds.
   const int dpi = WindowDpi(hwnd_);
   if (dpi != dpi_) {
     dpi_ = dpi;
     UseFontForDpi();
-    LayOut();
     ResetColumns();
   }
   const WindowPlace fitted = AtLeast(*place, layout::MinimumOuter(dpi_));
-  if (fitted != *place) ::SetWindowPos(hwnd_, nullptr, fitted.left, fitted.top, fitted.width, fitted.height, kFlags);
+  RECT now{};
+  ::GetWindowRect(hwnd_, &now);
+  if (now.left != fitted.left || now.top != fitted.top || now.right - now.left != fitted.width ||
+      now.bottom - now.top != fitted.height) {
+    ::SetWindowPos(hwnd_, nullptr, fitted.left, fitted.top, fitted.width, fitted.height, kFlags);
+  }
+  LayOut();
   RememberPlace();
   showMaximized_ = place->maximized;
 }
