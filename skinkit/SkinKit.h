@@ -33,12 +33,25 @@ void ApplyListViewColours(HWND listView);
 // Installs the thread's creation hook once per thread; false when it cannot be set.
 bool HookThisThread();
 
+// The design's sizes are for this DPI; the kit draws each window at its own.
+inline constexpr int kDesignDpi = 96;
+// The DPI a window is drawn at (SkinDpi.cpp).
+[[nodiscard]] int DpiOf(HWND window);
+// A size of the design at dpi.
+[[nodiscard]] int Scaled(int value, int dpi);
+// GetSystemMetrics for a window at dpi.
+[[nodiscard]] int MetricFor(int index, int dpi);
+// The system's caption font at dpi; false when the system gives none.
+[[nodiscard]] bool CaptionFontFor(int dpi, LOGFONTW& font);
+
 // Painting of the windows the kit draws itself.
 void PaintButton(HWND button, HDC dc);
 void PaintHeader(HWND header, HDC dc);
-// Draws a captioned window's title bar over the system's: the bar in the button
-// colours, the window's small icon, the title and flat caption-button glyphs where the
-// system keeps its buttons.
+// Draws a captioned window's frame and title bar over the system's: the frame in the
+// border colour, the bar in the button colours, the window's small icon, the title and
+// flat caption-button glyphs (a restore glyph while maximized) where the system keeps
+// its buttons, all at the window's DPI. The system's sizing edges and buttons stay
+// where they are drawn, so dragging and clicking them works as before.
 void PaintCaption(HWND window);
 // The answer to WM_CTLCOLOR* for a child of a frame or dialog.
 LRESULT ControlColour(UINT message, HDC dc, HWND control, Kind parentKind);

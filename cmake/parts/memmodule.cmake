@@ -6,7 +6,8 @@
 add_library(skinkit SHARED
   "${CMAKE_SOURCE_DIR}/skinkit/SkinKit.cpp"
   "${CMAKE_SOURCE_DIR}/skinkit/SkinHook.cpp"
-  "${CMAKE_SOURCE_DIR}/skinkit/SkinPaint.cpp")
+  "${CMAKE_SOURCE_DIR}/skinkit/SkinPaint.cpp"
+  "${CMAKE_SOURCE_DIR}/skinkit/SkinDpi.cpp")
 set_target_properties(skinkit PROPERTIES
   PREFIX "" OUTPUT_NAME skinkit
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/skinkit"

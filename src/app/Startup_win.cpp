@@ -55,6 +55,7 @@ class ProgramWindow {
  private:
   void OnCreated(MainWindow& window) {
     window_ = &window;
+    window.RestorePlace(ReadSetting(kKeyWindow));
     window.SetEndpointText(ReadSetting(kKeyApiUrl));
     window.SetSitemapAddressText(ReadSetting(kKeyXmlUrl));
     app_.successLog.Open(RunDirectory());
@@ -65,6 +66,7 @@ class ProgramWindow {
   }
 
   void OnDestroying() {
+    if (window_) WriteSetting(kKeyWindow, window_->KeptPlace());
     // The rows in flight finish and write their log lines before the log closes; the
     // rows not started are dropped.
     app_.batch.FinishAtClose();

@@ -1,5 +1,5 @@
-// The settings kept between runs in mip_push.ini beside the program: the two addresses
-// and the batch's number of workers.
+// The settings kept between runs in mip_push.ini beside the program: the two addresses,
+// the batch's number of workers and the window's place.
 #pragma once
 
 #include <string>
@@ -12,6 +12,8 @@ inline constexpr std::string_view kKeyApiUrl = "apiurl";
 inline constexpr std::string_view kKeyXmlUrl = "xmlurl";
 // How many rows a batch submits at once (ThreadCount.h says which values count).
 inline constexpr std::string_view kKeyThreads = "threads";
+// Where the window stood when it was closed (ui/WindowPlace.h says how it is written).
+inline constexpr std::string_view kKeyWindow = "window";
 
 // The value under key in section mip_push; empty when the file, section or key is missing.
 [[nodiscard]] Text ReadSetting(std::string_view key);

@@ -10,14 +10,19 @@
 #include "base/Wide_win.h"
 #include "ui/ErrorListText.h"
 #include "ui/UrlList.h"
+#include "ui/WindowDpi_win.h"
+#include "ui/WindowLayout.h"
 
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x544950;
 constexpr UINT_PTR kToolId = 1;
 constexpr int kColumnValidation = 1;
-// Tips wrap at this width; their line ends start new lines.
+// Tips wrap at this width (at 96 DPI, scaled to the list's); their line ends start new lines.
 constexpr int kTipWidth = 460;
+// A tip stands this far right of and below the mouse (at 96 DPI, scaled likewise).
+constexpr int kTipOffsetX = 12;
+constexpr int kTipOffsetY = 20;
 // The list view leaves this much room around a cell's text; a wider text is cut.
 constexpr int kCellPadding = 12;
 // The list view shows at most this many characters of a cell.
@@ -61,7 +66,6 @@ bool CellTips::Attach(HWND list, const UrlList& rows) {
   TTTOOLINFOW tool = Tool(list_);
   tool.lpszText = const_cast<wchar_t*>(L"");
   if (!::SendMessageW(tip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) return false;
-  ::SendMessageW(tip_.get(), TTM_SETMAXTIPWIDTH, 0, kTipWidth);
   return ::SetWindowSubclass(list_, &CellTips::ListProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
 }
 
@@ -109,12 +113,16 @@ void CellTips::OnHover() {
   if (row_ < 0) return;
   std::wstring text = TipText(row_, column_);
   if (text.empty()) return;
+  // Sized for the list's DPI when shown: the window may have moved to another scale.
+  const int dpi = WindowDpi(list_);
+  ::SendMessageW(tip_.get(), TTM_SETMAXTIPWIDTH, 0, layout::Scale(kTipWidth, dpi));
   TTTOOLINFOW tool = Tool(list_);
   tool.lpszText = text.data();
   ::SendMessageW(tip_.get(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   POINT at{};
   ::GetCursorPos(&at);
-  ::SendMessageW(tip_.get(), TTM_TRACKPOSITION, 0, MAKELPARAM(at.x + 12, at.y + 20));
+  ::SendMessageW(tip_.get(), TTM_TRACKPOSITION, 0,
+                 MAKELPARAM(at.x + layout::Scale(kTipOffsetX, dpi), at.y + layout::Scale(kTipOffsetY, dpi)));
   ::SendMessageW(tip_.get(), TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
 

@@ -4,14 +4,14 @@
 
 #include "base/Wide_win.h"
 #include "ui/ProgramIcon.h"
+#include "ui/WindowDpi_win.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuenloMainWindow";
-constexpr int kOuterWidth = 500;
-constexpr int kOuterHeight = 350;
-// Fixed frame: no sizing border and no maximize box, but a system menu and a minimize box.
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// A frame that can be sized and maximized (the skin draws it), with a system menu and a
+// minimize box.
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 // Shows the rows the handlers added, once they have returned (one step for a whole fill).
 constexpr UINT kMsgSyncListView = WM_APP + 1;
@@ -27,8 +27,6 @@ Text WindowText(HWND hwnd) {
   wide.resize(static_cast<std::size_t>(got > 0 ? got : 0));
   return TextFromWide(wide);
 }
-
-HFONT GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
 
 }  // namespace
 
@@ -55,15 +53,21 @@ bool MainWindow::Create() {
   wc.lpszClassName = kClassName;
   ::RegisterClassExW(&wc);  // a second window in the same process finds the class registered
 
-  // Centred on the screen each time; no position is remembered between runs.
-  const int x = (::GetSystemMetrics(SM_CXSCREEN) - kOuterWidth) / 2;
-  const int y = (::GetSystemMetrics(SM_CYSCREEN) - kOuterHeight) / 2;
-  const HWND hwnd = ::CreateWindowExW(0, kClassName, WideFromText("Quenlo").c_str(), kStyle, x, y, kOuterWidth,
-                                      kOuterHeight, nullptr, nullptr, instance, this);
+  // Centred on the screen at its design size for the system's DPI; once it exists and
+  // knows its own DPI it is centred again at the size for that one (WM_CREATE), and the
+  // created event may move it to a kept place.
+  const layout::Size outer = layout::MinimumOuter(SystemDpi());
+  const int x = (::GetSystemMetrics(SM_CXSCREEN) - outer.width) / 2;
+  const int y = (::GetSystemMetrics(SM_CYSCREEN) - outer.height) / 2;
+  const HWND hwnd = ::CreateWindowExW(0, kClassName, WideFromText("Quenlo").c_str(), kStyle, x, y, outer.width,
+                                      outer.height, nullptr, nullptr, instance, this);
   return hwnd != nullptr;
 }
 
 void MainWindow::Show(int showCommand) {
+  if (showMaximized_ && (showCommand == SW_SHOWNORMAL || showCommand == SW_SHOW || showCommand == SW_SHOWDEFAULT)) {
+    showCommand = SW_SHOWMAXIMIZED;
+  }
   ::ShowWindow(hwnd_, showCommand);
   ::UpdateWindow(hwnd_);
 }
@@ -93,6 +97,8 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
+      dpi_ = WindowDpi(hwnd_);
+      CentreAtDesignSize();
       if (!CreateControls()) return -1;
       if (handlers_.onCreated) handlers_.onCreated(*this);
       return 0;
@@ -121,6 +127,22 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_SIZE:
+      OnSized(wParam);
+      return 0;
+    case WM_MOVE:
+      RememberPlace();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      // Never smaller than the design at the window's DPI.
+      const layout::Size minimum = layout::MinimumOuter(dpi_);
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = POINT{minimum.width, minimum.height};
+      return 0;
+    }
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wParam);
       return 0;
@@ -143,44 +165,53 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool MainWindow::CreateControls() {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  const HFONT font = GuiFont();
-  ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  auto make = [&](const wchar_t* cls, std::string_view caption, DWORD style, DWORD exStyle, int x, int y, int w,
-                  int h, int id) {
-    const HWND control = ::CreateWindowExW(exStyle, cls, WideFromText(caption).c_str(), WS_CHILD | WS_VISIBLE | style,
-                                           x, y, w, h, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                           instance, nullptr);
-    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return control;
-  };
+  UseFontForDpi();
+  const layout::Size extra = ExtraRoom();
+  static_assert(kIdHelpButton - kIdEndpointLabel + 1 == layout::kSlotCount, "one id for each slot, in slot order");
+  // The controls of the layout table in its order; its comment maps each to its name
+  // in the window's design. Labels stay on one line: "XML 地址：" would otherwise break
+  // at its space. The drop component draws nothing of its own: files are dropped
+  // anywhere on the window.
   constexpr DWORD kEdit = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
   constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
-  // The layout, control by control, with each control's name in the window's design:
-  //   endpointLabel_  透明标签1        "接口地址："    20, 20   60 x 20
-  //   endpointEdit_   编辑框_接口地址   push endpoint   80, 20  400 x 20
-  //   sitemapLabel_   透明标签2        "XML 地址："    20, 44   60 x 20
-  //   sitemapEdit_    编辑框_XML地址    sitemap         80, 44  300 x 20
-  //   fetchButton_    按钮2            "获取数据"     380, 44  100 x 20
-  //   urlList_        超级列表框1       URL list        12, 70  470 x 200
-  //   startButton_    按钮1            "启动"          42, 280 152 x 32
-  //   dropArea_       拖放对象1        drop component 208, 280  56 x 48
-  //   helpButton_     按钮3            "说明"         296, 280 152 x 32
-  // Labels stay on one line: "XML 地址：" would otherwise break at its space.
-  endpointLabel_ = make(L"STATIC", "接口地址：", SS_LEFTNOWORDWRAP, WS_EX_TRANSPARENT, 20, 20, 60, 20, kIdEndpointLabel);
-  endpointEdit_ = make(L"EDIT", "", kEdit, WS_EX_CLIENTEDGE, 80, 20, 400, 20, kIdEndpointEdit);
-  sitemapLabel_ = make(L"STATIC", "XML 地址：", SS_LEFTNOWORDWRAP, WS_EX_TRANSPARENT, 20, 44, 60, 20, kIdSitemapLabel);
-  sitemapEdit_ = make(L"EDIT", "", kEdit, WS_EX_CLIENTEDGE, 80, 44, 300, 20, kIdSitemapEdit);
-  fetchButton_ = make(L"BUTTON", "获取数据", kButton, 0, 380, 44, 100, 20, kIdFetchButton);
-  fetchCaption_ = "获取数据";
-  if (!urlList_.Create(hwnd_, kIdUrlList, 12, 70, 470, 200, font, rows_)) return false;
-  startButton_ = make(L"BUTTON", "启动", kButton, 0, 42, 280, 152, 32, kIdStartButton);
-  startCaption_ = "启动";
-  // The drop component draws nothing of its own: files are dropped anywhere on the window.
-  dropArea_ = make(L"STATIC", "", SS_LEFT, WS_EX_TRANSPARENT, 208, 280, 56, 48, kIdDropArea);
-  helpButton_ = make(L"BUTTON", "说明", kButton, 0, 296, 280, 152, 32, kIdHelpButton);
-  if (!endpointLabel_ || !endpointEdit_ || !sitemapLabel_ || !sitemapEdit_ || !fetchButton_ || !startButton_ ||
-      !dropArea_ || !helpButton_) {
-    return false;
+  for (int i = 0; i < layout::kSlotCount; ++i) {
+    const auto slot = static_cast<layout::Slot>(i);
+    const layout::ControlSpec& spec = layout::kControls[static_cast<std::size_t>(i)];
+    const layout::Rect r = layout::PlaceControl(slot, dpi_, extra);
+    const int id = kIdEndpointLabel + i;
+    if (spec.kind == layout::Kind::kList) {
+      if (!urlList_.Create(hwnd_, id, r.left, r.top, r.width(), r.height(), font_, rows_, dpi_)) return false;
+      listWidth_ = r.width();
+      continue;
+    }
+    const wchar_t* cls = L"STATIC";
+    DWORD style = SS_LEFT;
+    DWORD exStyle = WS_EX_TRANSPARENT;
+    switch (spec.kind) {
+      case layout::Kind::kLabel:
+        style = SS_LEFTNOWORDWRAP;
+        break;
+      case layout::Kind::kEdit:
+        cls = L"EDIT";
+        style = kEdit;
+        exStyle = WS_EX_CLIENTEDGE;
+        break;
+      case layout::Kind::kButton:
+        cls = L"BUTTON";
+        style = kButton;
+        exStyle = 0;
+        break;
+      default:
+        break;
+    }
+    const HWND control = ::CreateWindowExW(exStyle, cls, WideFromText(spec.caption).c_str(),
+                                           WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.width(), r.height(), hwnd_,
+                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    if (!control) return false;
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    this->*ControlField(slot) = control;
+    if (slot == layout::kStartButton) startCaption_ = Text(spec.caption);
+    if (slot == layout::kFetchButton) fetchCaption_ = Text(spec.caption);
   }
   if (!AttachResultParts()) return false;
 

@@ -1,6 +1,7 @@
 // The program's one window: the address boxes, the buttons, the URL list and the drop
-// component, laid out at fixed client positions. It knows none of the work behind its
-// buttons: whoever makes it hands it its handlers.
+// component, laid out from the layout table at the window's DPI and size (it can be
+// resized and maximized, never made smaller than its design). It knows none of the
+// work behind its buttons: whoever makes it hands it its handlers.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "base/WinHandles_win.h"
 #include "ui/CellTips_win.h"
 #include "ui/ControlKeys_win.h"
 #include "ui/FileDropTarget_win.h"
@@ -19,6 +21,7 @@
 #include "ui/TaskbarProgress_win.h"
 #include "ui/UrlList.h"
 #include "ui/UrlListView_win.h"
+#include "ui/WindowLayout.h"
 
 class MainWindow;
 
@@ -45,7 +48,7 @@ struct MainWindowHandlers {
 class MainWindow final : public UrlList::Observer {
  public:
   // The controls' ids, for WM_COMMAND and for finding them with GetDlgItem, in the
-  // order the controls are made (CreateControls maps each to its name in the design).
+  // order the controls are made: the order of the layout table's slots.
   enum ControlId : int {
     kIdEndpointLabel = 1001,
     kIdEndpointEdit,
@@ -63,10 +66,22 @@ class MainWindow final : public UrlList::Observer {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  // Creates the window and its controls, centred; the created event runs inside.
+  // Creates the window and its controls, centred at its design size; the created event
+  // runs inside.
   bool Create();
+  // Shows the window; a normal show of a window whose kept place was maximized shows
+  // it maximized.
   void Show(int showCommand);
   [[nodiscard]] HWND hwnd() const { return hwnd_; }
+  // The DPI the window is laid out at.
+  [[nodiscard]] int dpi() const { return dpi_; }
+
+  // The window's place to keep between runs (WindowPlace.h): its normal position and
+  // size and whether it is maximized.
+  [[nodiscard]] Text KeptPlace() const;
+  // Puts the window at a kept place before it is shown, when the value is good and the
+  // place is on a monitor that exists; otherwise it stays centred.
+  void RestorePlace(std::string_view kept);
 
   [[nodiscard]] Text EndpointText() const;
   void SetEndpointText(std::string_view text);
@@ -99,6 +114,18 @@ class MainWindow final : public UrlList::Observer {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   bool CreateControls();
+  // The layout at the window's DPI and size (MainWindowLayout_win.cpp).
+  // The member that holds a slot's control; null for the list, which its view holds.
+  [[nodiscard]] static HWND MainWindow::* ControlField(layout::Slot slot);
+  [[nodiscard]] HWND ControlAt(layout::Slot slot) const;
+  [[nodiscard]] layout::Size ExtraRoom() const;
+  void UseFontForDpi();
+  void CentreAtDesignSize();
+  void LayOut();
+  void ResetColumns();
+  void OnSized(WPARAM kind);
+  void RememberPlace();
+  void OnDpiChanged(int dpi, const RECT& suggested);
   void OnCommand(int id, int code);
   void SyncListView();
 
@@ -112,7 +139,9 @@ class MainWindow final : public UrlList::Observer {
   MainWindowHandlers handlers_;
   UrlList rows_;
   HWND hwnd_ = nullptr;
+  int dpi_ = layout::kDesignDpi;
   HFONT font_ = nullptr;  // the window's own font, the one its controls use
+  UniqueGdiObj dpiFont_;  // the system's font remade for a DPI other than the system's
   HWND endpointLabel_ = nullptr;
   HWND endpointEdit_ = nullptr;
   HWND sitemapLabel_ = nullptr;
@@ -131,6 +160,11 @@ class MainWindow final : public UrlList::Observer {
   FileDropTarget dropTarget_;
   Text startCaption_;
   Text fetchCaption_;
+
+  int listWidth_ = 0;          // the list's width when the columns last followed it
+  RECT normalRect_{};          // the window's rect when last neither maximized nor minimized
+  bool maximized_ = false;     // maximized when last not minimized
+  bool showMaximized_ = false; // the kept place was maximized
 
   // A fill of many rows is shown in one step once the filling handler has returned.
   bool listSyncPosted_ = false;

@@ -1,16 +1,11 @@
-// The URL list view: report style, three fixed columns, cells drawn from UrlList.
+// The URL list view: report style, the layout's three columns, cells drawn from UrlList.
 #include "ui/UrlListView_win.h"
 
 #include "base/Wide_win.h"
 #include "ui/UrlList.h"
+#include "ui/WindowLayout.h"
 
 namespace {
-
-struct Column {
-  const char* header;
-  int width;
-};
-constexpr Column kColumns[] = {{"URL地址", 220}, {"校验结果", 100}, {"返回数据", 130}};
 
 // No sorting (rows keep insertion order, the header is not a button), one selected row,
 // selection on the first cell only, no editing, no grid lines, no check boxes.
@@ -36,7 +31,8 @@ void CopyCell(const Text& cell, wchar_t* buffer, int capacity) {
 
 }  // namespace
 
-bool UrlListView::Create(HWND parent, int id, int x, int y, int width, int height, HFONT font, const UrlList& rows) {
+bool UrlListView::Create(HWND parent, int id, int x, int y, int width, int height, HFONT font, const UrlList& rows,
+                         int dpi) {
   rows_ = &rows;
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&controls);
@@ -48,17 +44,25 @@ bool UrlListView::Create(HWND parent, int id, int x, int y, int width, int heigh
   ListView_SetTextColor(hwnd_, RGB(0, 0, 0));
   ListView_SetTextBkColor(hwnd_, RGB(255, 255, 255));
   ListView_SetBkColor(hwnd_, RGB(255, 255, 255));
-  for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
-    std::wstring header = WideFromText(kColumns[i].header);
+  for (int i = 0; i < static_cast<int>(layout::kColumns.size()); ++i) {
+    std::wstring header = WideFromText(layout::kColumns[static_cast<std::size_t>(i)].header);
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = LVCFMT_LEFT;
-    column.cx = kColumns[i].width;
+    column.cx = layout::ColumnWidth(i, dpi, 0);
     column.pszText = header.data();
     column.iSubItem = i;
     ::SendMessageW(hwnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
   }
   return true;
+}
+
+int UrlListView::ColumnWidth(int column) const {
+  return hwnd_ ? ListView_GetColumnWidth(hwnd_, column) : 0;
+}
+
+void UrlListView::SetColumnWidth(int column, int width) {
+  if (hwnd_) ListView_SetColumnWidth(hwnd_, column, width);
 }
 
 void UrlListView::ShowRowCount(int count, bool fresh) {

@@ -9,10 +9,12 @@ class UrlList;
 
 class UrlListView {
  public:
-  // Makes the control as a child of parent with its three columns, showing rows; false
-  // when it cannot be made.
-  bool Create(HWND parent, int id, int x, int y, int width, int height, HFONT font, const UrlList& rows);
+  // Makes the control as a child of parent with the layout's three columns at their
+  // widths for dpi, showing rows; false when it cannot be made.
+  bool Create(HWND parent, int id, int x, int y, int width, int height, HFONT font, const UrlList& rows, int dpi);
   [[nodiscard]] HWND hwnd() const { return hwnd_; }
+  [[nodiscard]] int ColumnWidth(int column) const;
+  void SetColumnWidth(int column, int width);
 
   // Shows count rows and redraws them all; with fresh set, the selection and the
   // scroll position start over (the rows were replaced).

@@ -57,10 +57,16 @@ TEST(Startup, SettingsFillTheBoxesAndTheLogIsKept) {
   const Boxes boxes = ReadBoxes(window);
   EXPECT_EQ(boxes.endpoint, L"http://push.quenlo.test/urls?site=例子&token=t");
   EXPECT_EQ(boxes.sitemap, L"");
+  RECT place{};
+  ::GetWindowRect(window, &place);
   ASSERT_TRUE(program.CloseAndWait());
   EXPECT_EQ(program.exitCode(), 0u);
   EXPECT_EQ(testsupport::ReadBytes(dir.File(L"success.txt")), "http://a/1\r\nhttp://a/2\r\n");
-  EXPECT_EQ(testsupport::ReadBytes(dir.File(L"mip_push.ini")), ini);
+  // The close adds the window's place to its section and changes nothing else.
+  const std::string kept = std::to_string(place.left) + "," + std::to_string(place.top) + "," +
+                           std::to_string(place.right - place.left) + "," + std::to_string(place.bottom - place.top) +
+                           ",0";
+  EXPECT_EQ(testsupport::ReadBytes(dir.File(L"mip_push.ini")), ini + "window=" + kept + "\r\n");
 }
 
 }  // namespace

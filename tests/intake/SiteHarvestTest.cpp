@@ -158,9 +158,16 @@ TEST(SiteHarvest, RobotsSitemapsMergedInOrderWithoutDuplicates) {
   ASSERT_EQ(h.skippedChildren.size(), 1u);
   EXPECT_EQ(h.skippedChildren[0].address, "https://example.com/gone.xml");
   EXPECT_EQ(h.skippedChildren[0].cause, "HTTP 404");
-  EXPECT_EQ(docs.Asked(), (std::vector<std::string>{"https://example.com/robots.txt", "https://example.com/posts.xml",
-                                                    "https://example.com/index.xml", "https://example.com/gone.xml",
-                                                    "https://example.com/c1.xml", "https://example.com/c2.xml"}));
+  // robots.txt first, then its sitemaps in order; the index's children and the last
+  // sitemap take turns for the one request slot in whichever order the threads come.
+  const std::vector<std::string> asked = docs.Asked();
+  ASSERT_EQ(asked.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + 3),
+            (std::vector<std::string>{"https://example.com/robots.txt", "https://example.com/posts.xml",
+                                      "https://example.com/index.xml"}));
+  EXPECT_EQ(std::set<std::string>(asked.begin() + 3, asked.end()),
+            (std::set<std::string>{"https://example.com/gone.xml", "https://example.com/c1.xml",
+                                   "https://example.com/c2.xml"}));
 }
 
 // Without a Sitemap line (or without robots.txt) the site's /sitemap.xml is taken;

@@ -308,20 +308,28 @@ struct CaptionFrame {
   }
 };
 
-// Wine draws a captioned window's frame itself only inside a virtual desktop: on the
-// test display it leaves the frame to a window manager, and there is none. So this case
-// runs again as a child of this program inside a virtual desktop of its own, and reads
-// the child's report.
-constexpr wchar_t kCaptionChild[] = L"QUENLO_SKIN_CAPTION_CHILD";
-constexpr wchar_t kCaptionCase[] = L"Skin.CaptionShowsTheWindowsSmallIcon";
+// The display's DPI and a design size at it, as the kit scales what it draws.
+int DisplayDpi() {
+  const HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return dpi;
+}
+int AtDpi(int design) { return ::MulDiv(design, DisplayDpi(), 96); }
 
-void RunCaptionCaseInADesktop() {
+// Wine draws a captioned window's frame itself only inside a virtual desktop: on the
+// test display it leaves the frame to a window manager, and there is none. So the
+// caption cases run again as a child of this program inside a virtual desktop of its
+// own, and read the child's report.
+constexpr wchar_t kCaptionChild[] = L"QUENLO_SKIN_CAPTION_CHILD";
+
+void RunCaptionCaseInADesktop(const std::wstring& caseName) {
   const testsupport::TempDir dir(L"caption");
   const std::wstring report = dir.File(L"report.xml");
   wchar_t self[MAX_PATH] = {};
   ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
   std::wstring command = L"explorer.exe /desktop=QuenloCaption" + std::to_wstring(::GetCurrentProcessId()) +
-                         L",640x480 \"" + self + L"\" --gtest_filter=" + kCaptionCase + L" --gtest_output=xml:" + report;
+                         L",640x480 \"" + self + L"\" --gtest_filter=" + caseName + L" --gtest_output=xml:" + report;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
@@ -339,7 +347,7 @@ void RunCaptionCaseInADesktop() {
 
 TEST(Skin, CaptionShowsTheWindowsSmallIcon) {
   if (::GetEnvironmentVariableW(kCaptionChild, nullptr, 0) == 0) {
-    RunCaptionCaseInADesktop();
+    RunCaptionCaseInADesktop(L"Skin.CaptionShowsTheWindowsSmallIcon");
     return;
   }
   constexpr COLORREF kIconColour = RGB(200, 30, 160);
@@ -350,16 +358,113 @@ TEST(Skin, CaptionShowsTheWindowsSmallIcon) {
   ::RedrawWindow(withIcon.hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
   ::RedrawWindow(without.hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
   Pump();
+  // The small icon at the display's scale, a scaled 3 pixels into the bar.
   const int small = ::GetSystemMetrics(SM_CXSMICON);
+  const int left = AtDpi(3);
   // The icon's middle and its corners, in the bar's first button-wide box.
-  for (const POINT p : {POINT{3 + small / 2, 0}, POINT{4, -small / 2 + 1}, POINT{2 + small, small / 2 - 1}}) {
+  // (Inset a pixel more down the bar: its middle and the icon's may differ by a rounding.)
+  for (const POINT p : {POINT{left + small / 2, 0}, POINT{left + 1, -small / 2 + 2},
+                        POINT{left + small - 1, small / 2 - 2}}) {
     EXPECT_EQ(withIcon.CaptionAt(p.x, p.y), kIconColour) << p.x << "," << p.y;
   }
   // Beyond it, and where a window without an icon has one: the bar.
-  const COLORREF bar = without.CaptionAt(3 + small / 2, 0);
+  const COLORREF bar = without.CaptionAt(left + small / 2, 0);
   EXPECT_TRUE(bar == CarriedColours().value[skin::kButtonFace] || bar == CarriedColours().value[skin::kButtonBorder])
       << std::hex << bar;
-  EXPECT_EQ(withIcon.CaptionAt(small + 5, 0), withIcon.CaptionAt(small + 40, 0));
+  EXPECT_EQ(withIcon.CaptionAt(left + small + 2, 0), withIcon.CaptionAt(left + small + 40, 0));
+}
+
+// A window that can be sized and maximized, as the program's main window: the skin draws
+// its frame in the border colour, its caption buttons' glyphs at the display's scale and
+// a restore glyph once it is maximized; its edges still size it.
+TEST(Skin, SizingFrameAndCaptionButtonsAtTheDisplaysScale) {
+  if (::GetEnvironmentVariableW(kCaptionChild, nullptr, 0) == 0) {
+    RunCaptionCaseInADesktop(L"Skin.SizingFrameAndCaptionButtonsAtTheDisplaysScale");
+    return;
+  }
+  LoadSkinKit(Kit());
+  AttachSkin(Kit());
+  const skin::Colours colours = CarriedColours();
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = FrameProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = L"QuenloSkinSizingFrame";
+  ::RegisterClassExW(&wc);
+  const HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 30, 30, AtDpi(320), AtDpi(200),
+                                      nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  ::ShowWindow(hwnd, SW_SHOW);
+  ::UpdateWindow(hwnd);
+  Pump();
+
+  // Where the bar and the caption buttons are, found as the system lays them out.
+  struct Caption {
+    RECT window, client;
+    int midY, closeX, maximizeX;
+  };
+  auto caption = [&] {
+    Caption c{};
+    ::GetWindowRect(hwnd, &c.window);
+    ::GetClientRect(hwnd, &c.client);
+    ::MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&c.client), 2);
+    ::OffsetRect(&c.client, -c.window.left, -c.window.top);
+    const int barTop = (c.window.bottom - c.window.top) - c.client.bottom;
+    c.midY = (barTop + c.client.top - 1) / 2;
+    const int box = ::GetSystemMetrics(SM_CXSIZE);
+    c.closeX = c.client.right - box + box / 2;
+    c.maximizeX = c.client.right - 2 * box + box / 2;
+    return c;
+  };
+  auto pixel = [&](int x, int y) {
+    const HDC dc = ::GetWindowDC(hwnd);
+    const COLORREF colour = ::GetPixel(dc, x, y);
+    ::ReleaseDC(hwnd, dc);
+    return colour;
+  };
+  const COLORREF ink = colours.value[skin::kButtonText];
+  const COLORREF border = colours.value[skin::kButtonBorder];
+  const int arm = AtDpi(4);
+  {
+    SCOPED_TRACE("normal");
+    const Caption c = caption();
+    const int height = c.window.bottom - c.window.top;
+    // The frame on every side, and the line between the bar and the client area.
+    EXPECT_EQ(pixel(0, height / 2), border);
+    EXPECT_EQ(pixel(c.client.left - 1, height / 2), border);
+    EXPECT_EQ(pixel(c.client.right, height / 2), border);
+    EXPECT_EQ(pixel(c.client.left + 20, height - 1), border);
+    EXPECT_EQ(pixel(c.client.left + 20, c.client.top - 1), border);
+    // The close glyph's arms reach a scaled 4 pixels from its middle, and no further.
+    EXPECT_EQ(pixel(c.closeX + arm, c.midY + arm), ink);
+    EXPECT_EQ(pixel(c.closeX - arm, c.midY - arm), ink);
+    EXPECT_NE(pixel(c.closeX + arm + AtDpi(2) + 1, c.midY + arm), ink);
+    // The maximize glyph: a box whose every corner is drawn and whose inside is the bar.
+    EXPECT_EQ(pixel(c.maximizeX - arm, c.midY - arm), ink);
+    EXPECT_EQ(pixel(c.maximizeX + arm, c.midY + arm), ink);
+    EXPECT_NE(pixel(c.maximizeX, c.midY + 1), ink);
+    // The painted frame is still the system's sizing edge.
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    EXPECT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.left + 1, (r.top + r.bottom) / 2)), HTLEFT);
+    EXPECT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.right - 2, r.bottom - 2)), HTBOTTOMRIGHT);
+  }
+  ::ShowWindow(hwnd, SW_MAXIMIZE);
+  Pump();
+  ASSERT_TRUE(::IsZoomed(hwnd));
+  {
+    SCOPED_TRACE("maximized");
+    const Caption c = caption();
+    // Restore: two smaller boxes, so the big box's lower right corner stays empty while
+    // each box's own corner is drawn.
+    EXPECT_NE(pixel(c.maximizeX + arm, c.midY + arm), ink);
+    EXPECT_EQ(pixel(c.maximizeX - arm, c.midY + arm), ink);
+    EXPECT_EQ(pixel(c.maximizeX + arm, c.midY - arm), ink);
+    EXPECT_EQ(pixel(c.closeX + arm, c.midY + arm), ink);
+  }
+  ::DestroyWindow(hwnd);
+  ::UnregisterClassW(wc.lpszClassName, wc.hInstance);
 }
 
 TEST(Skin, DamagedSkinIsRefusedAndChangesNothing) {

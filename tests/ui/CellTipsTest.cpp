@@ -10,6 +10,7 @@
 
 #include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
+#include "ui/ScaleExpectations.h"
 #include "ui/UiFixture.h"
 #include "ui/UrlList.h"
 
@@ -30,6 +31,14 @@ class CellTips : public uitest::MainWindowTest {
     ::SendMessageW(List(), WM_MOUSEMOVE, 0, at);
     ::SendMessageW(List(), WM_MOUSEHOVER, 0, at);
     return ShownTip();
+  }
+
+  // The visible tip window of this process, or null.
+  static HWND ShownTipWindow() {
+    for (HWND w : testsupport::TopLevelWindowsOf(::GetCurrentProcessId())) {
+      if (testsupport::ClassNameOf(w) == TOOLTIPS_CLASSW && ::IsWindowVisible(w)) return w;
+    }
+    return nullptr;
   }
 
   // The text of the visible tip window of this process, or "(none)".
@@ -79,6 +88,18 @@ TEST_F(CellTips, CutCellsShowTheirWholeTextErrorListsTheirMessages) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(RestOn(c.row, c.column), c.tip);
   }
+}
+
+// Tips wrap at 460 pixels at 96 DPI, and at that width scaled at the display's DPI (the
+// scale runs of tests/ui/dpi-scales.sh), so a tip holds as many characters at every scale.
+TEST_F(CellTips, ATipWrapsAtItsWidthForTheDisplaysScale) {
+  Rows().Clear();
+  Rows().InsertRow(1, "http://site.quenlo.test/" + Text(300, 'c'));
+  uitest::Pump();
+  ASSERT_NE(RestOn(0, 0), L"(none)");
+  const HWND tip = ShownTipWindow();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(::SendMessageW(tip, TTM_GETMAXTIPWIDTH, 0, 0), uitest::Scaled(460, uitest::DisplayDpi()));
 }
 
 TEST_F(CellTips, LeavingTheCellHidesTheTip) {

@@ -1,5 +1,6 @@
-// The real main window under Xvfb, read back through the Win32 API: frame, centring,
-// every control's class, place, caption and font, and the list's columns and styles.
+// The real main window under Xvfb at 96 DPI, read back through the Win32 API: frame,
+// centring, every control's class, place (today's, pixel for pixel), caption and font,
+// and the list's columns and styles. WindowScaleTest.cpp covers other scales and sizes.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -21,7 +22,7 @@ using uitest::ClientRectInParent;
 using uitest::MainWindowTest;
 using uitest::Numbered;
 
-TEST_F(MainWindowTest, FrameIsFixedCentredAndCaptioned) {
+TEST_F(MainWindowTest, FrameIsCentredCaptionedAndSizable) {
   RECT r{};
   ASSERT_TRUE(::GetWindowRect(Main(), &r));
   EXPECT_EQ(r.right - r.left, 500);
@@ -33,18 +34,12 @@ TEST_F(MainWindowTest, FrameIsFixedCentredAndCaptioned) {
   EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
-  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
-  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_TRUE(style & WS_MAXIMIZEBOX);
+  EXPECT_TRUE(style & WS_THICKFRAME);
   EXPECT_FALSE(::GetWindowLongW(Main(), GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_EQ(WindowTextOf(Main()), L"Quenlo");
   EXPECT_TRUE(::IsWindowVisible(Main()));
   EXPECT_EQ(::SendMessageW(Main(), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(::GetStockObject(DEFAULT_GUI_FONT)));
-
-  // The edge of a fixed frame is a plain border, not a sizing handle.
-  const LRESULT leftEdge = ::SendMessageW(Main(), WM_NCHITTEST, 0, MAKELPARAM(r.left + 1, (r.top + r.bottom) / 2));
-  EXPECT_NE(leftEdge, HTLEFT);
-  const LRESULT corner = ::SendMessageW(Main(), WM_NCHITTEST, 0, MAKELPARAM(r.right - 1, r.bottom - 1));
-  EXPECT_NE(corner, HTBOTTOMRIGHT);
 }
 
 TEST_F(MainWindowTest, CanBeMovedAndMinimized) {

@@ -1,15 +1,59 @@
 // The real program, started as the user starts it, shows this window: the list with
-// its one sample row and the window registered for dropped files.
+// its one sample row and the window registered for dropped files, at the display's
+// scale; and it keeps its place in mip_push.ini between runs, falling back to the
+// centred window for a place on no monitor or a value it cannot read.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/Settings.h"
 #include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
 #include "ui/MainWindow_win.h"
+#include "ui/ScaleExpectations.h"
 
 namespace {
+
+using uitest::DesignOuter;
+using uitest::DisplayDpi;
+using uitest::RectText;
+using uitest::Scaled;
+
+RECT WindowRectOf(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  return r;
+}
+
+// Moves another process's window to a rect in physical pixels. Wine tells a caller that
+// another process's window has 96 DPI and maps a per-monitor aware caller's rect from
+// the display's DPI to that, so at another scale the move is made from a thread that is
+// not DPI-aware, whose co-ordinates it leaves as they are.
+bool MoveOtherProcessWindow(HWND window, const RECT& to) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  using SetThreadContextFn = HANDLE(WINAPI*)(HANDLE);
+  const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+  const auto dpiOf = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(::GetProcAddress(user32, "GetDpiForWindow")));
+  const auto setContext = reinterpret_cast<SetThreadContextFn>(
+      reinterpret_cast<void*>(::GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
+  const bool remaps = dpiOf && setContext && static_cast<int>(dpiOf(window)) != DisplayDpi();
+  const HANDLE unaware = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-1));  // DPI_AWARENESS_CONTEXT_UNAWARE
+  const HANDLE before = remaps ? setContext(unaware) : nullptr;
+  const BOOL moved = ::SetWindowPos(window, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top,
+                                    SWP_NOZORDER | SWP_NOACTIVATE);
+  if (before) setContext(before);
+  return moved != FALSE;
+}
+
+RECT CentredAtTheDesignSize() {
+  const SIZE design = DesignOuter(DisplayDpi());
+  const int x = (::GetSystemMetrics(SM_CXSCREEN) - design.cx) / 2;
+  const int y = (::GetSystemMetrics(SM_CYSCREEN) - design.cy) / 2;
+  return {x, y, x + design.cx, y + design.cy};
+}
 
 TEST(ProgramWindow, StartsWithTheSampleRowAndTakesDrops) {
   testsupport::TempDir dir(L"程序窗口");
@@ -17,17 +61,87 @@ TEST(ProgramWindow, StartsWithTheSampleRowAndTakesDrops) {
   ASSERT_TRUE(program.started());
   const HWND window = program.WaitForWindow();
   ASSERT_NE(window, nullptr);
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  EXPECT_EQ(r.right - r.left, 500);
-  EXPECT_EQ(r.bottom - r.top, 350);
+  EXPECT_EQ(RectText(WindowRectOf(window)), RectText(CentredAtTheDesignSize()));
   const HWND list = ::GetDlgItem(window, MainWindow::kIdUrlList);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
-  EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 220);
+  EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), Scaled(220, DisplayDpi()));
   EXPECT_NE(::GetPropW(window, L"OleDropTargetInterface"), nullptr);
   ASSERT_TRUE(program.CloseAndWait());
   EXPECT_EQ(program.exitCode(), 0u);
+}
+
+// Starts the program in folder, runs what the test does with its window, and closes it.
+template <typename Fn>
+void WithProgram(const std::wstring& folder, Fn&& fn) {
+  testsupport::RunningProgram program(folder);
+  ASSERT_TRUE(program.started());
+  const HWND window = program.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  fn(window);
+  ASSERT_TRUE(program.CloseAndWait());
+  EXPECT_EQ(program.exitCode(), 0u);
+}
+
+TEST(ProgramWindow, KeepsItsPlaceSizeAndMaximizedStateBetweenRuns) {
+  testsupport::TempDir dir(L"窗口位置");
+  const SIZE design = DesignOuter(DisplayDpi());
+  const RECT moved = {60, 50, 60 + design.cx + 120, 50 + design.cy + 80};
+  const std::string movedText = "60,50," + std::to_string(design.cx + 120) + "," + std::to_string(design.cy + 80);
+  WithProgram(dir.path(), [&](HWND window) {
+    ASSERT_TRUE(MoveOtherProcessWindow(window, moved));
+    EXPECT_EQ(RectText(WindowRectOf(window)), RectText(moved));
+  });
+  EXPECT_EQ(ReadSettingIn(dir.path(), kKeyWindow), movedText + ",0");
+
+  // The next start stands there; maximized at the close, it comes back maximized, with
+  // the same place to restore to.
+  WithProgram(dir.path(), [&](HWND window) {
+    EXPECT_EQ(RectText(WindowRectOf(window)), RectText(moved));
+    EXPECT_FALSE(::IsZoomed(window));
+    ::ShowWindow(window, SW_MAXIMIZE);
+    EXPECT_TRUE(::IsZoomed(window));
+  });
+  EXPECT_EQ(ReadSettingIn(dir.path(), kKeyWindow), movedText + ",1");
+  WithProgram(dir.path(), [&](HWND window) {
+    EXPECT_TRUE(::IsZoomed(window));
+    ::ShowWindow(window, SW_RESTORE);
+    EXPECT_EQ(RectText(WindowRectOf(window)), RectText(moved));
+  });
+  EXPECT_EQ(ReadSettingIn(dir.path(), kKeyWindow), movedText + ",0");
+  // The other settings stay as they were.
+  EXPECT_EQ(ReadSettingIn(dir.path(), kKeyApiUrl), "");
+}
+
+TEST(ProgramWindow, APlaceOnNoMonitorOrABadValueGivesTheCentredWindow) {
+  const SIZE design = DesignOuter(DisplayDpi());
+  const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  const std::string size = std::to_string(design.cx) + "," + std::to_string(design.cy);
+  struct Case {
+    std::string kept;
+    RECT expected;
+  } const cases[] = {
+      {std::to_string(screenWidth + 50) + ",100," + size + ",0", CentredAtTheDesignSize()},  // right of the screen
+      {"100," + std::to_string(-design.cy - 40) + "," + size + ",1", CentredAtTheDesignSize()},  // above it
+      {"-5000,-5000," + size + ",0", CentredAtTheDesignSize()},
+      {"100,100,garbage", CentredAtTheDesignSize()},
+      {"100,100," + size, CentredAtTheDesignSize()},
+      // On the screen, but smaller than the design: there, at the design size.
+      {"30,40,200,100,0", RECT{30, 40, 30 + design.cx, 40 + design.cy}},
+      // Partly on the screen: a monitor holds some of it, so it is used as it is.
+      {std::to_string(screenWidth - 100) + "," + std::to_string(screenHeight - 80) + "," + size + ",0",
+       RECT{screenWidth - 100, screenHeight - 80, screenWidth - 100 + design.cx, screenHeight - 80 + design.cy}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept);
+    testsupport::TempDir dir(L"窗口位置");
+    WriteSettingIn(dir.path(), kKeyWindow, c.kept);
+    WithProgram(dir.path(), [&](HWND window) {
+      EXPECT_EQ(RectText(WindowRectOf(window)), RectText(c.expected));
+      EXPECT_FALSE(::IsZoomed(window));
+    });
+  }
 }
 
 }  // namespace
