@@ -50,7 +50,9 @@ bool BatchCore::Finish(RowOutcome outcome, std::optional<long long> remain) {
   if (inFlight_ <= 0) return false;
   --inFlight_;
   CountOutcome(summary_, outcome);
-  if (remain) summary_.remain = remain;
+  // The quota only goes down in a day, so the fewest told is the latest answer's, in
+  // whatever order the rows in flight end.
+  if (remain && (!summary_.remain || *remain < *summary_.remain)) summary_.remain = remain;
   ++done_;
   return inFlight_ == 0 && next_ >= rows_;
 }

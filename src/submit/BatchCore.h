@@ -30,7 +30,8 @@ class BatchCore {
   // True once the quota answer came: a row in flight sends nothing more.
   [[nodiscard]] bool QuotaReached() const;
   // A started row ended, with the quota left its accepted answer told (if it did: the
-  // last one told is the batch's); true when it was the batch's last (then Summary is final).
+  // fewest told is the batch's, the latest answer's though rows end in any order); true
+  // when it was the batch's last (then Summary is final).
   bool Finish(RowOutcome outcome, std::optional<long long> remain = std::nullopt);
   // True when the batch has no rows left to start or finish (also before any Begin).
   [[nodiscard]] bool Ended() const;

@@ -53,8 +53,8 @@ struct BatchSummary {
   int valid = 0;     // kValid (checking only; then it joins the sum above)
   int total = 0;
   BatchEnd end = BatchEnd::kCompleted;
-  // The quota left for the day as the last accepted push of the batch told it; none
-  // when no accepted answer gave a number.
+  // The quota left for the day as the batch's latest accepted answer told it (the fewest
+  // any told: the quota only goes down); none when no accepted answer gave a number.
   std::optional<long long> remain;
 };
 

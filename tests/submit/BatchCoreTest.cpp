@@ -168,6 +168,23 @@ TEST(BatchCore, EmptyBatchHasEndedAndCountsNothing) {
   EXPECT_EQ(core.Summary().total, 0);
 }
 
+// Rows side by side end in any order: the batch keeps the fewest left any accepted
+// answer told, the latest answer's, and a row that told none changes nothing.
+TEST(BatchCore, TheQuotaLeftIsTheFewestTold) {
+  BatchCore core;
+  core.Begin(4);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(core.Take(), i);
+  EXPECT_FALSE(core.Summary().remain);
+  core.Finish(RowOutcome::kPushed, 7);
+  core.Finish(RowOutcome::kPushed, 5);
+  core.Finish(RowOutcome::kPushed, 6);  // answered before the one that told 5, ended after it
+  EXPECT_EQ(core.Summary().remain, 5);
+  EXPECT_TRUE(core.Finish(RowOutcome::kInvalid));
+  EXPECT_EQ(core.Summary().remain, 5);
+  core.Begin(1);
+  EXPECT_FALSE(core.Summary().remain);  // a new batch learns it anew
+}
+
 TEST(BatchCore, NextBatchStartsFromZeroAndForgetsTheQuota) {
   BatchCore core;
   core.Begin(2);
