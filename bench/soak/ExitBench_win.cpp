@@ -7,6 +7,10 @@
 //   a caller reading the output, such as a test runner, waits for).
 // Prints min, median, p90, p99 and max of each, names every process not gone within 5 s,
 // and exits non-zero when there was one.
+// Under Wine on a display with no window manager (the test surroundings' Xvfb), hiding
+// a top-level window waits 2 s for the manager to confirm it (winex11's wait for the
+// withdrawn state), so every close of the window program takes 2 s more than it would
+// on a desktop.
 //   bench_exits [WINDOW_RUNS [CONSOLE_RUNS]]   (200 200 when not given)
 #include <windows.h>
 
@@ -22,6 +26,7 @@
 #include "PeersClient.h"
 #include "ProgramDriver.h"
 #include "harness/ChildProcess.h"
+#include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
 
 namespace {
@@ -111,6 +116,15 @@ double WindowExit(e2e::PeersClient& peers, int run, bool batch) {
     }
     program.PressStart();
     if (!program.WaitForBatchEnd(60000)) return -2;
+    // The summary box is answered; the close is timed once it is gone, so that the
+    // figure is the close's alone.
+    const auto noBox = [&] {
+      for (HWND hwnd : testsupport::TopLevelWindowsOf(program.processId())) {
+        if (testsupport::ClassNameOf(hwnd) == L"#32770") return false;
+      }
+      return true;
+    };
+    if (!program.WaitUntil(noBox, 30000)) return -2;
   }
   const double closed = NowMs();
   program.PostClose();
