@@ -176,8 +176,10 @@ ConsoleExit ConsoleRunExit(int run) {
   if (!ended) testsupport::EndAndWait(program.process.get());
   reader.join();
   if (lastOutput == 0) return result;  // it wrote nothing: no last line to measure from
-  result.gone = ended ? gone - lastOutput : -1;
-  result.closed = outputEnded - lastOutput;
+  // The reader may take the last line after this thread has seen the process end: the
+  // process was then gone as soon as its line was out, 0 ms.
+  result.gone = ended ? std::max(0.0, gone - lastOutput) : -1;
+  result.closed = std::max(0.0, outputEnded - lastOutput);
   return result;
 }
 
