@@ -37,6 +37,7 @@ export QUENLO_TESTCA="$QUENLO_BUILD/testca"
 quenlo_start_xvfb
 trap 'quenlo_stop_wine; kill "$XVFB_PID" 2>/dev/null || true' EXIT
 quenlo_start_wine
+quenlo_hold_desktop
 
 if [ "${1:-}" = --bench ]; then
   shift
@@ -71,7 +72,6 @@ bash "$here/native-tests.sh" run "$@" || native_status=$?
 
 cd "$QUENLO_BUILD"
 wine_status=0
-# A case that fails is run once more, so one that fails only under the whole suite's
-# load is told from one that fails every time (which still fails the run).
-ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2 "$@" || wine_status=$?
+# Each case runs once: a case that fails fails the run.
+ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || wine_status=$?
 [ "$native_status" -eq 0 ] && [ "$wine_status" -eq 0 ]

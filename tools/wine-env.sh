@@ -65,4 +65,25 @@ quenlo_wine_fonts() {
   fi
 }
 
+# Starts tools/desktopholder (built as $QUENLO_BUILD/desktopholder.exe) with its output
+# on /dev/null and waits until the desktop is up. Wine starts the desktop's process on
+# demand from the first program that needs it, and that process keeps the starter's
+# Unix standard error until the desktop has been idle for a second; started from a test,
+# it would hold the test's output pipe, and so the test open, for as long as any other
+# program used the desktop. Held from here, the desktop lives for the whole run and no
+# test starts it. Sets HOLDER_PID.
+quenlo_hold_desktop() {
+  local ready="$QUENLO_BUILD/.desktop-ready"
+  rm -f "$ready"
+  wine "$QUENLO_BUILD/desktopholder.exe" "$(winepath -w "$ready")" </dev/null >/dev/null 2>&1 &
+  HOLDER_PID=$!
+  for _ in $(seq 600); do
+    [ -e "$ready" ] && return 0
+    kill -0 "$HOLDER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the desktop holder did not start" >&2
+  return 1
+}
+
 quenlo_stop_wine() { wineserver -k >/dev/null 2>&1 || true; }

@@ -11,6 +11,8 @@
 //             first tenth of the rows (10,000 of 100,000).
 // With no arguments it runs the short form the test command uses (a few kills and
 // closes and a 1,000-row batch); by hand: kills 100, closes 20, long 100000.
+// The moments of the kills and closes are random: the short form uses a fixed seed, the
+// others a new one each run; every run prints its seed and QUENLO_SEED replays it.
 // Exits non-zero when a soak's condition does not hold.
 #include <windows.h>
 
@@ -24,6 +26,7 @@
 
 #include "PeersClient.h"
 #include "ProgramDriver.h"
+#include "harness/Seed.h"
 #include "harness/TestSupport.h"
 
 namespace {
@@ -230,10 +233,9 @@ bool LongBatch(int rows, int threads) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : static_cast<unsigned>(::GetTickCount());
-  std::mt19937 random(seed);
-  std::printf("soak: random seed %u\n", seed);
   const std::string what = argc > 1 ? argv[1] : "short";
+  const bool fixed = what != "kills" && what != "closes" && what != "long";
+  std::mt19937 random(testsupport::RandomSeed("soak", fixed ? 20261220u : static_cast<unsigned>(::GetTickCount())));
   const int n = argc > 2 ? std::atoi(argv[2]) : 0;
   bool ok = true;
   if (what == "kills") {

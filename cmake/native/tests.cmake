@@ -94,7 +94,7 @@ add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FR
 include(GoogleTest)
 
 add_library(quenlo_native_testsupport STATIC "${QUENLO_TESTS_DIR}/harness/TestMain.cpp"
-            "${QUENLO_TESTS_DIR}/harness/TestSupport_native.cpp")
+            "${QUENLO_TESTS_DIR}/harness/TestSupport_native.cpp" "${QUENLO_TESTS_DIR}/harness/Seed.cpp")
 target_link_libraries(quenlo_native_testsupport PUBLIC quenlo_native_helpers GTest::gtest GTest::gmock)
 
 foreach(area IN LISTS QUENLO_NATIVE_TEST_AREAS)

@@ -7,9 +7,11 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ConsoleRun.h"
 #include "PeersClient.h"
@@ -69,6 +71,16 @@ std::string HugeSettings() {
 UniqueFile Hold(const std::wstring& path, DWORD share) {
   return UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// The CR LF lines of a text, sorted.
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 std::string OldLog() { return kOld + "\r\n"; }
@@ -165,14 +177,16 @@ TEST_P(BadFiles, WindowOpensBatchRunsAndNothingIsLost) {
   held.reset();
 
   // The log lost nothing and, where it could, took whole lines of what was accepted.
-  std::string expectedLog = logBefore;
-  if (c.logWritable) {
-    if (!expectedLog.empty() && expectedLog.back() != '\n') expectedLog += "\r\n";
-    expectedLog += peers.Accepted();
-  }
+  // Rows on several workers reach the log in the order they finish, which need not be
+  // the order the endpoint took them in: the lines added are compared as a set.
+  std::string kept = logBefore;
+  if (c.logWritable && !kept.empty() && kept.back() != '\n') kept += "\r\n";
   const std::string log = ReadBytes(logPath);
-  EXPECT_EQ(log.size(), expectedLog.size());
-  EXPECT_TRUE(log == expectedLog) << "success.txt is not what it was plus the accepted lines";
+  ASSERT_TRUE(log.compare(0, kept.size(), kept) == 0) << "success.txt lost what it held";
+  const std::string added = log.substr(kept.size());
+  EXPECT_TRUE(added.empty() || added.ends_with("\r\n")) << "success.txt ends in a torn line";
+  EXPECT_EQ(SortedLines(added), SortedLines(c.logWritable ? peers.Accepted() : std::string()))
+      << "the lines added to success.txt are not the accepted ones";
 
   // The settings file lost nothing either; the endpoint is stored where it can be.
   if (!settingsBefore.empty()) {

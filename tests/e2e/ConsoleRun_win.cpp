@@ -5,23 +5,12 @@
 #include <mutex>
 #include <thread>
 
+#include "harness/ChildProcess.h"
 #include "harness/TestSupport.h"
 
 namespace e2e {
-namespace {
 
-std::wstring Quoted(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  for (const wchar_t c : arg) {
-    if (c == L'"') out += L'\\';
-    out += c;
-  }
-  // A trailing backslash would escape the closing quote.
-  if (!arg.empty() && arg.back() == L'\\') out += L'\\';
-  return out + L"\"";
-}
-
-}  // namespace
+using testsupport::Quoted;
 
 struct ConsoleRun::Pipes {
   mutable std::mutex mutex;
@@ -59,32 +48,22 @@ ConsoleRun::ConsoleRun(const std::vector<std::wstring>& args, const ConsoleOptio
   }
   const UniqueHandleW32 ownOut(outWrite), ownErr(errWrite);
 
-  const std::wstring exe = testsupport::BuildPath(L"quenlo-cli.exe");
-  std::wstring command = Quoted(exe);
-  for (const std::wstring& arg : args) command += L" " + Quoted(arg);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = pipes ? STARTF_USESTDHANDLES : 0;
-  si.hStdInput = nullptr;
-  si.hStdOutput = outWrite;
-  si.hStdError = errWrite;
-  PROCESS_INFORMATION pi{};
-  const DWORD flags = options.ownConsole ? CREATE_NEW_CONSOLE : 0;
-  const bool ok = ::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, pipes, flags, nullptr, nullptr, &si,
-                                   &pi);
+  testsupport::ProgramStart start;
+  start.exe = testsupport::BuildPath(L"quenlo-cli.exe");
+  for (const std::wstring& arg : args) start.arguments += (start.arguments.empty() ? L"" : L" ") + Quoted(arg);
+  start.flags = options.ownConsole ? CREATE_NEW_CONSOLE : 0;
+  start.giveStandardHandles = pipes;
+  start.output = outWrite;
+  start.error = errWrite;
+  testsupport::StartedProgram started = testsupport::StartProgram(start);
   if (outRead) pipes_->outReader = std::thread(&Pipes::Read, outRead, std::ref(pipes_->out), std::ref(pipes_->mutex));
   if (errRead) pipes_->errReader = std::thread(&Pipes::Read, errRead, std::ref(pipes_->err), std::ref(pipes_->mutex));
-  if (!ok) return;
-  const UniqueHandleW32 thread(pi.hThread);
-  process_.reset(pi.hProcess);
-  processId_ = pi.dwProcessId;
+  process_ = std::move(started.process);
+  processId_ = started.processId;
 }
 
 ConsoleRun::~ConsoleRun() {
-  if (process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-    ::TerminateProcess(process_.get(), 99);
-    ::WaitForSingleObject(process_.get(), 10000);
-  }
+  testsupport::EndAndWait(process_.get());
   if (pipes_->outReader.joinable()) pipes_->outReader.join();
   if (pipes_->errReader.joinable()) pipes_->errReader.join();
 }
@@ -92,8 +71,7 @@ ConsoleRun::~ConsoleRun() {
 bool ConsoleRun::Wait(DWORD timeoutMs) {
   if (!process_) return false;
   if (::WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) {
-    ::TerminateProcess(process_.get(), 99);
-    ::WaitForSingleObject(process_.get(), 10000);
+    testsupport::EndAndWait(process_.get());
     return false;
   }
   // Its pipes close with it; the readers then have everything.

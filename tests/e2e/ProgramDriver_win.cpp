@@ -13,6 +13,7 @@
 
 #include "base/WinHandles_win.h"
 #include "harness/BlockDataObject.h"
+#include "harness/ChildProcess.h"
 #include "harness/TestSupport.h"
 
 namespace e2e {
@@ -328,7 +329,7 @@ DWORD ProgramDriver::HandleCount() const {
 void ProgramDriver::Kill() {
   if (!process_) return;
   ::TerminateProcess(process_.get(), 9);
-  ::WaitForSingleObject(process_.get(), 10000);
+  testsupport::EndAndWait(process_.get());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "harness/ChildProcess.h"
 #include "harness/TestSupport.h"
 
 namespace testsupport {
@@ -10,26 +11,18 @@ namespace testsupport {
 RunningProgram::RunningProgram(const std::wstring& folder, const std::wstring& program) {
   const std::wstring exe = folder + L"\\quenlo.exe";
   if (!program.empty() && !::CopyFileW(BuildPath(program).c_str(), exe.c_str(), FALSE)) return;
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::wstring command = L"\"" + exe + L"\"";
-  if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
-                        &pi)) {
-    return;
-  }
-  const UniqueHandleW32 thread(pi.hThread);
-  process_.reset(pi.hProcess);
-  processId_ = pi.dwProcessId;
+  // A window program writes nothing: its standard handles are NUL.
+  ProgramStart start;
+  start.exe = exe;
+  start.folder = folder;
+  StartedProgram started = StartProgram(start);
+  process_ = std::move(started.process);
+  processId_ = started.processId;
 }
 
-RunningProgram::~RunningProgram() {
-  // A program a test left running is ended, so that it cannot hold the test's folder.
-  if (process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-    ::TerminateProcess(process_.get(), 99);
-    ::WaitForSingleObject(process_.get(), 10000);
-  }
-}
+// A program a test left running is ended, so that it holds neither the test's folder
+// nor, once the test has ended, the test's output.
+RunningProgram::~RunningProgram() { EndAndWait(process_.get()); }
 
 HWND RunningProgram::WaitForWindow(const std::wstring& caption, DWORD timeoutMs) {
   const DWORD start = ::GetTickCount();

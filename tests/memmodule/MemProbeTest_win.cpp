@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/WinHandles_win.h"
+#include "harness/ChildProcess.h"
 #include "harness/TestSupport.h"
 
 namespace {
@@ -20,26 +21,21 @@ std::pair<std::string, DWORD> Probe(const std::wstring& arguments) {
   readEnd.reset(r);
   writeEnd.reset(w);
   ::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = writeEnd.get();
-  startup.hStdError = writeEnd.get();
-  PROCESS_INFORMATION info{};
-  const std::wstring exe = testsupport::BuildPath(L"memprobe.exe");
-  std::wstring command = L"\"" + exe + L"\" " + arguments;
-  const BOOL started = ::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                        nullptr, nullptr, &startup, &info);
+  testsupport::ProgramStart start;
+  start.exe = testsupport::BuildPath(L"memprobe.exe");
+  start.arguments = arguments;
+  start.flags = CREATE_NO_WINDOW;
+  start.output = start.error = writeEnd.get();
+  const testsupport::StartedProgram started = testsupport::StartProgram(start);
   writeEnd.reset();  // the child holds the only write end now, so reads end with it
   std::string out;
   DWORD code = 999;
   if (started) {
-    const UniqueHandleW32 process(info.hProcess), thread(info.hThread);
     char buffer[4096];
     DWORD got = 0;
     while (::ReadFile(readEnd.get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) out.append(buffer, got);
-    ::WaitForSingleObject(process.get(), 10000);
-    ::GetExitCodeProcess(process.get(), &code);
+    ::WaitForSingleObject(started.process.get(), INFINITE);
+    ::GetExitCodeProcess(started.process.get(), &code);
   }
   std::string clean;  // CR LF from the console runtime, LF here
   for (char c : out) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/Seed.h"
 #include "harness/TestSupport.h"
 #include "memmodule/PeImage.h"
 
@@ -203,7 +204,7 @@ TEST(Mutation, HundredThousandMutatedImagesMapWithinTheirBounds) {
   g_input = &input;
   PVOID handler = ::AddVectoredExceptionHandler(1, OnFault);
 
-  std::mt19937 rng(20261220);
+  std::mt19937 rng(testsupport::RandomSeed("mutation", 20261220));
   long mapped = 0;
   const auto start = std::chrono::steady_clock::now();
   constexpr long kRuns = 100000;
