@@ -320,7 +320,10 @@ int AtDpi(int design) { return ::MulDiv(design, DisplayDpi(), 96); }
 // Wine draws a captioned window's frame itself only inside a virtual desktop: on the
 // test display it leaves the frame to a window manager, and there is none. So the
 // caption cases run again as a child of this program inside a virtual desktop of its
-// own, and read the child's report.
+// own, and read the child's report. Wine gives a new virtual desktop's size to the
+// whole session as the display's: every program of the run, on any desktop, then sees
+// a screen of that size until the desktop ends (a window of another test made larger
+// than it is cut to it). The desktop is therefore exactly the screen's size.
 constexpr wchar_t kCaptionChild[] = L"QUENLO_SKIN_CAPTION_CHILD";
 
 void RunCaptionCaseInADesktop(const std::wstring& caseName) {
@@ -328,8 +331,10 @@ void RunCaptionCaseInADesktop(const std::wstring& caseName) {
   const std::wstring report = dir.File(L"report.xml");
   wchar_t self[MAX_PATH] = {};
   ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  std::wstring command = L"explorer.exe /desktop=QuenloCaption" + std::to_wstring(::GetCurrentProcessId()) +
-                         L",640x480 \"" + self + L"\" --gtest_filter=" + caseName + L" --gtest_output=xml:" + report;
+  const std::wstring screen =
+      std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(::GetSystemMetrics(SM_CYSCREEN));
+  std::wstring command = L"explorer.exe /desktop=QuenloCaption" + std::to_wstring(::GetCurrentProcessId()) + L"," +
+                         screen + L" \"" + self + L"\" --gtest_filter=" + caseName + L" --gtest_output=xml:" + report;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
