@@ -11,6 +11,7 @@
 #include "base/Files.h"
 #include "base/Settings.h"
 #include "base/WinHandles_win.h"
+#include "harness/ChildProcess.h"
 #include "harness/TestSupport.h"
 
 namespace {
@@ -170,18 +171,24 @@ std::wstring SaverPath() {
   return path.substr(0, path.rfind(L'\\') + 1) + L"settings_saver.exe";
 }
 
-UniqueHandleW32 StartSaver(const std::wstring& folder, const wchar_t* prefix, int count, const std::wstring& event) {
-  const std::wstring exe = SaverPath();
-  std::wstring command = L"\"" + exe + L"\" \"" + folder + L"\" " + prefix + L" " + std::to_wstring(count) + L" " + event;
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    return {};
+// A saver started with NUL for its standard handles; ended and waited for when the
+// object goes, so none outlives the test.
+class Saver {
+ public:
+  Saver(const std::wstring& folder, const wchar_t* prefix, int count, const std::wstring& event) {
+    testsupport::ProgramStart start;
+    start.exe = SaverPath();
+    start.arguments = testsupport::Quoted(folder) + L" " + prefix + L" " + std::to_wstring(count) + L" " + event;
+    started_ = testsupport::StartProgram(start);
   }
-  ::CloseHandle(pi.hThread);
-  return UniqueHandleW32(pi.hProcess);
-}
+  ~Saver() { testsupport::EndAndWait(started_.process.get()); }
+  Saver(const Saver&) = delete;
+  Saver& operator=(const Saver&) = delete;
+  [[nodiscard]] HANDLE process() const { return started_.process.get(); }
+
+ private:
+  testsupport::StartedProgram started_;
+};
 
 // Two programs save the same key 100 times each at the same moment while this one reads
 // the settings as the console program does: every read finds a whole file (the other
@@ -200,11 +207,11 @@ TEST(Settings, TwoProgramsSavingAtOnceAlwaysLeaveAWholeFile) {
   const std::wstring eventName = L"quenlo-settings-test-" + std::to_wstring(::GetCurrentProcessId());
   const UniqueHandleW32 go(::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
   ASSERT_TRUE(go);
-  const UniqueHandleW32 a = StartSaver(dir.path(), L"A", kSaves, eventName);
-  const UniqueHandleW32 b = StartSaver(dir.path(), L"B", kSaves, eventName);
-  ASSERT_TRUE(a && b) << "settings_saver.exe could not be started";
+  const Saver a(dir.path(), L"A", kSaves, eventName);
+  const Saver b(dir.path(), L"B", kSaves, eventName);
+  ASSERT_TRUE(a.process() && b.process()) << "settings_saver.exe could not be started";
   ::SetEvent(go.get());
-  const HANDLE savers[] = {a.get(), b.get()};
+  const HANDLE savers[] = {a.process(), b.process()};
   int reads = 0;
   std::set<Text> seen;
   do {

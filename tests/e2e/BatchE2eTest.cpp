@@ -172,17 +172,14 @@ class ThreadsSetting : public SubmissionE2e, public testing::WithParamInterface<
 
 TEST_P(ThreadsSetting, GivesTheNumberOfRowsInFlight) {
   const ThreadsCase& c = GetParam();
-  ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":2500}}"));
+  // Each push takes long enough for every worker's first row to be in flight together.
+  ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":700}}"));
   ASSERT_NO_FATAL_FAILURE(Start("", kEndpointW, c.line ? std::optional<std::string>(c.line) : std::nullopt));
   ASSERT_NO_FATAL_FAILURE(LoadList("threads", Pages("threads", 10)));
-  program_->PressStart();
-  ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().push >= c.workers; }, 20000));
-  // The first rows' pushes take 2.5 s: no further row starts meanwhile.
-  ::Sleep(800);
-  EXPECT_EQ(peers_.Counts().push, c.workers);
-  EXPECT_EQ(peers_.Counts().validator, c.workers);
-  program_->PressStart();  // stop
-  ASSERT_TRUE(program_->WaitForBatchEnd(20000));
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
+  const PeerCounts counts = peers_.Counts();
+  EXPECT_EQ(counts.push, 10);
+  EXPECT_EQ(counts.pushMostInFlight, c.workers);
   const std::string ini = testsupport::ReadBytes(dir_.File(L"mip_push.ini"));
   if (c.line) {
     EXPECT_NE(ini.find(std::string(c.line) + "\r\n"), std::string::npos) << ini;

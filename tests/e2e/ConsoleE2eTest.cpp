@@ -478,8 +478,13 @@ TEST_F(ConsoleE2e, OnAConsoleChineseShowsWhateverItsCodePage) {
   e2e::ConsoleRun run({L"--dir", dir_.path(), L"--sitemap", SitemapAt("console"), L"--endpoint", kEndpointW},
                       options);
   ASSERT_TRUE(run.started());
-  ::Sleep(500);
-  ASSERT_TRUE(run.AttachToConsole()) << ::GetLastError();
+  // The program's console exists a moment after its process.
+  bool attached = false;
+  for (const DWORD start = ::GetTickCount(); !attached && ::GetTickCount() - start < 20000;) {
+    attached = run.AttachToConsole();
+    if (!attached) ::Sleep(10);
+  }
+  ASSERT_TRUE(attached) << ::GetLastError();
   ::SetConsoleOutputCP(437);
   ASSERT_TRUE(run.Wait(30000));
   const std::wstring shown = e2e::ConsoleRun::ConsoleText();

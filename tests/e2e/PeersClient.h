@@ -20,6 +20,8 @@ struct PeerCounts {
   // Connections the requests came on: fewer than requests when connections were kept.
   int validatorConnections = -1;
   int pushConnections = -1;
+  // The most pushes that were being served at one moment.
+  int pushMostInFlight = -1;
 };
 
 class PeersClient {

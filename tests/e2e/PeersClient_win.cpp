@@ -93,7 +93,8 @@ std::string PeersClient::Record() { return Exchange("GET", "/record", ""); }
 PeerCounts PeersClient::Counts() {
   const std::string json = Exchange("GET", "/counts", "");
   return {FindNumber(json, "validator"), FindNumber(json, "push"), FindNumber(json, "accepted"),
-          FindNumber(json, "validatorConnections"), FindNumber(json, "pushConnections")};
+          FindNumber(json, "validatorConnections"), FindNumber(json, "pushConnections"),
+          FindNumber(json, "pushMostInFlight")};
 }
 
 std::string SitemapOf(const std::vector<std::string>& addresses) {

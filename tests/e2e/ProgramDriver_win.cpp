@@ -14,6 +14,7 @@
 #include "base/WinHandles_win.h"
 #include "harness/BlockDataObject.h"
 #include "harness/ChildProcess.h"
+#include "harness/NamedLock.h"
 #include "harness/TestSupport.h"
 
 namespace e2e {
@@ -76,6 +77,12 @@ bool ProgramDriver::DropFiles(const std::vector<std::wstring>& paths) {
   RECT r{};
   ::GetWindowRect(list_, &r);
   const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  // The drag follows the real pointer: no other test moves it meanwhile, and no other
+  // drag runs at the same time. It goes back where it was afterwards.
+  const testsupport::PointerLock pointer;
+  if (!pointer.held()) return false;
+  POINT was{};
+  ::GetCursorPos(&was);
   // The windows of other tests on the display may stand over the program's, which the
   // drop must find under the pointer: it stays on top for the length of the drag.
   ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -92,6 +99,7 @@ bool ProgramDriver::DropFiles(const std::vector<std::wstring>& paths) {
     dropped = hr == DRAGDROP_S_DROP && effect == DROPEFFECT_COPY;
   }
   ::SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SetCursorPos(was.x, was.y);
   return dropped;
 }
 

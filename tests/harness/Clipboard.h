@@ -1,5 +1,6 @@
-// The clipboard in tests: its Unicode text read back, a marker put on it, and the one
-// lock every test that uses it holds, since all programs on the display share it.
+// The clipboard in tests: its Unicode text read back and a marker put on it; every test
+// that uses it holds ClipboardLock (harness/NamedLock.h), since all programs on the
+// display share it.
 #pragma once
 
 #include <windows.h>
@@ -8,31 +9,9 @@
 #include <cwchar>
 #include <string>
 
-#include "base/WinHandles_win.h"
+#include "harness/NamedLock.h"
 
 namespace testsupport {
-
-// Held for a test's length by every test that writes or reads the clipboard, across the
-// processes of the test run (a named mutex of the one Wine server).
-class ClipboardLock {
- public:
-  ClipboardLock() : mutex_(::CreateMutexW(nullptr, FALSE, L"Local\\quenlo-tests-clipboard")) {
-    if (mutex_) {
-      const DWORD r = ::WaitForSingleObject(mutex_.get(), 240000);
-      held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-    }
-  }
-  ~ClipboardLock() {
-    if (held_) ::ReleaseMutex(mutex_.get());
-  }
-  ClipboardLock(const ClipboardLock&) = delete;
-  ClipboardLock& operator=(const ClipboardLock&) = delete;
-  [[nodiscard]] bool held() const { return held_; }
-
- private:
-  UniqueHandleW32 mutex_;
-  bool held_ = false;
-};
 
 // The clipboard's Unicode text; "(no text)" when it holds none.
 inline std::wstring ClipboardText() {

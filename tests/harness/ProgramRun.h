@@ -24,6 +24,9 @@ class RunningProgram {
   [[nodiscard]] bool started() const { return static_cast<bool>(process_); }
   // The program's top-level window with the given caption, waited for up to timeoutMs.
   HWND WaitForWindow(const std::wstring& caption = L"Quenlo", DWORD timeoutMs = 20000);
+  // Waits until the program has done what its start-up does: its window thread has gone
+  // idle waiting for input and has answered a message sent to the window.
+  bool WaitUntilStartedUp(DWORD timeoutMs = 20000);
   // Asks the window to close and waits for the process; false when it does not end in time.
   bool CloseAndWait(DWORD timeoutMs = 20000);
   [[nodiscard]] DWORD exitCode() const { return exitCode_; }

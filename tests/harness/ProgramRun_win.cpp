@@ -65,6 +65,13 @@ HWND FindVisibleWindow(DWORD processId, const std::wstring& caption, const std::
   return nullptr;
 }
 
+bool RunningProgram::WaitUntilStartedUp(DWORD timeoutMs) {
+  if (!process_ || !window_) return false;
+  if (::WaitForInputIdle(process_.get(), timeoutMs) != 0) return false;
+  DWORD_PTR answer = 0;
+  return ::SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &answer) != 0;
+}
+
 bool RunningProgram::CloseAndWait(DWORD timeoutMs) {
   if (!process_) return false;
   if (window_) ::PostMessageW(window_, WM_CLOSE, 0, 0);

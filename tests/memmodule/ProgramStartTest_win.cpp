@@ -47,7 +47,8 @@ Observed RunProgramCopy(const wchar_t* program) {
   const HWND main = running.WaitForWindow();
   if (main) {
     seen.windowFound = true;
-    ::Sleep(500);  // a message box, were one coming, would be up by now
+    // A message box of the start-up would be up once the start-up is over.
+    EXPECT_TRUE(running.WaitUntilStartedUp());
     seen.dialogs = DialogCount(running.processId());
     // The kit marks every window it subclasses; the marks are readable from here.
     seen.skinned = ::GetPropW(main, L"QuenloSkin.Kind") != nullptr;

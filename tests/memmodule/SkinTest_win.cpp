@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <tlhelp32.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +17,8 @@
 #include "memmodule/CallByAddress.h"
 #include "memmodule/CarriedKit.h"
 #include "base/WinHandles_win.h"
+#include "harness/ChildProcess.h"
+#include "harness/NamedLock.h"
 #include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
 #include "memmodule/SkinAttach.h"
@@ -151,7 +154,8 @@ COLORREF MessageBoxColour() {
     for (int i = 0; i < 1000; ++i) {
       const HWND box = ::FindWindowW(L"#32770", caption.c_str());
       if (box && ::IsWindowVisible(box)) {
-        ::Sleep(100);
+        // Answered once the box's modal loop runs: it is made and shown by then.
+        ::SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_BLOCK, 20000, nullptr);
         colour = Capture(box).At(4, 4);
         ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         return;
@@ -203,6 +207,9 @@ void ExpectSkinColours(const TestWindows& w, const skin::Colours& skin) {
   EXPECT_EQ(RowColour(w, 2), skin.value[skin::kSelectionBack]);
   // Hot while the mouse is over it, pressed while held. Captured before any message
   // is pumped, so that a leave notice cannot come first.
+  // No other test moves the pointer meanwhile.
+  const testsupport::PointerLock pointer;
+  ASSERT_TRUE(pointer.held());
   RECT box;
   ::GetWindowRect(w.button, &box);
   ::SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
@@ -326,25 +333,50 @@ int AtDpi(int design) { return ::MulDiv(design, DisplayDpi(), 96); }
 // than it is cut to it). The desktop is therefore exactly the screen's size.
 constexpr wchar_t kCaptionChild[] = L"QUENLO_SKIN_CAPTION_CHILD";
 
+// The process explorer started in the desktop: this program again, as a child of it.
+UniqueHandleW32 WaitForTheCaseProcess(DWORD explorer, HANDLE explorerProcess, const std::wstring& exeName) {
+  for (;;) {
+    const UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL ok = snapshot && ::Process32FirstW(snapshot.get(), &entry); ok;
+         ok = ::Process32NextW(snapshot.get(), &entry)) {
+      if (entry.th32ParentProcessID != explorer || ::lstrcmpiW(entry.szExeFile, exeName.c_str()) != 0) continue;
+      UniqueHandleW32 child(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+      if (child) return child;
+    }
+    // Explorer gone without one: the case never ran (the report says so).
+    if (::WaitForSingleObject(explorerProcess, 10) == WAIT_OBJECT_0) return {};
+  }
+}
+
 void RunCaptionCaseInADesktop(const std::wstring& caseName) {
   const testsupport::TempDir dir(L"caption");
   const std::wstring report = dir.File(L"report.xml");
   wchar_t self[MAX_PATH] = {};
   ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  wchar_t windows[MAX_PATH] = {};
+  ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
   const std::wstring screen =
       std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(::GetSystemMetrics(SM_CYSCREEN));
-  std::wstring command = L"explorer.exe /desktop=QuenloCaption" + std::to_wstring(::GetCurrentProcessId()) + L"," +
-                         screen + L" \"" + self + L"\" --gtest_filter=" + caseName + L" --gtest_output=xml:" + report;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
+  testsupport::ProgramStart start;
+  start.exe = std::wstring(windows) + L"\\explorer.exe";
+  start.arguments = L"/desktop=QuenloCaption" + std::to_wstring(::GetCurrentProcessId()) + L"," + screen + L" " +
+                    testsupport::Quoted(self) + L" --gtest_filter=" + caseName + L" --gtest_output=xml:" + report;
   ::SetEnvironmentVariableW(kCaptionChild, L"1");
-  const BOOL ok = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &started);
+  const testsupport::StartedProgram explorer = testsupport::StartProgram(start);
   ::SetEnvironmentVariableW(kCaptionChild, nullptr);
-  ASSERT_TRUE(ok) << "cannot start explorer: error " << ::GetLastError();
-  const UniqueHandleW32 process(started.hProcess), thread(started.hThread);
-  ASSERT_EQ(::WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0) << "the desktop did not end";
+  ASSERT_TRUE(explorer) << "cannot start explorer: error " << ::GetLastError();
+  // Both are gone before this case ends: they hold the test's output while they live.
+  const std::wstring path(self);
+  UniqueHandleW32 child = WaitForTheCaseProcess(explorer.processId, explorer.process.get(),
+                                                path.substr(path.rfind(L'\\') + 1));
+  const bool childEnded = !child || ::WaitForSingleObject(child.get(), 60000) == WAIT_OBJECT_0;
+  const bool desktopEnded = ::WaitForSingleObject(explorer.process.get(), 60000) == WAIT_OBJECT_0;
+  testsupport::EndAndWait(child.get());
+  testsupport::EndAndWait(explorer.process.get());
+  ASSERT_TRUE(childEnded) << "the case in the desktop did not end";
+  ASSERT_TRUE(desktopEnded) << "the desktop did not end";
   const std::string xml = testsupport::ReadBytes(report);
   EXPECT_NE(xml.find("<testsuites tests=\"1\" failures=\"0\" disabled=\"0\" errors=\"0\""), std::string::npos)
       << (xml.empty() ? std::string("no report") : xml);

@@ -59,7 +59,7 @@ function defaultConfig() {
 let config = defaultConfig();
 // Bumped by every reset, so a request still delayed from an earlier test is dropped.
 let generation = 0;
-let record = { accepted: [], validator: [], push: [], loops: 0 };
+let record = { accepted: [], validator: [], push: [], loops: 0, pushInFlight: 0, pushMostInFlight: 0 };
 const sitemaps = new Map();
 
 function remember(list, entry) {
@@ -221,6 +221,11 @@ async function servePush(req, res) {
   const entry = requestEntry(req, body);
   const started = process.hrtime.bigint();
   remember(record.push, entry);
+  // Pushes being served at once: from the request's arrival until its answer is gone.
+  const counted = record;
+  counted.pushInFlight += 1;
+  counted.pushMostInFlight = Math.max(counted.pushMostInFlight, counted.pushInFlight);
+  res.once('close', () => { counted.pushInFlight -= 1; });
   const settings = config.push;
   const url = new URL(req.url, 'http://push.quenlo.test');
   const text = body.toString('utf8');
@@ -330,7 +335,7 @@ async function serveControl(req, res) {
   const url = new URL(req.url, 'http://control');
   if (req.method === 'POST' && url.pathname === '/reset') {
     config = defaultConfig();
-    record = { accepted: [], validator: [], push: [], loops: 0 };
+    record = { accepted: [], validator: [], push: [], loops: 0, pushInFlight: 0, pushMostInFlight: 0 };
     generation += 1;
     merge(config, body.length ? JSON.parse(body.toString('utf8')) : {});
     await applyListening();
@@ -350,7 +355,8 @@ async function serveControl(req, res) {
     return send(res, 200, JSON.stringify({ validator: record.validator.length, push: record.push.length,
                                            accepted: record.accepted.length,
                                            validatorConnections: countConnections(record.validator),
-                                           pushConnections: countConnections(record.push), loops: record.loops }));
+                                           pushConnections: countConnections(record.push), loops: record.loops,
+                                           pushMostInFlight: record.pushMostInFlight }));
   }
   if (req.method === 'PUT' && url.pathname.startsWith('/sitemap/')) {
     sitemaps.set(url.pathname.slice('/sitemap/'.length), body);

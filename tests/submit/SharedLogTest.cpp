@@ -109,13 +109,15 @@ TEST_F(SharedLogTest, AHeldUrlWaitsUntilTheOtherProgramLetsItGo) {
   ASSERT_TRUE(hold.held());
   EXPECT_FALSE(second_.HoldUrl("http://a/1", 100ms).held());
   EXPECT_TRUE(second_.HoldUrl("http://a/2", 100ms).held());
+  std::atomic<bool> lettingGo{false};
   std::thread release([&] {
+    // Lets the wait below begin first, most runs; what shows the wait is lettingGo.
     std::this_thread::sleep_for(200ms);
+    lettingGo = true;
     hold = SharedLog::Hold();
   });
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(second_.HoldUrl("http://a/1", 5s).held());
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
+  EXPECT_TRUE(lettingGo) << "held before the other program let go";
   release.join();
 }
 

@@ -190,6 +190,7 @@ TEST(SuccessLog, AUrlTheOtherProgramLoggedWhileHoldingItIsLoggedElsewhere) {
     EXPECT_TRUE(released);
     console.Release("http://a/1");
   });
+  // Lets the other's wait begin first, most runs; what shows the wait is `released`.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(window.Append("http://a/1"));
   released = true;

@@ -293,7 +293,9 @@ class ExportDriver {
     for (int i = 0; i < 100 && !(name = NameBox(w)); ++i) ::Sleep(20);
     ++dialogs;
     if (!name) return;
-    ::Sleep(100);  // the dialog fills its boxes as it starts
+    // The dialog fills its boxes as it starts; it answers a message once it has.
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer);
     offeredName = WindowTextOf(name);
     wchar_t folder[MAX_PATH] = {};
     ::SendMessageW(w, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
