@@ -37,6 +37,7 @@ export QUENLO_TESTCA="$QUENLO_BUILD/testca"
 quenlo_start_xvfb
 trap 'quenlo_stop_wine; kill "$XVFB_PID" 2>/dev/null || true' EXIT
 quenlo_start_wine
+quenlo_wine_unmanaged
 quenlo_hold_desktop
 
 if [ "${1:-}" = --bench ]; then

@@ -86,4 +86,19 @@ quenlo_hold_desktop() {
   return 1
 }
 
+# The test display has no window manager, and Wine waits up to two seconds for one each
+# time a window it left to the manager is hidden (a message box answered, a window
+# closed). The test runs tell Wine to leave no window to a manager: it places, shows and
+# hides every window itself, at once. Kept in the prefix; a virtual desktop (make run)
+# manages its windows itself either way.
+quenlo_wine_unmanaged() {
+  local marker="$WINEPREFIX/.quenlo-unmanaged"
+  [ -f "$marker" ] && return 0
+  if wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1; then
+    touch "$marker"
+  else
+    echo "wine-env: could not turn Wine's window management off" >&2
+  fi
+}
+
 quenlo_stop_wine() { wineserver -k >/dev/null 2>&1 || true; }

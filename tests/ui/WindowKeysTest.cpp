@@ -159,8 +159,11 @@ TEST_F(WindowKeys, MenuKeyAndShiftF10OpenTheListsMenu) {
   Focus(MainWindow::kIdUrlList);
   Press(VK_F10, {VK_SHIFT});
   EXPECT_EQ(watcher.handled(), 2);
-  // F10 alone is not the menu.
+  // F10 alone is not the list's menu. On a window without a menu bar it puts the window
+  // in menu mode on its system menu, as Windows does (Wine skips that for a window it
+  // leaves to a window manager); the Escape queued first ends that mode.
   Focus(MainWindow::kIdUrlList);
+  ::PostMessageW(focused_, WM_KEYDOWN, VK_ESCAPE, 1);
   Press(VK_F10);
   EXPECT_EQ(watcher.handled(), 2);
 }
