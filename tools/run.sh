@@ -32,6 +32,8 @@ scale_prefix() {
 if [ -n "${DISPLAY:-}" ]; then
   scale_prefix
   quenlo_start_wine
+  # The display's own window manager frames and moves the window.
+  quenlo_wine_managed
   exec wine "$program"
 fi
 

@@ -89,8 +89,8 @@ quenlo_hold_desktop() {
 # The test display has no window manager, and Wine waits up to two seconds for one each
 # time a window it left to the manager is hidden (a message box answered, a window
 # closed). The test runs tell Wine to leave no window to a manager: it places, shows and
-# hides every window itself, at once. Kept in the prefix; a virtual desktop (make run)
-# manages its windows itself either way.
+# hides every window itself, at once. Kept in the prefix until make run shows the
+# program on a real display; a virtual desktop manages its windows itself either way.
 quenlo_wine_unmanaged() {
   local marker="$WINEPREFIX/.quenlo-unmanaged"
   [ -f "$marker" ] && return 0
@@ -99,6 +99,14 @@ quenlo_wine_unmanaged() {
   else
     echo "wine-env: could not turn Wine's window management off" >&2
   fi
+}
+
+# Back to Wine's default, for a program shown on a real display with its own manager.
+quenlo_wine_managed() {
+  local marker="$WINEPREFIX/.quenlo-unmanaged"
+  [ -f "$marker" ] || return 0
+  wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
+  rm -f "$marker"
 }
 
 quenlo_stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
