@@ -89,15 +89,26 @@ quenlo_hold_desktop() {
 # The test display has no window manager, and Wine waits up to two seconds for one each
 # time a window it left to the manager is hidden (a message box answered, a window
 # closed). The test runs tell Wine to leave no window to a manager: it places, shows and
-# hides every window itself, at once. Kept in the prefix until make run shows the
-# program on a real display; a virtual desktop manages its windows itself either way.
+# hides every window itself, at once. Such a window also takes the X focus whenever it
+# takes the focus, and the window that loses it is told to cancel its mode: a popup menu
+# or a drag in another test would close under it. The test programs that hold menus and
+# drags open or follow the pointer (ui_tests, ui_results_tests, e2e_tests, the skin
+# tests) keep Wine's default for their own windows, which never take the X focus. Kept
+# in the prefix until make run shows the program on a real display; a virtual desktop
+# manages its windows either way.
+quenlo_unmanaged_version=3
 quenlo_wine_unmanaged() {
-  local marker="$WINEPREFIX/.quenlo-unmanaged"
-  [ -f "$marker" ] && return 0
-  if wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1; then
-    touch "$marker"
+  local marker="$WINEPREFIX/.quenlo-unmanaged" ok=1 exe
+  [ "$(cat "$marker" 2>/dev/null)" = "$quenlo_unmanaged_version" ] && return 0
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || ok=0
+  for exe in ui_tests.exe ui_results_tests.exe e2e_tests.exe memmodule_skin_tests.exe; do
+    wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\X11 Driver" /v Managed /t REG_SZ /d Y /f \
+      >/dev/null 2>&1 || ok=0
+  done
+  if [ "$ok" = 1 ]; then
+    echo "$quenlo_unmanaged_version" > "$marker"
   else
-    echo "wine-env: could not turn Wine's window management off" >&2
+    echo "wine-env: could not set Wine's window management for the tests" >&2
   fi
 }
 
