@@ -53,11 +53,11 @@ void MainWindow::UseFontForDpi() {
   HFONT font = GuiFont();
   UniqueGdiObj made;
   const int system = SystemDpi();
-  LOGFONTW spec{};
-  if (dpi_ != system && ::GetObjectW(font, sizeof spec, &spec) == sizeof spec) {
-    spec.lfHeight = layout::ScaleBetween(spec.lfHeight, dpi_, system);
-    spec.lfWidth = layout::ScaleBetween(spec.lfWidth, dpi_, system);
-    made.reset(::CreateFontIndirectW(&spec));
+  LOGFONTW face{};
+  if (dpi_ != system && ::GetObjectW(font, sizeof face, &face) == sizeof face) {
+    face.lfHeight = layout::ScaleBetween(face.lfHeight, dpi_, system);
+    face.lfWidth = layout::ScaleBetween(face.lfWidth, dpi_, system);
+    made.reset(::CreateFontIndirectW(&face));
     if (made) font = static_cast<HFONT>(made.get());
   }
   ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

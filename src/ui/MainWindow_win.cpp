@@ -176,10 +176,10 @@ bool MainWindow::CreateControls() {
   constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
   for (int i = 0; i < layout::kSlotCount; ++i) {
     const auto slot = static_cast<layout::Slot>(i);
-    const layout::ControlSpec& spec = layout::kControls[static_cast<std::size_t>(i)];
+    const layout::ControlPlace& place = layout::kControls[static_cast<std::size_t>(i)];
     const layout::Rect r = layout::PlaceControl(slot, dpi_, extra);
     const int id = kIdEndpointLabel + i;
-    if (spec.kind == layout::Kind::kList) {
+    if (place.kind == layout::Kind::kList) {
       if (!urlList_.Create(hwnd_, id, r.left, r.top, r.width(), r.height(), font_, rows_, dpi_)) return false;
       listWidth_ = r.width();
       continue;
@@ -187,7 +187,7 @@ bool MainWindow::CreateControls() {
     const wchar_t* cls = L"STATIC";
     DWORD style = SS_LEFT;
     DWORD exStyle = WS_EX_TRANSPARENT;
-    switch (spec.kind) {
+    switch (place.kind) {
       case layout::Kind::kLabel:
         style = SS_LEFTNOWORDWRAP;
         break;
@@ -204,14 +204,14 @@ bool MainWindow::CreateControls() {
       default:
         break;
     }
-    const HWND control = ::CreateWindowExW(exStyle, cls, WideFromText(spec.caption).c_str(),
+    const HWND control = ::CreateWindowExW(exStyle, cls, WideFromText(place.caption).c_str(),
                                            WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.width(), r.height(), hwnd_,
                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (!control) return false;
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     this->*ControlField(slot) = control;
-    if (slot == layout::kStartButton) startCaption_ = Text(spec.caption);
-    if (slot == layout::kFetchButton) fetchCaption_ = Text(spec.caption);
+    if (slot == layout::kStartButton) startCaption_ = Text(place.caption);
+    if (slot == layout::kFetchButton) fetchCaption_ = Text(place.caption);
   }
   if (!AttachResultParts()) return false;
 

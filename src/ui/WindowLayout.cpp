@@ -28,9 +28,9 @@ Size ExtraRoom(const Size& client, const Size& nonClient, int dpi) {
 
 Rect PlaceControl(Slot slot, int dpi, const Size& extra) {
   if (slot < 0 || slot >= kSlotCount) return {};
-  const ControlSpec& spec = kControls[static_cast<std::size_t>(slot)];
-  Rect r = ScaleRect(spec.design, dpi);
-  switch (spec.follow) {
+  const ControlPlace& place = kControls[static_cast<std::size_t>(slot)];
+  Rect r = ScaleRect(place.design, dpi);
+  switch (place.follow) {
     case Follow::kStays:
       break;
     case Follow::kWidens:

@@ -41,7 +41,7 @@ enum class Follow {
 
 enum class Kind { kLabel, kEdit, kButton, kList, kDropArea };
 
-struct ControlSpec {
+struct ControlPlace {
   Kind kind;
   std::string_view caption;
   Rect design;  // in the client area at 96 DPI and the design size
@@ -75,7 +75,7 @@ enum Slot : int {
   kSlotCount
 };
 
-inline constexpr std::array<ControlSpec, kSlotCount> kControls = {{
+inline constexpr std::array<ControlPlace, kSlotCount> kControls = {{
     {Kind::kLabel, "接口地址：", {20, 20, 80, 40}, Follow::kStays},
     {Kind::kEdit, "", {80, 20, 480, 40}, Follow::kWidens},
     {Kind::kLabel, "XML 地址：", {20, 44, 80, 64}, Follow::kStays},
@@ -87,11 +87,11 @@ inline constexpr std::array<ControlSpec, kSlotCount> kControls = {{
     {Kind::kButton, "说明", {296, 280, 448, 312}, Follow::kMovesDownCentred},
 }};
 
-struct ColumnSpec {
+struct ColumnPlace {
   std::string_view header;
   int width;  // at 96 DPI and the design size; the URL column takes the list's extra width
 };
-inline constexpr std::array<ColumnSpec, 3> kColumns = {{{"URL地址", 220}, {"校验结果", 100}, {"返回数据", 130}}};
+inline constexpr std::array<ColumnPlace, 3> kColumns = {{{"URL地址", 220}, {"校验结果", 100}, {"返回数据", 130}}};
 
 // value (pixels at fromDpi) at toDpi, rounded to the nearest pixel, halves away from
 // zero, as the platform's MulDiv rounds. A DPI of 0 or less leaves the value as it is.
