@@ -4,7 +4,8 @@
 // broken row's two cells say what failed, never "提交成功" without the success marker,
 // the fine row still gets its own result, nothing waits past the time-outs, the
 // program's memory stays bounded, and success.txt holds exactly what the endpoint
-// accepted.
+// accepted. The rows that wait out a time-out run as cases of their own, each in a lane
+// of the peers of its own, beside the rest of the suite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,11 +15,11 @@
 
 #include "PeersClient.h"
 #include "ProgramDriver.h"
+#include "TestLane.h"
 #include "harness/TestSupport.h"
 
 namespace {
 
-using e2e::kSiteRoot;
 using e2e::ProgramDriver;
 
 // What column 2 reads when the validator gave no verdict (no answer, a status other
@@ -141,20 +142,29 @@ struct Route {
   const char* name;
   Service service;
   const wchar_t* endpoint;
+  bool slowRows;  // the rows that wait out a time-out, else the others
 };
 
+constexpr wchar_t kTlsEndpoint[] =
+    L"https://push.quenlo.test:18203/urls?site=http://site.quenlo.test:18201&token=quenlo-token";
+
 const Route kRoutes[] = {
-    {"ValidatorOverHttps", Service::kValidator, e2e::kEndpointW},
-    {"PushOverHttp", Service::kPush, e2e::kEndpointW},
-    {"PushOverHttps", Service::kPush,
-     L"https://push.quenlo.test:18203/urls?site=http://site.quenlo.test:18201&token=quenlo-token"},
+    {"ValidatorOverHttps", Service::kValidator, e2e::kEndpointW, false},
+    {"PushOverHttp", Service::kPush, e2e::kEndpointW, false},
+    {"PushOverHttps", Service::kPush, kTlsEndpoint, false},
+};
+
+const Route kTimeOutRoutes[] = {
+    {"ValidatorOverHttps", Service::kValidator, e2e::kEndpointW, true},
+    {"PushOverHttp", Service::kPush, e2e::kEndpointW, true},
+    {"PushOverHttps", Service::kPush, kTlsEndpoint, true},
 };
 
 class FaultMatrix : public testing::TestWithParam<Route> {};
 
 TEST_P(FaultMatrix, EveryFaultShowsAFailureAndTheBatchGoesOn) {
   const Route& route = GetParam();
-  e2e::PeersClient peers;
+  e2e::PeersClient peers = route.slowRows ? e2e::PeersClient(e2e::LaneOfThisTest()) : e2e::PeersClient();
   ASSERT_TRUE(peers.Reset()) << "the test peers do not answer";
   testsupport::TempDir dir(L"faults");
   ASSERT_TRUE(testsupport::WriteBytes(dir.File(L"success.txt"), ""));
@@ -168,15 +178,16 @@ TEST_P(FaultMatrix, EveryFaultShowsAFailureAndTheBatchGoesOn) {
   for (const FaultRow& row : kMatrix) {
     if (row.service != route.service) continue;
     ++n;
+    if (row.slow != route.slowRows) continue;
     SCOPED_TRACE(row.fault);
     const bool refused = std::string(row.fault) == "refused";
     const std::string setting = refused ? "\"mode\":\"down\"" : std::string("\"fault\":\"") + row.fault + "\"";
     ASSERT_TRUE(peers.Configure(std::string("{\"") + serviceKey + "\":{" + setting + "}}"));
-    const std::string broken = std::string(kSiteRoot) + "/fault/" + std::to_string(n) + ".html";
-    const std::string fine = std::string(kSiteRoot) + "/fine/" + std::to_string(n) + ".html";
+    const std::string broken = peers.Site("/fault/" + std::to_string(n) + ".html");
+    const std::string fine = peers.Site("/fine/" + std::to_string(n) + ".html");
     const std::string name = std::string(route.name) + "-" + std::to_string(n);
     ASSERT_TRUE(peers.PutSitemap(name, e2e::SitemapOf({broken, fine})));
-    ASSERT_EQ(program.FetchSitemap(WideOf(std::string(kSiteRoot) + "/sitemap/" + name)), 2);
+    ASSERT_EQ(program.FetchSitemap(WideOf(peers.SitemapAddress(name))), 2);
 
     const std::size_t before = program.PrivateBytes();
     ASSERT_GT(before, 0u) << "the program's memory cannot be read";
@@ -224,7 +235,8 @@ TEST_P(FaultMatrix, EveryFaultShowsAFailureAndTheBatchGoesOn) {
   EXPECT_EQ(testsupport::ReadBytes(dir.File(L"success.txt")), accepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, FaultMatrix, testing::ValuesIn(kRoutes),
-                         [](const testing::TestParamInfo<Route>& info) { return std::string(info.param.name); });
+const auto kRouteName = [](const testing::TestParamInfo<Route>& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Routes, FaultMatrix, testing::ValuesIn(kRoutes), kRouteName);
+INSTANTIATE_TEST_SUITE_P(TimeOuts, FaultMatrix, testing::ValuesIn(kTimeOutRoutes), kRouteName);
 
 }  // namespace

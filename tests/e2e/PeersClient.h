@@ -1,8 +1,11 @@
 // The tests' side of the peers' control port: set how the validator, the site and the
-// push endpoint behave, publish sitemaps, read what the push endpoint accepted.
+// push endpoint behave, publish sitemaps, read what the push endpoint accepted. A client
+// made with a lane's name works on that lane alone: its settings and record, and pages
+// whose addresses (Site) put their requests in it, whatever other cases do meanwhile.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -26,10 +29,20 @@ struct PeerCounts {
 
 class PeersClient {
  public:
+  // The default lane: the one whose settings also say whether a service listens.
+  PeersClient() = default;
+  explicit PeersClient(std::string lane) : lane_(std::move(lane)) {}
+  // A lane's name for a test, from its full gtest name.
+  [[nodiscard]] static std::string LaneFor(const std::string& testName);
+
+  // The address of a page of the test site in this client's lane.
+  [[nodiscard]] std::string Site(const std::string& path) const;
+  // Where PutSitemap(name, ...) serves its document.
+  [[nodiscard]] std::string SitemapAddress(const std::string& name) const;
+
   // Forgets every record and applies the given settings (JSON) over the defaults.
   bool Reset(const std::string& json = "{}");
   bool Configure(const std::string& json);
-  // Serves bytes at http://site.quenlo.test:18201/sitemap/<name>.
   bool PutSitemap(const std::string& name, const std::string& bytes);
   // Every URL the push endpoint accepted, each with CR LF, in order: as success.txt has them.
   [[nodiscard]] std::string Accepted();
@@ -39,6 +52,12 @@ class PeersClient {
   // One HTTP/1.0 exchange with the control port; the body of the answer, or "" on failure.
   [[nodiscard]] static std::string Exchange(const std::string& method, const std::string& path, const std::string& body,
                                             bool* ok = nullptr);
+
+ private:
+  // A control path with this client's lane.
+  [[nodiscard]] std::string InLane(const std::string& path) const;
+
+  std::string lane_;
 };
 
 // A UTF-8 sitemap document with one <loc> for each address (UTF-8 bytes; & is escaped).

@@ -68,30 +68,52 @@ std::string PeersClient::Exchange(const std::string& method, const std::string& 
   return answer.substr(headerEnd + 4);
 }
 
+std::string PeersClient::LaneFor(const std::string& testName) {
+  std::string lane;
+  for (const char c : testName) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    lane += plain ? c : '-';
+  }
+  return lane.substr(0, 100);
+}
+
+std::string PeersClient::Site(const std::string& path) const {
+  return std::string(kSiteRoot) + (lane_.empty() ? "" : "/lane/" + lane_) + path;
+}
+
+// Sitemaps are the site's, not a lane's: a lane's names are kept apart by its prefix.
+std::string PeersClient::SitemapAddress(const std::string& name) const {
+  return std::string(kSiteRoot) + "/sitemap/" + (lane_.empty() ? "" : lane_ + "-") + name;
+}
+
+std::string PeersClient::InLane(const std::string& path) const {
+  return lane_.empty() ? path : path + "?lane=" + lane_;
+}
+
 bool PeersClient::Reset(const std::string& json) {
   bool ok = false;
-  (void)Exchange("POST", "/reset", json, &ok);
+  (void)Exchange("POST", InLane("/reset"), json, &ok);
   return ok;
 }
 
 bool PeersClient::Configure(const std::string& json) {
   bool ok = false;
-  (void)Exchange("POST", "/config", json, &ok);
+  (void)Exchange("POST", InLane("/config"), json, &ok);
   return ok;
 }
 
 bool PeersClient::PutSitemap(const std::string& name, const std::string& bytes) {
   bool ok = false;
-  (void)Exchange("PUT", "/sitemap/" + name, bytes, &ok);
+  (void)Exchange("PUT", "/sitemap/" + (lane_.empty() ? "" : lane_ + "-") + name, bytes, &ok);
   return ok;
 }
 
-std::string PeersClient::Accepted() { return Exchange("GET", "/accepted", ""); }
+std::string PeersClient::Accepted() { return Exchange("GET", InLane("/accepted"), ""); }
 
-std::string PeersClient::Record() { return Exchange("GET", "/record", ""); }
+std::string PeersClient::Record() { return Exchange("GET", InLane("/record"), ""); }
 
 PeerCounts PeersClient::Counts() {
-  const std::string json = Exchange("GET", "/counts", "");
+  const std::string json = Exchange("GET", InLane("/counts"), "");
   return {FindNumber(json, "validator"), FindNumber(json, "push"), FindNumber(json, "accepted"),
           FindNumber(json, "validatorConnections"), FindNumber(json, "pushConnections"),
           FindNumber(json, "pushMostInFlight")};

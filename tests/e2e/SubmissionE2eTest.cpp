@@ -84,16 +84,27 @@ struct FailureCase {
   const char* config;
   bool validatorFails;    // else the push fails
   const wchar_t* prefix;  // the failure cell starts with it
+  // It waits out a request time-out: it works in a lane of its own, beside the others.
+  bool waitsOutATimeOut = false;
   friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class SubmissionFailures : public SubmissionE2e, public testing::WithParamInterface<FailureCase> {};
+class SubmissionFailures : public SubmissionE2e, public testing::WithParamInterface<FailureCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().waitsOutATimeOut) peers_ = PeersClient(LaneOfThisTest());
+    SubmissionE2e::SetUp();
+  }
+};
+
+// Named, so that the test run can tell the cases that take a service down by name.
+const auto kFailureName = [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); };
 
 TEST_P(SubmissionFailures, RowShowsWhyAndNothingIsLoggedForIt) {
   const FailureCase& c = GetParam();
   ASSERT_TRUE(peers_.Configure(c.config));
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NO_FATAL_FAILURE(LoadList("failure", {Site("/broken/1.html"), Site("/fine/2.html")}));
+  ASSERT_NO_FATAL_FAILURE(LoadList("failure", {peers_.Site("/broken/1.html"), peers_.Site("/fine/2.html")}));
   ASSERT_NO_FATAL_FAILURE(RunBatch(150000));
   const std::wstring cell = c.validatorFails ? Cell(0, 1) : Cell(0, 2);
   EXPECT_FALSE(cell.empty());
@@ -114,20 +125,31 @@ TEST_P(SubmissionFailures, RowShowsWhyAndNothingIsLoggedForIt) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SubmissionFailures,
     testing::Values(FailureCase{"ValidatorDown", "{\"validator\":{\"mode\":\"down\"}}", true, L"71"},
-                    FailureCase{"ValidatorSlowPastTimeOut",
-                                "{\"validator\":{\"delayMs\":33000,\"delayWhen\":\"/broken/\"}}", true, L"712"},
                     FailureCase{"ValidatorGarbage", "{\"validator\":{\"mode\":\"garbage\"}}", true, L"<h1>"},
                     FailureCase{"ValidatorServerError", "{\"validator\":{\"mode\":\"error\"}}", true,
                                 L"{\"status\":500"},
                     FailureCase{"EndpointDown", "{\"push\":{\"mode\":\"down\"}}", false, L"71"},
-                    FailureCase{"EndpointSlowPastTimeOut", "{\"push\":{\"delayMs\":33000,\"delayWhen\":\"/broken/\"}}",
-                                false, L"712"},
-                    FailureCase{"EndpointGarbage", "{\"push\":{\"mode\":\"garbage\"}}", false, L"<h1>"}));
+                    FailureCase{"EndpointGarbage", "{\"push\":{\"mode\":\"garbage\"}}", false, L"<h1>"}),
+    kFailureName);
 
-TEST_F(SubmissionE2e, SlowRowDoesNotHoldBackTheOthers) {
+INSTANTIATE_TEST_SUITE_P(
+    TimeOuts, SubmissionFailures,
+    testing::Values(FailureCase{"ValidatorSlowPastTimeOut",
+                                "{\"validator\":{\"delayMs\":33000,\"delayWhen\":\"/broken/\"}}", true, L"712", true},
+                    FailureCase{"EndpointSlowPastTimeOut", "{\"push\":{\"delayMs\":33000,\"delayWhen\":\"/broken/\"}}",
+                                false, L"712", true}),
+    kFailureName);
+
+// The cases that wait out a request time-out, each in a lane of its own.
+class SubmissionTimeOuts : public SubmissionE2e {
+ protected:
+  SubmissionTimeOuts() : SubmissionE2e(LaneOfThisTest()) {}
+};
+
+TEST_F(SubmissionTimeOuts, SlowRowDoesNotHoldBackTheOthers) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":33000,\"delayWhen\":\"/slow/\"}}"));
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NO_FATAL_FAILURE(LoadList("slow", {Site("/slow/1.html"), Site("/fine/2.html")}));
+  ASSERT_NO_FATAL_FAILURE(LoadList("slow", {peers_.Site("/slow/1.html"), peers_.Site("/fine/2.html")}));
   program_->PressStart();
   // The second row is pushed on another worker while the first waits for its answer.
   ASSERT_TRUE(program_->WaitUntil([&] { return Cell(1, 2) == L"提交成功"; }, 20000));

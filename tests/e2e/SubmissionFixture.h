@@ -9,10 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PeersClient.h"
 #include "ProgramDriver.h"
+#include "TestLane.h"
 #include "base/Settings.h"
 #include "harness/TestSupport.h"
 
@@ -68,6 +70,10 @@ inline std::wstring SummaryOf(int pushed, int repeated, int invalid, int failed,
 
 class SubmissionE2e : public testing::Test {
  protected:
+  SubmissionE2e() = default;
+  // A case that works in a lane of its own makes its pages with peers_.Site.
+  explicit SubmissionE2e(std::string lane) : peers_(std::move(lane)) {}
+
   void SetUp() override { ASSERT_TRUE(peers_.Reset()) << "the test peers do not answer"; }
 
   // Starts the program in its own folder; the log holds initialLog before the start, and
@@ -91,7 +97,7 @@ class SubmissionE2e : public testing::Test {
   // Serves the addresses (UTF-8, as sitemaps hold them) as a sitemap and fetches it into the list.
   void LoadList(const std::string& name, const std::vector<std::string>& rows) {
     ASSERT_TRUE(peers_.PutSitemap(name, SitemapOf(rows)));
-    ASSERT_EQ(program_->FetchSitemap(WideOfUtf8(Site("/sitemap/" + name))), static_cast<int>(rows.size()));
+    ASSERT_EQ(program_->FetchSitemap(WideOfUtf8(peers_.SitemapAddress(name))), static_cast<int>(rows.size()));
   }
 
   // Presses start and waits for the batch's summary box.

@@ -6,6 +6,10 @@
 // request came on (so keep-alive shows). Either service can be told to answer with a
 // fault (faults.js) the requests for pages under /fault/. The push endpoint also
 // listens for HTTPS. Stops by itself after a while.
+// Lanes: a page whose address holds /lane/<name>/ belongs to lane <name>, which has
+// settings, a record and resets of its own (the control calls take ?lane=<name>), so a
+// case that waits out a time-out can run beside the others. Whether a service listens
+// at all is the default lane's to say: a port is the same for every lane.
 // PEERS_VALIDATOR_PORT and PEERS_PUSH_PORT move the two services (the benchmark puts a
 // delaying relay in front of them).
 'use strict';
@@ -56,10 +60,31 @@ function defaultConfig() {
   };
 }
 
-let config = defaultConfig();
-// Bumped by every reset, so a request still delayed from an earlier test is dropped.
-let generation = 0;
-let record = { accepted: [], validator: [], push: [], loops: 0, pushInFlight: 0, pushMostInFlight: 0 };
+function emptyRecord() {
+  return { accepted: [], validator: [], push: [], loops: 0, pushInFlight: 0, pushMostInFlight: 0 };
+}
+
+// A lane's settings and record; its generation is bumped by every reset of the lane, so
+// a request still delayed from an earlier test is dropped.
+function newLane() {
+  return { config: defaultConfig(), record: emptyRecord(), generation: 0 };
+}
+
+const kDefaultLane = '';
+const lanes = new Map([[kDefaultLane, newLane()]]);
+const kLaneName = /^[A-Za-z0-9_-]{1,100}$/;
+
+function laneNamed(name) {
+  if (!lanes.has(name)) lanes.set(name, newLane());
+  return lanes.get(name);
+}
+
+// The lane of a request, from the first page address in what it carries.
+function laneOf(subject) {
+  const m = /\/lane\/([A-Za-z0-9_-]{1,100})\//.exec(subject);
+  return laneNamed(m ? m[1] : kDefaultLane);
+}
+
 const sitemaps = new Map();
 
 function remember(list, entry) {
@@ -96,8 +121,8 @@ function countConnections(list) {
 // True when the request should still be answered after its delay: the client has not
 // given up (a service that answers after the client's time-out has not accepted
 // anything), and no reset came in between.
-function stillWanted(res, startedIn) {
-  return startedIn === generation && !res.destroyed && res.socket && !res.socket.destroyed;
+function stillWanted(res, lane, startedIn) {
+  return startedIn === lane.generation && !res.destroyed && res.socket && !res.socket.destroyed;
 }
 
 function delayFor(settings, subject) {
@@ -170,7 +195,7 @@ function fetchPage(address) {
 // told to fail: answered with the fault. True when it was.
 function servedAsFault(settings, req, res, subject) {
   if (isLoopRequest(req)) {
-    record.loops += 1;
+    lanes.get(kDefaultLane).record.loops += 1;
     loopAnswer(req, res);
     return true;
   }
@@ -181,20 +206,21 @@ async function serveValidator(req, res) {
   const body = await readBody(req);
   const entry = requestEntry(req, body);
   const started = process.hrtime.bigint();
-  remember(record.validator, entry);
-  const settings = config.validator;
-  const startedIn = generation;
+  const pageUrl = new URLSearchParams(body.toString('latin1')).get('url') || '';
+  // URLSearchParams decoded the percent escapes as Latin-1; the bytes are UTF-8.
+  const address = Buffer.from(pageUrl, 'latin1').toString('utf8');
+  const lane = laneOf(address);
+  remember(lane.record.validator, entry);
+  const settings = lane.config.validator;
+  const startedIn = lane.generation;
   if (isLoopRequest(req)) return servedAsFault(settings, req, res, '');
   if (req.method !== 'POST' || !req.url.startsWith('/validator/validate')) {
     return send(res, 404, '{"status":404}');
   }
-  const pageUrl = new URLSearchParams(body.toString('latin1')).get('url') || '';
-  // URLSearchParams decoded the percent escapes as Latin-1; the bytes are UTF-8.
-  const address = Buffer.from(pageUrl, 'latin1').toString('utf8');
   entry.pageUrl = address;
   if (servedAsFault(settings, req, res, address)) return;
   await delayFor(settings, address);
-  if (!stillWanted(res, startedIn)) return res.destroy();
+  if (!stillWanted(res, lane, startedIn)) return res.destroy();
   if (settings.mode === 'garbage') return send(res, 200, kGarbage, 'text/html');
   if (settings.mode === 'error') return send(res, 500, '{"status":500,"message":"internal error"}');
   if (settings.mode === 'instant' || settings.mode === 'byname') {
@@ -220,19 +246,20 @@ async function servePush(req, res) {
   const body = await readBody(req);
   const entry = requestEntry(req, body);
   const started = process.hrtime.bigint();
+  const text = body.toString('utf8');
+  const lane = laneOf(text);
+  const record = lane.record;
   remember(record.push, entry);
   // Pushes being served at once: from the request's arrival until its answer is gone.
-  const counted = record;
-  counted.pushInFlight += 1;
-  counted.pushMostInFlight = Math.max(counted.pushMostInFlight, counted.pushInFlight);
-  res.once('close', () => { counted.pushInFlight -= 1; });
-  const settings = config.push;
+  record.pushInFlight += 1;
+  record.pushMostInFlight = Math.max(record.pushMostInFlight, record.pushInFlight);
+  res.once('close', () => { record.pushInFlight -= 1; });
+  const settings = lane.config.push;
   const url = new URL(req.url, 'http://push.quenlo.test');
-  const text = body.toString('utf8');
-  const startedIn = generation;
+  const startedIn = lane.generation;
   if (servedAsFault(settings, req, res, text)) return;
   await delayFor(settings, text);
-  if (!stillWanted(res, startedIn)) return res.destroy();
+  if (!stillWanted(res, lane, startedIn)) return res.destroy();
   if (settings.mode === 'garbage') return send(res, 200, kGarbage, 'text/html');
   if (req.method !== 'POST' || url.pathname !== '/urls') return send(res, 404, '{"error":404,"message":"not found"}');
   if (url.searchParams.get('site') !== settings.site) {
@@ -317,6 +344,7 @@ function close(name) {
 }
 
 async function applyListening() {
+  const config = lanes.get(kDefaultLane).config;
   for (const name of Object.keys(services)) {
     if (config[settingsOf[name]].mode === 'down') await close(name);
     else await listen(name);
@@ -330,22 +358,37 @@ function merge(target, source) {
   }
 }
 
+// Settings for a lane other than the default may not take a service down: that would
+// close the port under every lane.
+function mergeInto(laneName, lane, settings) {
+  const wanted = defaultConfig();
+  merge(wanted, lane.config);
+  merge(wanted, settings);
+  if (laneName !== kDefaultLane && (wanted.validator.mode === 'down' || wanted.push.mode === 'down')) {
+    return false;
+  }
+  lane.config = wanted;
+  return true;
+}
+
 async function serveControl(req, res) {
   const body = await readBody(req);
   const url = new URL(req.url, 'http://control');
-  if (req.method === 'POST' && url.pathname === '/reset') {
-    config = defaultConfig();
-    record = { accepted: [], validator: [], push: [], loops: 0, pushInFlight: 0, pushMostInFlight: 0 };
-    generation += 1;
-    merge(config, body.length ? JSON.parse(body.toString('utf8')) : {});
+  const laneName = url.searchParams.get('lane') || kDefaultLane;
+  if (laneName !== kDefaultLane && !kLaneName.test(laneName)) return send(res, 400, '{"error":"bad lane"}');
+  const lane = laneNamed(laneName);
+  if (req.method === 'POST' && (url.pathname === '/reset' || url.pathname === '/config')) {
+    const settings = body.length ? JSON.parse(body.toString('utf8')) : {};
+    if (url.pathname === '/reset') {
+      lane.config = defaultConfig();
+      lane.record = emptyRecord();
+      lane.generation += 1;
+    }
+    if (!mergeInto(laneName, lane, settings)) return send(res, 400, '{"error":"a lane cannot take a service down"}');
     await applyListening();
-    return send(res, 200, JSON.stringify(config));
+    return send(res, 200, JSON.stringify(lane.config));
   }
-  if (req.method === 'POST' && url.pathname === '/config') {
-    merge(config, JSON.parse(body.toString('utf8')));
-    await applyListening();
-    return send(res, 200, JSON.stringify(config));
-  }
+  const record = lane.record;
   if (req.method === 'GET' && url.pathname === '/record') return send(res, 200, JSON.stringify(record));
   // The accepted URLs alone, each followed by CR LF: comparable byte for byte with success.txt.
   if (req.method === 'GET' && url.pathname === '/accepted') {

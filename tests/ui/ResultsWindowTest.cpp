@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,13 +85,16 @@ class ResultsWindow : public uitest::MainWindowTest {
   int pastes_ = 0;
   int checks_ = 0;
   bool checkAllowed_ = true;
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    ASSERT_TRUE(clipboard_.held());
+  // The cases that read the menu (whose paste item follows the clipboard) or the
+  // clipboard hold it for their length: every program on the display shares it. It
+  // holds text when they start, so the paste is offered.
+  void HoldTheClipboard() {
+    clipboard_.emplace();
+    ASSERT_TRUE(clipboard_->held());
     testsupport::PutClipboardMarker();
   }
 
-  testsupport::ClipboardLock clipboard_;
+  std::optional<testsupport::ClipboardLock> clipboard_;
 
   void Fill(const std::vector<Row>& rows) { FillList(Rows(), rows); }
 
@@ -164,6 +168,7 @@ std::vector<MenuItemSeen> Items(bool copyGrey, bool unsuccessfulGrey, bool expor
 }
 
 TEST_F(ResultsWindow, MenuItemsInOrderGreyedWhenTheyHaveNothingToActOn) {
+  ASSERT_NO_FATAL_FAILURE(HoldTheClipboard());
   struct Case {
     const char* name;
     std::vector<Row> rows;
@@ -192,6 +197,7 @@ TEST_F(ResultsWindow, MenuItemsInOrderGreyedWhenTheyHaveNothingToActOn) {
 // The owner's items: the paste only while the clipboard holds text, the check only
 // while the owner allows it; both chosen run the owner's handlers.
 TEST_F(ResultsWindow, PasteAndCheckItemsFollowTheClipboardAndTheOwner) {
+  ASSERT_NO_FATAL_FAILURE(HoldTheClipboard());
   Fill({{u8"http://a/1", u8"", u8""}});
   Select(0);
   checkAllowed_ = false;
@@ -210,6 +216,7 @@ TEST_F(ResultsWindow, PasteAndCheckItemsFollowTheClipboardAndTheOwner) {
 }
 
 TEST_F(ResultsWindow, RightClickOnARowSelectsItAndOpensTheMenu) {
+  ASSERT_NO_FATAL_FAILURE(HoldTheClipboard());
   Fill({{u8"http://a/1", u8"", u8""}, {u8"http://a/2", u8"", u8""}});
   Select(-1);
   const POINT at = RowPoint(1);
@@ -223,6 +230,7 @@ TEST_F(ResultsWindow, RightClickOnARowSelectsItAndOpensTheMenu) {
 }
 
 TEST_F(ResultsWindow, CopyUrlFromTheMenuAndWithCtrlC) {
+  ASSERT_NO_FATAL_FAILURE(HoldTheClipboard());
   Fill({{u8"http://站点.quenlo.test/页面?a=1&b=2", u8"校验通过", u8"提交成功"}, {u8"http://a/2", u8"", u8""}});
   Select(0);
   // Chosen in the real menu with the keys: the first item is "复制网址".
@@ -248,6 +256,7 @@ TEST_F(ResultsWindow, CopyUrlFromTheMenuAndWithCtrlC) {
 }
 
 TEST_F(ResultsWindow, CopyUnsuccessfulUrlsLeavesOutDoneRowsInListOrder) {
+  ASSERT_NO_FATAL_FAILURE(HoldTheClipboard());
   Fill({
       {u8"http://a/pushed", u8"校验通过", u8"提交成功"},
       {u8"http://a/invalid", u8"[{\"message\":\"x\"}]", u8"校验不通过"},
