@@ -160,7 +160,9 @@ TEST_F(WindowScaleTest, AResizedWindowGivesItsRoomToTheListTheBoxesAndTheButtonR
     EXPECT_EQ(outer.cx, size.cx);
     EXPECT_EQ(outer.cy, size.cy);
     ExpectControlsFollowTheRules(dpi, 1);
-    if (size.cy > design.cy) EXPECT_GT(RowsInSight(), rowsBefore) << "the list shows no more rows";
+    if (size.cy > design.cy) {
+      EXPECT_GT(RowsInSight(), rowsBefore) << "the list shows no more rows";
+    }
   }
   // Back at the design size the window is as it was made.
   Resize(design.cx, design.cy);
@@ -258,8 +260,11 @@ TEST_F(WindowScaleTest, ADpiChangeLaysTheWindowOutAgainInTheSuggestedRect) {
     ExpectControlsFollowTheRules(now, 1);
     ExpectTextsFit(Main(), now);
     const int textHeight = Measure(edit, L"x").metrics.tmHeight;
-    if (now > dpi) EXPECT_GT(textHeight, textHeightBefore);
-    if (now < dpi) EXPECT_LT(textHeight, textHeightBefore);
+    if (now > dpi) {
+      EXPECT_GT(textHeight, textHeightBefore);
+    } else if (now < dpi) {
+      EXPECT_LT(textHeight, textHeightBefore);
+    }
   }
   // Back at its own DPI the window uses the system's font again.
   EXPECT_EQ(::SendMessageW(Main(), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(::GetStockObject(DEFAULT_GUI_FONT)));
