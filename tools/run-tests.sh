@@ -73,8 +73,6 @@ bash "$here/native-tests.sh" run "$@" || native_status=$?
 
 cd "$QUENLO_BUILD"
 wine_status=0
-# Each case runs once: a case that fails fails the run. The resource file names what
-# cases share beyond ctest's locks (the test peers' ports; tests/e2e).
-ctest --output-on-failure -j"$(nproc)" --timeout 600 \
-  --resource-spec-file "$here/../tests/peers/ctest-resources.json" "$@" || wine_status=$?
+# Each case runs once: a case that fails fails the run.
+ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || wine_status=$?
 [ "$native_status" -eq 0 ] && [ "$wine_status" -eq 0 ]

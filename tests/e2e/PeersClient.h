@@ -2,8 +2,12 @@
 // push endpoint behave, publish sitemaps, read what the push endpoint accepted. A client
 // made with a lane's name works on that lane alone: its settings and record, and pages
 // whose addresses (Site) put their requests in it, whatever other cases do meanwhile.
+// The ports are every lane's, though: a lane's client holds a share of them for its
+// life, and a client that takes a service down waits for every share and holds them all
+// until the service is back, so no lane's case ever meets a closed port.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,8 +34,12 @@ struct PeerCounts {
 class PeersClient {
  public:
   // The default lane: the one whose settings also say whether a service listens.
-  PeersClient() = default;
-  explicit PeersClient(std::string lane) : lane_(std::move(lane)) {}
+  PeersClient();
+  // Waits (up to four minutes) while a service is down; Reset fails if it stayed down.
+  explicit PeersClient(std::string lane);
+  ~PeersClient();
+  PeersClient(PeersClient&&) noexcept;
+  PeersClient& operator=(PeersClient&&) noexcept;
   // A lane's name for a test, from its full gtest name.
   [[nodiscard]] static std::string LaneFor(const std::string& testName);
 
@@ -56,8 +64,13 @@ class PeersClient {
  private:
   // A control path with this client's lane.
   [[nodiscard]] std::string InLane(const std::string& path) const;
+  // Sends settings to /reset or /config, holding every share of the ports while they
+  // take a service down.
+  bool Apply(const std::string& path, const std::string& json);
 
+  class PortShares;
   std::string lane_;
+  std::unique_ptr<PortShares> ports_;
 };
 
 // A UTF-8 sitemap document with one <loc> for each address (UTF-8 bytes; & is escaped).

@@ -3,8 +3,11 @@
 #include "PeersClient.h"
 
 #include <winsock2.h>
+#include <windows.h>
 
 #include <cstdlib>
+
+#include "base/WinHandles_win.h"
 
 namespace e2e {
 namespace {
@@ -68,6 +71,50 @@ std::string PeersClient::Exchange(const std::string& method, const std::string& 
   return answer.substr(headerEnd + 4);
 }
 
+// The shares of the test peers' ports: a semaphore of the one Wine server, so every
+// process of the test run sees the same count. The cases that take a service down run
+// one at a time (they share the default lane), so two never wait for all at once.
+class PeersClient::PortShares {
+ public:
+  static constexpr LONG kShares = 16;
+  PortShares() : semaphore_(::CreateSemaphoreW(nullptr, kShares, kShares, L"Local\\quenlo-tests-peer-ports")) {}
+  ~PortShares() { LetGo(); }
+  PortShares(const PortShares&) = delete;
+  PortShares& operator=(const PortShares&) = delete;
+
+  bool Hold(LONG wanted) {
+    while (held_ < wanted) {
+      if (!semaphore_ || ::WaitForSingleObject(semaphore_.get(), 240000) != WAIT_OBJECT_0) return false;
+      ++held_;
+    }
+    return true;
+  }
+  void LetGo() {
+    if (held_ > 0) ::ReleaseSemaphore(semaphore_.get(), held_, nullptr);
+    held_ = 0;
+  }
+  [[nodiscard]] LONG held() const { return held_; }
+
+ private:
+  UniqueHandleW32 semaphore_;
+  LONG held_ = 0;
+};
+
+PeersClient::PeersClient() : ports_(std::make_unique<PortShares>()) {}
+
+PeersClient::PeersClient(std::string lane) : lane_(std::move(lane)), ports_(std::make_unique<PortShares>()) {
+  if (!lane_.empty()) (void)ports_->Hold(1);
+}
+
+// A client that took a service down and did not bring it back does so as it goes, so
+// that the lanes' cases can go on.
+PeersClient::~PeersClient() {
+  if (ports_ && lane_.empty() && ports_->held() > 0) (void)Exchange("POST", "/reset", "{}");
+}
+
+PeersClient::PeersClient(PeersClient&&) noexcept = default;
+PeersClient& PeersClient::operator=(PeersClient&&) noexcept = default;
+
 std::string PeersClient::LaneFor(const std::string& testName) {
   std::string lane;
   for (const char c : testName) {
@@ -90,17 +137,23 @@ std::string PeersClient::InLane(const std::string& path) const {
   return lane_.empty() ? path : path + "?lane=" + lane_;
 }
 
-bool PeersClient::Reset(const std::string& json) {
+bool PeersClient::Apply(const std::string& path, const std::string& json) {
+  if (!lane_.empty()) {
+    // A lane cannot take a service down (the peers refuse it), but it must hold its share.
+    if (ports_->held() == 0) return false;
+  } else if (json.find("\"down\"") != std::string::npos && !ports_->Hold(PortShares::kShares)) {
+    return false;
+  }
   bool ok = false;
-  (void)Exchange("POST", InLane("/reset"), json, &ok);
+  const std::string settings = Exchange("POST", InLane(path), json, &ok);
+  // The answer is the lane's settings now: once no service is down, the ports are free.
+  if (ok && lane_.empty() && settings.find("\"down\"") == std::string::npos) ports_->LetGo();
   return ok;
 }
 
-bool PeersClient::Configure(const std::string& json) {
-  bool ok = false;
-  (void)Exchange("POST", InLane("/config"), json, &ok);
-  return ok;
-}
+bool PeersClient::Reset(const std::string& json) { return Apply("/reset", json); }
+
+bool PeersClient::Configure(const std::string& json) { return Apply("/config", json); }
 
 bool PeersClient::PutSitemap(const std::string& name, const std::string& bytes) {
   bool ok = false;

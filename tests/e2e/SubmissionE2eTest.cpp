@@ -97,9 +97,6 @@ class SubmissionFailures : public SubmissionE2e, public testing::WithParamInterf
   }
 };
 
-// Named, so that the test run can tell the cases that take a service down by name.
-const auto kFailureName = [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); };
-
 TEST_P(SubmissionFailures, RowShowsWhyAndNothingIsLoggedForIt) {
   const FailureCase& c = GetParam();
   ASSERT_TRUE(peers_.Configure(c.config));
@@ -129,16 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"ValidatorServerError", "{\"validator\":{\"mode\":\"error\"}}", true,
                                 L"{\"status\":500"},
                     FailureCase{"EndpointDown", "{\"push\":{\"mode\":\"down\"}}", false, L"71"},
-                    FailureCase{"EndpointGarbage", "{\"push\":{\"mode\":\"garbage\"}}", false, L"<h1>"}),
-    kFailureName);
+                    FailureCase{"EndpointGarbage", "{\"push\":{\"mode\":\"garbage\"}}", false, L"<h1>"}));
 
 INSTANTIATE_TEST_SUITE_P(
     TimeOuts, SubmissionFailures,
     testing::Values(FailureCase{"ValidatorSlowPastTimeOut",
                                 "{\"validator\":{\"delayMs\":33000,\"delayWhen\":\"/broken/\"}}", true, L"712", true},
                     FailureCase{"EndpointSlowPastTimeOut", "{\"push\":{\"delayMs\":33000,\"delayWhen\":\"/broken/\"}}",
-                                false, L"712", true}),
-    kFailureName);
+                                false, L"712", true}));
 
 // The cases that wait out a request time-out, each in a lane of its own.
 class SubmissionTimeOuts : public SubmissionE2e {
