@@ -325,6 +325,13 @@ function listen(name) {
     sockets[name].add(socket);
     socket.on('close', () => sockets[name].delete(socket));
   });
+  // A connection dropped before its request was read leaves no record: the log says why.
+  s.server.on('tlsClientError', (e) => console.error(`${name}: TLS connection dropped: ${e.code || ''} ${e.message}`));
+  s.server.on('clientError', (e, socket) => {
+    console.error(`${name}: request not read: ${e.code || ''} ${e.message}`);
+    if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\n\r\n');
+    else socket.destroy();
+  });
   return new Promise((resolve, reject) => {
     s.server.once('error', reject);
     s.server.listen(s.port, kHost, () => {
