@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,9 +41,10 @@ class ProgramDriver {
   int FetchSitemap(const std::wstring& address);
 
   // Drags files from this process onto the program's list with OLE, as a file manager
-  // does, and drops them as a copy; true when the program took the drop. Returns once
-  // the program's drop handler has returned (a box it shows is answered meanwhile).
-  bool DropFiles(const std::vector<std::wstring>& paths);
+  // does, and drops them as a copy; success when the program took the drop, else what
+  // the drag saw. Returns once the program's drop handler has returned (a box it shows
+  // is answered meanwhile).
+  testing::AssertionResult DropFiles(const std::vector<std::wstring>& paths);
   // Whether a button can be pressed now.
   [[nodiscard]] bool StartEnabled() const { return ::IsWindowEnabled(start_) != FALSE; }
   [[nodiscard]] bool FetchEnabled() const { return ::IsWindowEnabled(fetch_) != FALSE; }

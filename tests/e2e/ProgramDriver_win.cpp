@@ -9,6 +9,8 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/WinHandles_win.h"
@@ -44,9 +46,14 @@ class RemoteBuffer {
   void* address_;
 };
 
-// The drag's source: the mouse is let go over the target at once, with no key held.
-class DropAtOnce final : public IDropSource {
+// The drag's source: the mouse is let go over the target with no key held, once the
+// target under the pointer has shown at a look that it takes the files as a copy, as a
+// user waits for the copy cursor. A pointer found away from the point is put back and
+// the target is awaited again, at most until the deadline. The last looks are kept,
+// for a drag that still went astray.
+class DropWhenTaken final : public IDropSource {
  public:
+  DropWhenTaken(POINT at, DWORD timeoutMs) : at_(at), deadline_(::GetTickCount() + timeoutMs) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
@@ -58,29 +65,64 @@ class DropAtOnce final : public IDropSource {
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives on the caller's stack
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  // The first look enters the target under the cursor; the next one drops there.
-  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
+    POINT now{};
+    ::GetCursorPos(&now);
+    aimed_ = now.x == at_.x && now.y == at_.y;
+    Note("look at " + std::to_string(now.x) + "," + std::to_string(now.y) + " keys " + std::to_string(keys) +
+         (escape ? " escape" : ""));
     if (escape) return DRAGDROP_S_CANCEL;
-    return ++looks_ > 1 ? DRAGDROP_S_DROP : S_OK;
+    if (!aimed_) {
+      taken_ = false;
+      ::SetCursorPos(at_.x, at_.y);
+    }
+    if (taken_) return DRAGDROP_S_DROP;
+    return static_cast<LONG>(::GetTickCount() - deadline_) >= 0 ? DRAGDROP_S_CANCEL : S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+  // The effect the target under the pointer chose, after each look.
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override {
+    taken_ = aimed_ && effect == DROPEFFECT_COPY;
+    Note("feedback " + std::to_string(effect));
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+  }
+  // The last notes, oldest first.
+  [[nodiscard]] std::string trace() const {
+    std::string text;
+    for (const std::string& note : notes_) text += " " + note + ";";
+    return text;
+  }
 
  private:
-  int looks_ = 0;
+  void Note(std::string note) {
+    if (notes_.size() == kNotesKept) notes_.erase(notes_.begin());
+    notes_.push_back(std::move(note));
+  }
+  static constexpr std::size_t kNotesKept = 24;
+  POINT at_;
+  DWORD deadline_;
+  bool aimed_ = false;
+  bool taken_ = false;
+  std::vector<std::string> notes_;
 };
+
+std::string Hex(unsigned long value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lx", value);
+  return text;
+}
 
 }  // namespace
 
-bool ProgramDriver::DropFiles(const std::vector<std::wstring>& paths) {
+testing::AssertionResult ProgramDriver::DropFiles(const std::vector<std::wstring>& paths) {
   ScopedCoInit ole(true);
-  if (!ole.ok() || !list_) return false;
+  if (!ole.ok() || !list_) return testing::AssertionFailure() << "no OLE or no list";
   RECT r{};
   ::GetWindowRect(list_, &r);
   const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   // The drag follows the real pointer: no other test moves it meanwhile, and no other
   // drag runs at the same time. It goes back where it was afterwards.
   const testsupport::PointerLock pointer;
-  if (!pointer.held()) return false;
+  if (!pointer.held()) return testing::AssertionFailure() << "the pointer lock was not taken";
   POINT was{};
   ::GetCursorPos(&was);
   // The windows of other tests on the display may stand over the program's, which the
@@ -88,19 +130,24 @@ bool ProgramDriver::DropFiles(const std::vector<std::wstring>& paths) {
   ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SetCursorPos(at.x, at.y);
   const bool over = WaitUntil([&] { return ::GetAncestor(::WindowFromPoint(at), GA_ROOT) == window_; }, 10000);
-  bool dropped = false;
-  if (over) {
+  testing::AssertionResult result = testing::AssertionSuccess();
+  if (!over) {
+    result = testing::AssertionFailure() << "the window never came under the pointer at " << at.x << "," << at.y;
+  } else {
     auto* data = new testsupport::BlockDataObject;
     data->Add(CF_HDROP, testsupport::DropFilesBlock(paths));
-    DropAtOnce source;
+    DropWhenTaken source(at, 10000);
     DWORD effect = DROPEFFECT_NONE;
     const HRESULT hr = ::DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
     data->Release();
-    dropped = hr == DRAGDROP_S_DROP && effect == DROPEFFECT_COPY;
+    if (hr != DRAGDROP_S_DROP || effect != DROPEFFECT_COPY) {
+      result = testing::AssertionFailure() << "DoDragDrop " << Hex(static_cast<unsigned long>(hr)) << " effect "
+                                           << effect << " aiming at " << at.x << "," << at.y << ":" << source.trace();
+    }
   }
   ::SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SetCursorPos(was.x, was.y);
-  return dropped;
+  return result;
 }
 
 ProgramDriver::ProgramDriver(const std::wstring& folder, bool copy)
