@@ -317,10 +317,21 @@ function listen(name) {
   const s = services[name];
   if (s.listening) return Promise.resolve();
   s.server = s.make();
-  // A TLS server's requests come on the TLS socket, made after 'connection'.
-  s.server.on(s.server instanceof https.Server ? 'secureConnection' : 'connection', (socket) => {
+  // A TLS server's requests come on the TLS socket, made after 'connection'. A
+  // connection that ends without carrying a request leaves no record: the log says so,
+  // with its number, its age and how it ended.
+  const secure = s.server instanceof https.Server;
+  s.server.on(secure ? 'secureConnection' : 'connection', (socket) => {
     socket.quenloConnection = nextConnection++;
+    socket.quenloRequests = 0;
+    const opened = Date.now();
+    socket.on('close', (hadError) => {
+      if (socket.quenloRequests > 0) return;
+      console.error(`${name}: connection ${socket.quenloConnection} closed after ${Date.now() - opened} ms ` +
+                    `without a request${hadError ? ', with an error' : ''}`);
+    });
   });
+  s.server.on('request', (req) => { req.socket.quenloRequests += 1; });
   s.server.on('connection', (socket) => {
     sockets[name].add(socket);
     socket.on('close', () => sockets[name].delete(socket));
@@ -328,7 +339,8 @@ function listen(name) {
   // A connection dropped before its request was read leaves no record: the log says why.
   s.server.on('tlsClientError', (e) => console.error(`${name}: TLS connection dropped: ${e.code || ''} ${e.message}`));
   s.server.on('clientError', (e, socket) => {
-    console.error(`${name}: request not read: ${e.code || ''} ${e.message}`);
+    console.error(`${name}: request not read on connection ${socket.quenloConnection || '?'} ` +
+                  `after ${socket.quenloRequests ?? '?'} requests: ${e.code || ''} ${e.message}`);
     if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\n\r\n');
     else socket.destroy();
   });
