@@ -426,7 +426,9 @@ TEST_F(ConsoleE2e, TheWindowAndTheConsoleProgramOnOneFolderPushEachUrlOnce) {
 TEST_F(ConsoleE2e, TheWindowAndTheConsoleProgramOnAReadOnlyLogPushEachUrlOnce) {
   ASSERT_TRUE(peers_.Configure("{\"validator\":{\"delayMs\":30}}"));
   std::vector<std::string> rows;
-  for (int i = 1; i <= 40; ++i) rows.push_back(Site("/read-only/" + std::to_string(i) + ".html"));
+  for (int i = 1; i <= 40; ++i) {
+    rows.push_back(Site(std::string("/read-only/").append(std::to_string(i)).append(".html")));
+  }
   ASSERT_NO_FATAL_FAILURE(Publish("read-only", rows));
   const std::string before = Site("/old/logged.html") + "\r\n";
   ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"success.txt"), before));
