@@ -27,6 +27,9 @@ struct ProgramStart {
   HANDLE input = nullptr;
   HANDLE output = nullptr;
   HANDLE error = nullptr;
+  // Runs the program on one processor of this process's set, for Wine's TLS from
+  // several threads (harness/OneProcessor.h).
+  bool oneProcessor = false;
 };
 
 struct StartedProgram {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "harness/OneProcessor.h"
+
 namespace testsupport {
 namespace {
 
@@ -78,7 +80,8 @@ StartedProgram StartProgram(const ProgramStart& start) {
     si.lpAttributeList = attributes.get();
   }
   const bool inherit = start.giveStandardHandles;
-  const DWORD flags = start.flags | (inherit ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  const DWORD flags = start.flags | (inherit ? EXTENDED_STARTUPINFO_PRESENT : 0) |
+                      (start.oneProcessor ? CREATE_SUSPENDED : 0);
   PROCESS_INFORMATION pi{};
   if (!::CreateProcessW(start.exe.c_str(), command.data(), nullptr, nullptr, inherit, flags, nullptr,
                         start.folder.empty() ? nullptr : start.folder.c_str(), &si.StartupInfo, &pi)) {
@@ -86,6 +89,14 @@ StartedProgram StartProgram(const ProgramStart& start) {
   }
   const UniqueHandleW32 thread(pi.hThread);
   started.process.reset(pi.hProcess);
+  if (start.oneProcessor) {
+    // Set before its first instruction, so every thread it makes starts there too.
+    if (const DWORD_PTR one = OneProcessorOfMine(pi.dwProcessId)) ::SetProcessAffinityMask(pi.hProcess, one);
+    if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+      EndAndWait(started.process.get());
+      return StartedProgram();
+    }
+  }
   started.processId = pi.dwProcessId;
   return started;
 }

@@ -15,6 +15,7 @@ RunningProgram::RunningProgram(const std::wstring& folder, const std::wstring& p
   ProgramStart start;
   start.exe = exe;
   start.folder = folder;
+  start.oneProcessor = true;  // its workers' TLS connections (harness/OneProcessor.h)
   StartedProgram started = StartProgram(start);
   process_ = std::move(started.process);
   processId_ = started.processId;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Peers.h"
+#include "harness/OneProcessor.h"
 #include "harness/TestSupport.h"
 #include "http/DefaultHeaderBlock.h"
 #include "http/FailureTexts.h"
@@ -354,6 +355,7 @@ namespace {
 // Each call owns its handles, buffers and regex object, so calls on several threads
 // at once do not disturb each other.
 TEST(HttpRequestThreads, CallsRunSideBySide) {
+  const testsupport::OneProcessorScope turns;  // Wine's TLS from several threads
   constexpr int kThreads = 4, kCalls = 5;
   std::vector<std::thread> threads;
   std::vector<int> good(kThreads, 0);
