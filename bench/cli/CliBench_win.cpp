@@ -52,7 +52,7 @@ Measured MeasureWindow(e2e::PeersClient& peers, int rows, int threads, const std
   Measured m;
   testsupport::TempDir dir(L"bench-window");
   testsupport::WriteBytes(dir.File(L"mip_push.ini"), "[mip_push]\r\nthreads=" + std::to_string(threads) + "\r\n");
-  e2e::ProgramDriver program(dir.path());
+  e2e::ProgramDriver program(dir.path(), true, testsupport::Processors::kAll);
   if (!program.ready()) {
     m.line = "the program's window was not found";
     return m;
@@ -84,8 +84,11 @@ Measured MeasureConsole(e2e::PeersClient& peers, int rows, int threads, const st
   const double fetchMs = NowMs() - f0;
   testsupport::TempDir dir(L"bench-console");
   const double t0 = NowMs();
+  e2e::ConsoleOptions options;
+  options.processors = testsupport::Processors::kAll;
   e2e::ConsoleRun run({L"--dir", dir.path(), L"--sitemap", WideOf(sitemap), L"--endpoint", WideOf(endpoint),
-                       L"--threads", std::to_wstring(threads), L"--quiet"});
+                       L"--threads", std::to_wstring(threads), L"--quiet"},
+                      options);
   m.ended = run.Wait(static_cast<DWORD>(rows) * 400 + 60000);
   m.ms = NowMs() - t0;
   m.accepted = peers.Counts().accepted;

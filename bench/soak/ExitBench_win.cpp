@@ -105,7 +105,7 @@ class Series {
 double WindowExit(e2e::PeersClient& peers, int run, bool batch) {
   testsupport::TempDir dir(L"exits");
   testsupport::WriteBytes(dir.File(L"mip_push.ini"), "[mip_push]\r\napiurl=" + EndpointNarrow() + "\r\nthreads=4\r\n");
-  e2e::ProgramDriver program(dir.path());
+  e2e::ProgramDriver program(dir.path(), true, testsupport::Processors::kAll);
   if (!program.ready()) return -2;
   if (batch) {
     const std::string name = "exits" + std::to_string(run);

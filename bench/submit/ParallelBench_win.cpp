@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
 
   testsupport::TempDir dir(L"bench");
   testsupport::WriteBytes(dir.File(L"mip_push.ini"), "[mip_push]\r\nthreads=" + std::to_string(threads) + "\r\n");
-  e2e::ProgramDriver program(dir.path());
+  e2e::ProgramDriver program(dir.path(), true, testsupport::Processors::kAll);
   if (!program.ready()) {
     std::printf("the program's window was not found\n");
     return 1;

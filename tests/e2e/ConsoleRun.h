@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/WinHandles_win.h"
+#include "harness/ChildProcess.h"
 
 namespace e2e {
 
@@ -17,6 +18,7 @@ struct ConsoleOptions {
   std::wstring stdoutFile;  // standard output goes to this file instead of a pipe
   bool ownConsole = false;  // a console of its own, for Ctrl+C
   bool outputToConsole = false;  // with ownConsole: standard output and error are that console
+  testsupport::Processors processors = testsupport::Processors::kOne;
 };
 
 class ConsoleRun {

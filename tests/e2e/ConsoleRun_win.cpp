@@ -55,7 +55,7 @@ ConsoleRun::ConsoleRun(const std::vector<std::wstring>& args, const ConsoleOptio
   start.giveStandardHandles = pipes;
   start.output = outWrite;
   start.error = errWrite;
-  start.oneProcessor = true;  // its workers' TLS connections (harness/OneProcessor.h)
+  start.processors = options.processors;
   testsupport::StartedProgram started = testsupport::StartProgram(start);
   if (outRead) pipes_->outReader = std::thread(&Pipes::Read, outRead, std::ref(pipes_->out), std::ref(pipes_->mutex));
   if (errRead) pipes_->errReader = std::thread(&Pipes::Read, errRead, std::ref(pipes_->err), std::ref(pipes_->mutex));

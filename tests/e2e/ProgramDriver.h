@@ -21,7 +21,8 @@ class ProgramDriver {
  public:
   // Copies quenlo.exe into folder, starts it there and finds its window and controls.
   // With copy false the quenlo.exe already in folder is started.
-  explicit ProgramDriver(const std::wstring& folder, bool copy = true);
+  explicit ProgramDriver(const std::wstring& folder, bool copy = true,
+                         testsupport::Processors processors = testsupport::Processors::kOne);
   ~ProgramDriver();
   ProgramDriver(const ProgramDriver&) = delete;
   ProgramDriver& operator=(const ProgramDriver&) = delete;

@@ -150,8 +150,8 @@ testing::AssertionResult ProgramDriver::DropFiles(const std::vector<std::wstring
   return result;
 }
 
-ProgramDriver::ProgramDriver(const std::wstring& folder, bool copy)
-    : program_(folder, copy ? L"quenlo.exe" : L"") {
+ProgramDriver::ProgramDriver(const std::wstring& folder, bool copy, testsupport::Processors processors)
+    : program_(folder, copy ? L"quenlo.exe" : L"", processors) {
   if (!program_.started()) return;
   process_.reset(::OpenProcess(PROCESS_ALL_ACCESS, FALSE, program_.processId()));
   watcher_ = std::make_unique<testsupport::MessageBoxWatcher>(program_.processId());

@@ -16,6 +16,11 @@
 
 namespace testsupport {
 
+// Where a started program may run: on one processor of this process's set, for Wine's
+// TLS from several threads (harness/OneProcessor.h), or on all of them. Tests take one,
+// benchmarks all, as the users' machines run it.
+enum class Processors { kOne, kAll };
+
 struct ProgramStart {
   std::wstring exe;
   std::wstring arguments;  // after the quoted program name
@@ -27,9 +32,7 @@ struct ProgramStart {
   HANDLE input = nullptr;
   HANDLE output = nullptr;
   HANDLE error = nullptr;
-  // Runs the program on one processor of this process's set, for Wine's TLS from
-  // several threads (harness/OneProcessor.h).
-  bool oneProcessor = false;
+  Processors processors = Processors::kAll;
 };
 
 struct StartedProgram {

@@ -81,7 +81,7 @@ StartedProgram StartProgram(const ProgramStart& start) {
   }
   const bool inherit = start.giveStandardHandles;
   const DWORD flags = start.flags | (inherit ? EXTENDED_STARTUPINFO_PRESENT : 0) |
-                      (start.oneProcessor ? CREATE_SUSPENDED : 0);
+                      (start.processors == Processors::kOne ? CREATE_SUSPENDED : 0);
   PROCESS_INFORMATION pi{};
   if (!::CreateProcessW(start.exe.c_str(), command.data(), nullptr, nullptr, inherit, flags, nullptr,
                         start.folder.empty() ? nullptr : start.folder.c_str(), &si.StartupInfo, &pi)) {
@@ -89,7 +89,7 @@ StartedProgram StartProgram(const ProgramStart& start) {
   }
   const UniqueHandleW32 thread(pi.hThread);
   started.process.reset(pi.hProcess);
-  if (start.oneProcessor) {
+  if (start.processors == Processors::kOne) {
     // Set before its first instruction, so every thread it makes starts there too.
     if (const DWORD_PTR one = OneProcessorOfMine(pi.dwProcessId)) ::SetProcessAffinityMask(pi.hProcess, one);
     if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/WinHandles_win.h"
+#include "harness/ChildProcess.h"
 
 namespace testsupport {
 
@@ -16,7 +17,8 @@ class RunningProgram {
   // Copies a program from the build folder (the built quenlo.exe unless another is
   // named) into folder as quenlo.exe and starts it there. With an empty name the
   // quenlo.exe already in folder is started as it is (a folder the test may not write).
-  explicit RunningProgram(const std::wstring& folder, const std::wstring& program = L"quenlo.exe");
+  explicit RunningProgram(const std::wstring& folder, const std::wstring& program = L"quenlo.exe",
+                          Processors processors = Processors::kOne);
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;

@@ -8,14 +8,14 @@
 
 namespace testsupport {
 
-RunningProgram::RunningProgram(const std::wstring& folder, const std::wstring& program) {
+RunningProgram::RunningProgram(const std::wstring& folder, const std::wstring& program, Processors processors) {
   const std::wstring exe = folder + L"\\quenlo.exe";
   if (!program.empty() && !::CopyFileW(BuildPath(program).c_str(), exe.c_str(), FALSE)) return;
   // A window program writes nothing: its standard handles are NUL.
   ProgramStart start;
   start.exe = exe;
   start.folder = folder;
-  start.oneProcessor = true;  // its workers' TLS connections (harness/OneProcessor.h)
+  start.processors = processors;
   StartedProgram started = StartProgram(start);
   process_ = std::move(started.process);
   processId_ = started.processId;
