@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Runs tls_from_threads.exe (THREADS threads of ROUNDS requests each) RUNS times in each
 # of LOOPS parallel loops against a local HTTPS server, plainly and on one processor
-# (both forms at once), and prints how many runs saw a failed handshake. Under Wine 8.0, 300 runs in each form side by
-# side on 15 cores: plainly 2 runs failed (12157), on one processor none.
+# (both forms at once), and prints how many runs saw a failed handshake. Under Wine 8.0
+# on 15 cores, with the defaults and end-to-end tests running beside it: plainly 5 of 750
+# runs (96,000 requests) failed with 12157, on one processor none of 750.
 # By hand, after a build (no display needed):
 #   bash tests/harness/wine-tls/run.sh [RUNS [LOOPS [THREADS [ROUNDS]]]]
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../../../tools/wine-env.sh"
 program="$QUENLO_BUILD/tests/harness/wine-tls/tls_from_threads.exe"
-runs="${1:-300}" loops="${2:-2}" threads="${3:-8}" rounds="${4:-4}" port=18499
+runs="${1:-250}" loops="${2:-3}" threads="${3:-16}" rounds="${4:-8}" port=18499
 bash "$here/../../../tools/make-test-ca.sh" "$QUENLO_BUILD/testca"
 results="$(mktemp -d)"
 node -e '
