@@ -20,7 +20,7 @@ node -e '
        .listen(Number(process.argv[2]), "127.0.0.1");' "$QUENLO_BUILD/testca" "$port" &
 server=$!
 trap 'kill "$server" 2>/dev/null; rm -rf "$results"' EXIT
-sleep 1
+for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
 pids=()
 for form in plain one-processor; do
   for loop in $(seq "$loops"); do
