@@ -220,7 +220,7 @@ TEST(SiteHarvest, DocumentAddressKeepsItsRows) {
 
 std::vector<std::string> Children(int n) {
   std::vector<std::string> out;
-  for (int i = 0; i < n; ++i) out.push_back("c" + std::to_string(i));
+  for (int i = 0; i < n; ++i) out.push_back(std::string("c").append(std::to_string(i)));
   return out;
 }
 

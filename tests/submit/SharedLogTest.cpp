@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "harness/TestSupport.h"
@@ -163,7 +165,9 @@ TEST_F(SharedLogTest, ManyAppendsFromBothAtOnceLoseTearAndDoubleNothing) {
   std::set<std::string> expected;
   for (int t = 0; t < 6; ++t) {
     for (int i = 0; i < kPerThread; ++i) {
-      expected.insert("http://a/" + std::to_string(i % 2 ? t / 2 : t) + "/" + std::to_string(i));
+      std::string line = "http://a/";
+      line.append(std::to_string(i % 2 ? t / 2 : t)).append("/").append(std::to_string(i));
+      expected.insert(std::move(line));
     }
   }
   EXPECT_EQ(std::set<std::string>(unique.begin(), unique.end()), expected) << "a line was lost or torn";
