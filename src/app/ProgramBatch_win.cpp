@@ -42,10 +42,7 @@ void ProgramBatch::StoreEndpoint(std::string_view endpoint) { WriteSetting(kKeyA
 
 int ProgramBatch::Threads() { return ParseThreadCount(ReadSetting(kKeyThreads)); }
 
-Text ProgramBatch::PushRefusal() {
-  const LogOpening& opening = log_.opening();
-  return opening.result == LogOpening::Result::kNotReadWhole ? NotReadWholeText(opening) : Text();
-}
+Text ProgramBatch::ReadyLogForPush() { return PushRefusalText(log_.ReopenForPush()); }
 
 void ProgramBatch::ShowRefusal(std::string_view text) { ShowMessage(text, kMessageError); }
 

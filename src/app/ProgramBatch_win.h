@@ -34,7 +34,7 @@ class ProgramBatch final : public BatchView {
   Text EndpointText() override;
   void StoreEndpoint(std::string_view endpoint) override;
   int Threads() override;
-  Text PushRefusal() override;
+  Text ReadyLogForPush() override;
   void ShowRefusal(std::string_view text) override;
   UrlList* Rows() override;
   void ShowRunning(bool running) override;

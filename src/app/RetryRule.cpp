@@ -3,4 +3,4 @@
 
 #include "submit/BatchTypes.h"
 
-bool RowNeedsNoRetry(std::string_view returned) { return returned == kTextPushed || returned == kTextRepeated; }
+bool RowNeedsNoRetry(std::string_view returned) { return ReadsAccepted(returned) || returned == kTextRepeated; }

@@ -10,7 +10,7 @@ void WindowBatch::Press() {
     return;
   }
   if (!view_.Rows()) return;
-  if (const Text refusal = view_.PushRefusal(); !refusal.empty()) {
+  if (const Text refusal = view_.ReadyLogForPush(); !refusal.empty()) {
     view_.ShowRefusal(refusal);
     return;
   }
@@ -33,11 +33,12 @@ void WindowBatch::Start(bool checkOnly) {
     view_.StoreEndpoint(job.endpoint);
   }
   job.threads = view_.Threads();
-  // Every row but those already pushed: a second press retries, it does not repeat.
+  // Every row but those the endpoint accepted, logged or not: a second press retries, it
+  // does not repeat.
   std::vector<RowKey> keys;
   const int count = rows->RowCount();
   for (int row = 0; row < count; ++row) {
-    if (rows->CellView(row, kColumnReturned) == kTextPushed) continue;
+    if (ReadsAccepted(rows->CellView(row, kColumnReturned))) continue;
     keys.push_back(rows->KeyOf(row));
     job.urls.Add(rows->CellView(row, kColumnUrl));
   }

@@ -27,9 +27,11 @@ class BatchView {
   virtual void StoreEndpoint(std::string_view endpoint) = 0;
   // How many rows go at once (the threads setting).
   [[nodiscard]] virtual int Threads() = 0;
-  // Why no batch that pushes may start now (the success log could not be read whole,
-  // so URLs pushed long ago would go again), shown in a box; empty when one may.
-  [[nodiscard]] virtual Text PushRefusal() = 0;
+  // Before a batch that pushes: opens the success log again where the last opening did
+  // not give it whole and for writing, then says why no such batch may start now (the
+  // log is there but could not be opened, or could not be read whole, so URLs pushed
+  // long ago would go again), shown in a box; empty when one may.
+  [[nodiscard]] virtual Text ReadyLogForPush() = 0;
   virtual void ShowRefusal(std::string_view text) = 0;
   // The window's rows; null once the window is gone.
   [[nodiscard]] virtual UrlList* Rows() = 0;
@@ -54,8 +56,8 @@ class WindowBatch final : public BatchListener {
   void SetRunner(BatchRunner* runner) { runner_ = runner; }
 
   // UI thread. Idle: stores the endpoint, then starts a batch over every row whose
-  // column 2 does not read "提交成功" (unless the view refuses any push now: then it
-  // only says why). While a batch runs: stops it.
+  // column 2 does not say the endpoint accepted it (unless the view refuses any push
+  // now: then it only says why). While a batch runs: stops it.
   void Press();
   // UI thread, "只校验（不推送）": idle, starts a batch over the same rows that only
   // validates: nothing goes to the endpoint, nothing to the log, the endpoint box is

@@ -3,6 +3,8 @@
 
 #include <string>
 
+bool ReadsAccepted(std::string_view returned) { return returned == kTextPushed || returned == kTextPushedNotLogged; }
+
 void CountOutcome(BatchSummary& summary, RowOutcome outcome) {
   switch (outcome) {
     case RowOutcome::kPushed: ++summary.pushed; break;

@@ -72,6 +72,10 @@ inline constexpr std::string_view kTextNotConvertible = "URL编码转换失败";
 inline constexpr std::string_view kTextNotSent = "未提交";                  // column 2
 inline constexpr std::string_view kTextHeldElsewhere = "另一个程序正在提交此网址";  // column 2
 
+// Whether a row's column 2 says the endpoint accepted its URL, logged or not: such a
+// row is never offered for a retry, nor taken by a later press.
+[[nodiscard]] bool ReadsAccepted(std::string_view returned);
+
 // Adds one outcome to the counts.
 void CountOutcome(BatchSummary& summary, RowOutcome outcome);
 // The report of a row the batch never started (stopped, or the quota came first).

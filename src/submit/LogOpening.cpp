@@ -1,6 +1,14 @@
-// The words for a log that could not be read whole.
+// The words for a log that a batch that pushes may not start on.
 #include "submit/SuccessLog.h"
 
-Text NotReadWholeText(const LogOpening& opening) {
-  return ConcatText("success.txt 无法完整读取，为避免重复推送，本次不提交。", opening.reason);
+Text PushRefusalText(const LogOpening& opening) {
+  switch (opening.result) {
+    case LogOpening::Result::kNotOpened:
+      return ConcatText("success.txt 无法打开，为避免重复推送，本次不提交。", opening.reason);
+    case LogOpening::Result::kNotReadWhole:
+      return ConcatText("success.txt 无法完整读取，为避免重复推送，本次不提交。", opening.reason);
+    case LogOpening::Result::kOpened:
+    case LogOpening::Result::kNotCreated: break;
+  }
+  return {};
 }

@@ -30,7 +30,10 @@ class SharedLog {
   };
   enum class OpenResult {
     kOpened,        // text is the whole file (a missing file, read only, is empty)
-    kNotOpened,     // it could neither be opened nor, for writing, created
+    kNotOpened,     // the file is there but could not be opened (held, no access)
+    // For writing: there is no file, and none could be made (a read-only folder):
+    // nothing was ever logged there. The holds still work, over a stand-in file.
+    kNotCreated,
     kNotReadWhole,  // open, but it could not be read whole: text holds the part read
   };
   // Opens the file and hands out its whole text as it stands (read under the lock).
@@ -40,6 +43,8 @@ class SharedLog {
   OpenResult Open(const std::wstring& path, Access access, Text& text, unsigned long* error = nullptr);
   void Close();
   [[nodiscard]] bool IsOpen() const;
+  // Open, and this program may write it (not only read it).
+  [[nodiscard]] bool IsWritable() const;
 
   // True when a line equal to url has been appended since Open, by this program or
   // another, or when a program on this log pushed url and could not log it (while one
@@ -55,8 +60,8 @@ class SharedLog {
   AppendResult Append(std::string_view url);
 
   // While a Hold lives, no other program on this file and no other thread here holds
-  // the same URL, whether this program may write the file or only read it. Released
-  // when it goes; a program that dies releases its holds.
+  // the same URL, whether this program may write the file, only read it, or (kNotCreated)
+  // has no file at all. Released when it goes; a program that dies releases its holds.
   class Hold {
    public:
     Hold() = default;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "base/FileObjectName_win.h"
 #include "base/WinHandles_win.h"
 #include "submit/LogTail.h"
 #include "submit/UnloggedPushes_win.h"
@@ -120,6 +121,18 @@ DWORD ReadRange(LogFileOps& ops, HANDLE file, unsigned long long from, unsigned 
   return error;
 }
 
+// The file the holds lock when the log itself cannot be made (a read-only folder): one
+// per log, in the user's temporary folder, so that the programs on one folder still
+// hold their URLs against each other. None when that folder cannot be written either.
+UniqueFile OpenStandIn(const std::wstring& logPath) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+  if (n == 0 || n > MAX_PATH) return {};
+  const std::wstring path = std::wstring(temp, n) + L"quenlo-holds-" + FileObjectName(logPath) + L".lock";
+  return UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 }  // namespace
 
 LogFileOps& SystemLogFileOps() {
@@ -133,6 +146,7 @@ struct SharedLog::Impl {
   // Guards everything below between the worker threads of this program.
   std::mutex mutex;
   UniqueFile file;
+  UniqueFile standIn;  // only while there is no log file and none could be made
   bool writable = false;
   unsigned long long known = 0;  // the file's end as this program last read it
   bool endsWithLineEnd = true;
@@ -146,6 +160,13 @@ struct SharedLog::Impl {
   std::mutex holdMutex;
   std::condition_variable holdFreed;
   std::unordered_set<unsigned long long> heldHere;
+
+  // Where the holds' bytes are locked: the log, or its stand-in; null without either.
+  // The caller holds mutex.
+  [[nodiscard]] HANDLE HoldFile() const {
+    if (file) return file.get();
+    return standIn ? standIn.get() : nullptr;
+  }
 
   // Reads what was appended since `known`; the caller holds mutex and the log's lock.
   bool ReadNewEnd() {
@@ -180,6 +201,7 @@ SharedLog::OpenResult SharedLog::Open(const std::wstring& path, Access access, T
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& s = *impl_;
   s.file.reset();
+  s.standIn.reset();
   s.appended.clear();
   s.pushedUnlogged.clear();
   s.unlogged.Open(path);
@@ -197,6 +219,8 @@ SharedLog::OpenResult SharedLog::Open(const std::wstring& path, Access access, T
   constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   s.file.reset(::CreateFileW(path.c_str(), rights, kShare, nullptr, s.writable ? OPEN_ALWAYS : OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  const DWORD firstError = s.file ? 0 : ::GetLastError();
+  const bool forWriting = s.writable;
   if (!s.file && s.writable) {
     // A log that cannot be written (read-only, or held by a program that lets others only
     // read) still tells which URLs were pushed before: it is read, and takes no line.
@@ -207,7 +231,13 @@ SharedLog::OpenResult SharedLog::Open(const std::wstring& path, Access access, T
   if (!s.file) {
     const DWORD code = ::GetLastError();
     const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-    return !s.writable && missing ? OpenResult::kOpened : fail(code, OpenResult::kNotOpened);
+    // A file that is there and cannot be read may hold every URL ever pushed.
+    if (!missing) return fail(code, OpenResult::kNotOpened);
+    if (!forWriting) return OpenResult::kOpened;
+    s.writable = false;
+    s.standIn = OpenStandIn(path);
+    // Why it could not be made says more than that it is not there.
+    return fail(firstError ? firstError : code, OpenResult::kNotCreated);
   }
   LogLock logLock(s.file.get());
   unsigned long long size = 0;
@@ -227,12 +257,18 @@ SharedLog::OpenResult SharedLog::Open(const std::wstring& path, Access access, T
 void SharedLog::Close() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->file.reset();
+  impl_->standIn.reset();
   impl_->unlogged.Close();
 }
 
 bool SharedLog::IsOpen() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return static_cast<bool>(impl_->file);
+}
+
+bool SharedLog::IsWritable() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->file && impl_->writable;
 }
 
 bool SharedLog::AppendedSince(std::string_view url) {
@@ -319,9 +355,10 @@ SharedLog::Hold SharedLog::HoldUrl(std::string_view url, std::chrono::millisecon
     LockTry attempt = LockTry::kUnsupported;
     {
       std::lock_guard<std::mutex> lock(impl_->mutex);
-      // Also on a log this program may only read: it cannot log the URL, but it still
-      // pushes it, and the other program must not push it at the same moment.
-      if (impl_->file) attempt = TryLockByte(impl_->file.get(), hold.offset_, /*wait=*/false);
+      // Also on a log this program may only read, or on the stand-in of one it could not
+      // make: it cannot log the URL, but it still pushes it, and the other program must
+      // not push it at the same moment.
+      if (const HANDLE target = impl_->HoldFile()) attempt = TryLockByte(target, hold.offset_, /*wait=*/false);
     }
     if (attempt == LockTry::kLocked) hold.locked_ = true;
     if (attempt != LockTry::kBusy) return hold;
@@ -361,7 +398,7 @@ void SharedLog::Hold::Release() {
   Impl& s = *log_->impl_;
   if (locked_) {
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.file) UnlockByte(s.file.get(), offset_);
+    if (const HANDLE target = s.HoldFile()) UnlockByte(target, offset_);
   }
   {
     std::lock_guard<std::mutex> lock(s.holdMutex);

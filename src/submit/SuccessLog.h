@@ -26,24 +26,32 @@ enum class LogAccess {
 // What opening the log came to.
 struct LogOpening {
   enum class Result {
-    kOpened,        // open, and the snapshot is the whole file (a missing file, read only, is empty)
-    kNotOpened,     // it could neither be opened nor created: nothing is known, no line is taken
+    kOpened,  // open, and the snapshot is the whole file (a missing file, read only, is empty)
+    // The file is there but could not be opened (another program holds it, a right is
+    // missing): nothing of it is known, and a batch that pushes must not start, or every
+    // URL it ever logged would be pushed again.
+    kNotOpened,
+    // For writing: there is no log and none could be made (a read-only folder), so
+    // nothing was ever logged there. Pushes go on unlogged; the holds still work.
+    kNotCreated,
     // Open, but the file could not be read whole (too large to hold in memory, a read
     // error): the snapshot is a part of it or nothing, so a URL logged long ago would be
     // pushed again. Appends and the lines appended from now on still work.
     kNotReadWhole,
   };
   Result result = Result::kNotOpened;
-  // For kNotOpened and kNotReadWhole: the system's reason, its text and its number
+  // For every result but kOpened: the system's reason, its text and its number
   // (SystemErrorText), such as the text of ERROR_NOT_ENOUGH_MEMORY for a file too large.
   Text reason;
   // True when the file is open, read whole or not; the caller tells kNotReadWhole apart.
-  explicit operator bool() const { return result != Result::kNotOpened; }
+  explicit operator bool() const { return result == Result::kOpened || result == Result::kNotReadWhole; }
 };
 
-// What the user is told when a batch that pushes would start on a log not read whole:
-// "success.txt 无法完整读取，为避免重复推送，本次不提交。" and the system's reason.
-[[nodiscard]] Text NotReadWholeText(const LogOpening& opening);
+// Why a batch that pushes may not start on a log so opened, or empty when it may:
+// "success.txt 无法打开，为避免重复推送，本次不提交。" (kNotOpened) or
+// "success.txt 无法完整读取，为避免重复推送，本次不提交。" (kNotReadWhole), each followed by
+// the system's reason.
+[[nodiscard]] Text PushRefusalText(const LogOpening& opening);
 
 // The batch engine's log: the program's, and the console program's.
 class SuccessLog final : public AcceptedLog {
@@ -62,6 +70,11 @@ class SuccessLog final : public AcceptedLog {
   LogOpening Open(const std::wstring& folder, LogAccess access = LogAccess::kReadWrite);
   // What the last Open came to; kNotOpened before the first.
   [[nodiscard]] const LogOpening& opening() const { return opening_; }
+  // Before a batch that pushes: opens the log again, in the folder and for the access of
+  // the last Open, unless it is open for writing and was read whole, since a lock or a
+  // missing right that kept it from the program at the last Open may have passed. What
+  // the opening now is. Only while no batch runs on the log.
+  const LogOpening& ReopenForPush();
   // True when url (UTF-8 bytes) equals a whole line of the snapshot, or of a line
   // appended since the log was opened, by this program or another. The snapshot's line
   // set is made on first use, on a worker thread, so a long log does not hold up the
@@ -88,6 +101,8 @@ class SuccessLog final : public AcceptedLog {
  private:
   SharedLog file_;
   LogOpening opening_;
+  std::wstring folder_;  // of the last Open
+  LogAccess access_ = LogAccess::kReadWrite;
 
   Text snapshot_;
   std::mutex indexMutex_;

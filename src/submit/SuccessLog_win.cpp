@@ -25,6 +25,7 @@ LogOpening SuccessLog::Open(const std::wstring& folder, LogAccess access) {
   switch (opened) {
     case SharedLog::OpenResult::kOpened: opening.result = LogOpening::Result::kOpened; break;
     case SharedLog::OpenResult::kNotOpened: opening.result = LogOpening::Result::kNotOpened; break;
+    case SharedLog::OpenResult::kNotCreated: opening.result = LogOpening::Result::kNotCreated; break;
     case SharedLog::OpenResult::kNotReadWhole: opening.result = LogOpening::Result::kNotReadWhole; break;
   }
   if (opening.result != LogOpening::Result::kOpened) opening.reason = SystemErrorText(error);
@@ -34,7 +35,15 @@ LogOpening SuccessLog::Open(const std::wstring& folder, LogAccess access) {
   snapshot_ = std::move(text);
   indexBuilt_ = false;
   opening_ = opening;
+  folder_ = folder;
+  access_ = access;
   return opening;
+}
+
+const LogOpening& SuccessLog::ReopenForPush() {
+  const bool ready = opening_.result == LogOpening::Result::kOpened && file_.IsWritable();
+  if (!ready && !folder_.empty()) (void)Open(std::wstring(folder_), access_);
+  return opening_;
 }
 
 bool SuccessLog::IsLogged(std::string_view url) {

@@ -65,13 +65,18 @@ TEST_F(RetryList, CopiedUnsuccessfulUrlsDropBackAsExactlyThoseRows) {
       {"http://site.quenlo.test/answer", "{\"success\":0,\"remain\":3}"},
       {"http://site.quenlo.test/failure", "707"},
       {"http://site.quenlo.test/pushed-too", kTextPushed},
+      // Accepted too: fed back, it would be pushed a second time.
+      {"http://site.quenlo.test/pushed-unlogged", kTextPushedNotLogged},
   };
   Rows().Clear();
   TextArray expected;
   for (const Row& r : rows) {
     const int i = Rows().InsertRow(Rows().RowCount() + 1, r.url);
     Rows().SetCell(i, kColumnReturned, r.returned);
-    if (!r.url.empty() && r.returned != kTextPushed && r.returned != kTextRepeated) expected.push_back(r.url);
+    if (!r.url.empty() && r.returned != kTextPushed && r.returned != kTextPushedNotLogged &&
+        r.returned != kTextRepeated) {
+      expected.push_back(r.url);
+    }
   }
   uitest::Pump();
 

@@ -36,7 +36,7 @@ class FakeView final : public BatchView {
   Text EndpointText() override { return endpoint; }
   void StoreEndpoint(std::string_view e) override { stored.emplace_back(e); }
   int Threads() override { return 4; }
-  Text PushRefusal() override { return refusal; }
+  Text ReadyLogForPush() override { return refusal; }
   void ShowRefusal(std::string_view text) override { refusals.emplace_back(text); }
   UrlList* Rows() override { return &rows; }
   void ShowRunning(bool running) override { shown.push_back(running ? "running" : "idle"); }
@@ -99,15 +99,20 @@ class WindowBatchTest : public testing::Test {
   WindowBatch batch_{view_};
 };
 
-TEST_F(WindowBatchTest, APressTakesTheEndpointOnceAndEveryRowNotPushedYet) {
+TEST_F(WindowBatchTest, APressTakesTheEndpointOnceAndEveryRowNotAcceptedYet) {
+  view_.rows.InsertRow(-1, "http://site.test/3");
+  view_.rows.InsertRow(-1, "http://site.test/4");
   view_.rows.SetCell(1, 2, "提交成功");
   view_.rows.SetCell(2, 2, "校验不通过");
+  view_.rows.SetCell(3, 2, "提交成功，但未写入success.txt");  // accepted all the same
+  view_.rows.SetCell(4, 2, "重复提交");
   batch_.Press();
   ASSERT_EQ(runner_.jobs.size(), 1u);
   const BatchJob& job = runner_.jobs[0];
-  ASSERT_EQ(job.urls.size(), 2u);
+  ASSERT_EQ(job.urls.size(), 3u);
   EXPECT_EQ(job.urls[0], "http://site.test/0");
   EXPECT_EQ(job.urls[1], "http://site.test/2");
+  EXPECT_EQ(job.urls[2], "http://site.test/4");
   EXPECT_EQ(job.endpoint, "http://push.test/urls?site=a&token=1");
   EXPECT_EQ(job.threads, 4);
   EXPECT_EQ(view_.stored, std::vector<Text>{"http://push.test/urls?site=a&token=1"});

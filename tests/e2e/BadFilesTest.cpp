@@ -1,8 +1,9 @@
 // Bad files beside the program: a success log that is huge, binary, held by another
 // program or read-only, a settings file that is binary, huge or read-only. The window
 // opens all the same, a batch runs, a push the log could not take says so in its row
-// (never a plain "提交成功"), no message box is shown for any of it, and nothing that
-// was in the files is lost. A log too large to read whole stops any push before it starts.
+// (never a plain "提交成功"), and nothing that was in the files is lost. A log that is
+// there but cannot be opened, or is too large to read whole, stops any push before it
+// starts, with a box; no other box is shown for any of it.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winioctl.h>
@@ -103,6 +104,10 @@ struct BadFileCase {
   std::string (*settings)();  // mip_push.ini before the start; empty: none
   bool logHeld;               // another program holds success.txt...
   DWORD heldShare;            // ...sharing this much with others
+  // The first press is refused with a box and sends nothing (the log is there, but the
+  // program could not open it, so it knows nothing of what was pushed); the hold then
+  // ends, and the next press opens the log again and pushes.
+  bool firstPressRefused;
   bool oldIsKnown;            // the program read the log: the old URL counts as logged
   bool logWritable;           // the new push reaches the log
   bool settingsWritable;      // the press stores the endpoint
@@ -110,15 +115,17 @@ struct BadFileCase {
 };
 
 const BadFileCase kCases[] = {
-    {"HugeLog", nullptr, HugeLog, NoFile, false, 0, true, true, true},
-    {"BinaryLog", nullptr, Binary, NoFile, false, 0, false, true, true},
-    {"LogHeldExclusively", nullptr, OldLog, NoFile, true, 0, false, false, true},
-    {"LogHeldForReadingOnly", nullptr, OldLog, NoFile, true, FILE_SHARE_READ, true, false, true},
-    {"ReadOnlyLog", L"readonly\\log", nullptr, nullptr, false, 0, true, false, true},
-    {"BinarySettings", nullptr, OldLog, Binary, false, 0, true, true, true},
-    {"HugeSettings", nullptr, OldLog, HugeSettings, false, 0, true, true, true},
-    {"ReadOnlySettings", L"readonly\\settings", nullptr, nullptr, false, 0, true, true, false},
+    {"HugeLog", nullptr, HugeLog, NoFile, false, 0, false, true, true, true},
+    {"BinaryLog", nullptr, Binary, NoFile, false, 0, false, false, true, true},
+    {"LogHeldExclusively", nullptr, OldLog, NoFile, true, 0, true, true, true, true},
+    {"LogHeldForReadingOnly", nullptr, OldLog, NoFile, true, FILE_SHARE_READ, false, true, false, true},
+    {"ReadOnlyLog", L"readonly\\log", nullptr, nullptr, false, 0, false, true, false, true},
+    {"BinarySettings", nullptr, OldLog, Binary, false, 0, false, true, true, true},
+    {"HugeSettings", nullptr, OldLog, HugeSettings, false, 0, false, true, true, true},
+    {"ReadOnlySettings", L"readonly\\settings", nullptr, nullptr, false, 0, false, true, true, false},
 };
+
+constexpr wchar_t kNotOpened[] = L"success.txt 无法打开，为避免重复推送，本次不提交。";
 
 class BadFiles : public testing::TestWithParam<BadFileCase> {};
 
@@ -161,7 +168,21 @@ TEST_P(BadFiles, WindowOpensBatchRunsAndNothingIsLost) {
     const std::string list = "listing";
     ASSERT_TRUE(peers.PutSitemap(list, e2e::SitemapOf({kOld, kNew})));
     ASSERT_EQ(program.FetchSitemap(WideOf(Site("/sitemap/" + list))), 2);
-    const std::size_t boxesBefore = program.MessagesSeen().size();  // the fetch's count
+    std::size_t boxesBefore = program.MessagesSeen().size();  // the fetch's count
+    if (c.firstPressRefused) {
+      program.PressStart();
+      ASSERT_TRUE(program.WaitUntil([&] { return program.MessagesSeen().size() == boxesBefore + 1; }, 30000));
+      const testsupport::SeenMessageBox box = program.MessagesSeen().back();
+      EXPECT_EQ(box.caption, L"信息：");
+      EXPECT_EQ(box.text.rfind(kNotOpened, 0), 0u) << testing::PrintToString(box.text);
+      EXPECT_GT(box.text.size(), std::wstring(kNotOpened).size());  // and the system's reason
+      EXPECT_EQ(program.StartCaption(), L"启动");
+      EXPECT_EQ(program.Cell(1, 2), L"");
+      EXPECT_EQ(peers.Counts().validator, 0);
+      // The other program lets the log go: the next press takes it.
+      held.reset();
+      boxesBefore = program.MessagesSeen().size();
+    }
     program.PressStart();
     ASSERT_TRUE(program.WaitForBatchEnd(60000)) << "the batch did not end";
 
@@ -238,6 +259,57 @@ TEST(BadFolder, ReadOnlyProgramFolder) {
   EXPECT_EQ(peers.Accepted(), kNew + "\r\n");
   EXPECT_EQ(ReadBytes(folder + L"\\success.txt"), logBefore);
   EXPECT_EQ(ReadBytes(folder + L"\\mip_push.ini"), settingsBefore);
+}
+
+// Two windows on a program folder that holds no success.txt and may not be written
+// (build/readonly/nolog): nothing was ever logged there, so both push, each row saying
+// it could not be logged; the holds, with no log file to lock, still keep the two from
+// pushing a URL twice, and a URL one of them pushed reads "重复提交" in the other.
+TEST(BadFolder, TwoWindowsOnAReadOnlyFolderWithoutALogPushEachUrlOnce) {
+  const std::wstring folder = testsupport::BuildPath(L"readonly\\nolog");
+  const std::wstring probe = folder + L"\\probe.txt";
+  {
+    UniqueFile created(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    if (created) {
+      created.reset();
+      ::DeleteFileW(probe.c_str());
+      GTEST_SKIP() << "the folder is writable here (no read-only mount outside the test namespace)";
+    }
+  }
+  ASSERT_FALSE(testsupport::FileExists(folder + L"\\success.txt"));
+  e2e::PeersClient peers;
+  ASSERT_TRUE(peers.Reset("{\"validator\":{\"mode\":\"instant\",\"delayMs\":20}}")) << "the test peers do not answer";
+  constexpr int kRows = 30;
+  std::vector<std::string> rows;
+  for (int i = 0; i < kRows; ++i) rows.push_back(Site("/nolog/" + std::to_string(i) + ".html"));
+  ASSERT_TRUE(peers.PutSitemap("nolog", e2e::SitemapOf(rows)));
+  ProgramDriver first(folder, false);
+  ProgramDriver second(folder, false);
+  ASSERT_TRUE(first.ready() && second.ready()) << "a window did not open";
+  for (ProgramDriver* program : {&first, &second}) {
+    EXPECT_EQ(program->Endpoint(), e2e::kEndpointW);
+    ASSERT_EQ(program->FetchSitemap(WideOf(Site("/sitemap/nolog"))), kRows);
+  }
+  first.PressStart();
+  second.PressStart();
+  ASSERT_TRUE(first.WaitForBatchEnd(120000) && second.WaitForBatchEnd(120000)) << "a batch did not end";
+
+  const std::vector<std::string> accepted = SortedLines(peers.Accepted());
+  std::vector<std::string> expected = rows;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(accepted, expected) << "a URL was pushed twice, or not at all";
+  int pushed = 0;
+  for (int row = 0; row < kRows; ++row) {
+    for (const ProgramDriver* program : {&first, &second}) {
+      const std::wstring cell = program->Cell(row, 2);
+      EXPECT_TRUE(cell == L"提交成功，但未写入success.txt" || cell == L"重复提交") << row << ": " << cell;
+      pushed += cell == L"提交成功，但未写入success.txt";
+    }
+  }
+  EXPECT_EQ(pushed, kRows);
+  EXPECT_TRUE(first.Close(60000));
+  EXPECT_TRUE(second.Close(60000));
+  EXPECT_FALSE(testsupport::FileExists(folder + L"\\success.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadFiles, testing::ValuesIn(kCases),

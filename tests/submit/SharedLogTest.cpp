@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/WinHandles_win.h"
 #include "harness/TestSupport.h"
 #include "submit/LogTail.h"
 #include "submit/SharedLog.h"
@@ -248,16 +249,60 @@ TEST(SharedLog, APushTheLogCouldNotTakeIsKnownToTheOthers) {
   EXPECT_EQ(ReadBytes(path), "http://a/old\r\n");
 }
 
-TEST(SharedLog, AFolderThatIsNotThereCannotBeOpenedForWriting) {
+TEST(SharedLog, AFolderThatIsNotThereGivesNoLogToWrite) {
   TempDir dir;
   SharedLog log;
   Text text;
   unsigned long error = 0;
   EXPECT_EQ(log.Open(dir.File(L"missing\\success.txt"), SharedLog::Access::kReadWrite, text, &error),
-            SharedLog::OpenResult::kNotOpened);
+            SharedLog::OpenResult::kNotCreated);
   EXPECT_EQ(error, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
   EXPECT_FALSE(log.IsOpen());
+  EXPECT_FALSE(log.IsWritable());
   EXPECT_EQ(log.Append("http://a/1"), SharedLog::AppendResult::kFailed);
+}
+
+// A file that is there, held by a program that shares it with nobody, is not taken for
+// a missing one.
+TEST(SharedLog, ALogHeldForItselfByAnotherProgramIsNotOpened) {
+  TempDir dir;
+  const std::wstring path = dir.File(L"success.txt");
+  ASSERT_TRUE(WriteBytes(path, "http://a/old\r\n"));
+  const UniqueFile holder(
+      ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(holder);
+  for (const SharedLog::Access access : {SharedLog::Access::kReadWrite, SharedLog::Access::kReadOnly}) {
+    SharedLog log;
+    Text text = "left over";
+    unsigned long error = 0;
+    EXPECT_EQ(log.Open(path, access, text, &error), SharedLog::OpenResult::kNotOpened);
+    EXPECT_EQ(error, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(text, "");
+  }
+}
+
+// Two programs on a folder where no log can be made still hold their URLs against each
+// other (over a stand-in file), and each learns what the other pushed unlogged.
+TEST(SharedLog, WithoutALogFileTheHoldsStillKeepTwoProgramsApart) {
+  TempDir dir;
+  const std::wstring path = dir.File(L"missing\\success.txt");
+  SharedLog window, console;
+  Text text;
+  ASSERT_EQ(window.Open(path, SharedLog::Access::kReadWrite, text), SharedLog::OpenResult::kNotCreated);
+  ASSERT_EQ(console.Open(path, SharedLog::Access::kReadWrite, text), SharedLog::OpenResult::kNotCreated);
+  {
+    const SharedLog::Hold held = window.HoldUrl("http://a/1", 0ms);
+    ASSERT_TRUE(held.held());
+    const SharedLog::Hold refused = console.HoldUrl("http://a/1", 100ms);
+    EXPECT_FALSE(refused.held());
+    EXPECT_FALSE(refused.cancelled());
+    EXPECT_TRUE(console.HoldUrl("http://a/2", 0ms).held());  // another URL is free
+    EXPECT_EQ(window.Append("http://a/1"), SharedLog::AppendResult::kFailed);
+  }
+  const SharedLog::Hold later = console.HoldUrl("http://a/1", 0ms);
+  EXPECT_TRUE(later.held());
+  EXPECT_TRUE(console.AppendedSince("http://a/1"));  // pushed by the window, unlogged
+  EXPECT_FALSE(console.AppendedSince("http://a/2"));
 }
 
 }  // namespace

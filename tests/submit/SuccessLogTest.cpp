@@ -337,4 +337,74 @@ TEST(SuccessLog, ALogTooLargeToHoldIsNotReadWhole) {
   EXPECT_EQ(std::string(tail, got), Raw("\0\r\nhttp://a/2\r\n"));
 }
 
+// A log that is there but that another program holds for itself cannot be opened: the
+// program knows none of its lines, and says so with the system's reason, so that no
+// batch pushes over it. Once the other program lets go, the press's reopening reads it.
+TEST(SuccessLog, ALogHeldByAnotherProgramIsNotOpenedUntilItIsLetGo) {
+  TempDir dir;
+  const std::wstring path = dir.File(L"success.txt");
+  ASSERT_TRUE(WriteBytes(path, "http://a/old\r\n"));
+  UniqueFile holder(
+      ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(holder);
+  SuccessLog log;
+  const LogOpening opening = log.Open(dir.path());
+  EXPECT_EQ(opening.result, LogOpening::Result::kNotOpened);
+  EXPECT_FALSE(static_cast<bool>(opening));
+  EXPECT_NE(opening.reason.find("(32)"), std::string::npos) << opening.reason;  // ERROR_SHARING_VIOLATION
+  const Text refusal = PushRefusalText(opening);
+  EXPECT_EQ(refusal.rfind("success.txt 无法打开，为避免重复推送，本次不提交。", 0), 0u) << refusal;
+  EXPECT_NE(refusal.find("(32)"), std::string::npos) << refusal;
+  // Still held at the next press: still refused.
+  EXPECT_EQ(log.ReopenForPush().result, LogOpening::Result::kNotOpened);
+  EXPECT_FALSE(log.IsLogged("http://a/old"));
+
+  holder.reset();
+  EXPECT_EQ(log.ReopenForPush().result, LogOpening::Result::kOpened);
+  EXPECT_EQ(PushRefusalText(log.opening()), "");
+  EXPECT_TRUE(log.IsLogged("http://a/old"));
+  ASSERT_TRUE(log.Append("http://a/new"));
+  log.Close();
+  EXPECT_EQ(ReadBytes(path), "http://a/old\r\nhttp://a/new\r\n");
+}
+
+// A log the program could only read (another program lets others only read it) is
+// opened for writing at the press once that has passed; one open for writing is left
+// as it is, with what it has learnt.
+TEST(SuccessLog, APressOpensForWritingALogThatWasOnlyReadable) {
+  TempDir dir;
+  const std::wstring path = dir.File(L"success.txt");
+  ASSERT_TRUE(WriteBytes(path, "http://a/old\r\n"));
+  UniqueFile holder(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(holder);
+  SuccessLog log;
+  ASSERT_EQ(log.Open(dir.path()).result, LogOpening::Result::kOpened);
+  EXPECT_TRUE(log.IsLogged("http://a/old"));
+  EXPECT_FALSE(log.Append("http://a/1"));  // read only: not logged
+  holder.reset();
+  ASSERT_EQ(log.ReopenForPush().result, LogOpening::Result::kOpened);
+  EXPECT_TRUE(log.IsLogged("http://a/old"));
+  ASSERT_TRUE(log.Append("http://a/2"));
+  const Text snapshot = log.snapshot();
+  EXPECT_EQ(log.ReopenForPush().result, LogOpening::Result::kOpened);
+  EXPECT_EQ(log.snapshot(), snapshot);
+  log.Close();
+  EXPECT_EQ(ReadBytes(path), "http://a/old\r\nhttp://a/2\r\n");
+}
+
+// No log, and none can be made (its folder is not there): nothing was ever logged, so
+// nothing refuses a push; no line is written.
+TEST(SuccessLog, ALogThatCannotBeMadeRefusesNothing) {
+  TempDir dir;
+  SuccessLog log;
+  const LogOpening opening = log.Open(dir.File(L"无此文件夹"));
+  EXPECT_EQ(opening.result, LogOpening::Result::kNotCreated);
+  EXPECT_EQ(PushRefusalText(opening), "");
+  EXPECT_FALSE(log.IsOpen());
+  EXPECT_FALSE(log.IsLogged("http://a/1"));
+  EXPECT_FALSE(log.Append("http://a/1"));
+  EXPECT_EQ(log.ReopenForPush().result, LogOpening::Result::kNotCreated);
+}
+
 }  // namespace

@@ -256,11 +256,12 @@ int Run(Streams& io, std::span<const std::wstring> args) {
   // Checking writes nothing, so it opens the log for reading only and never makes one.
   SuccessLog log;
   const LogOpening opening = log.Open(folder, plan.checkOnly ? LogAccess::kReadOnly : LogAccess::kReadWrite);
-  if (!opening) return Refuse(io, kExitBadArguments, L"无法打开 success.txt：" + folder, false);
-  // Pushing over a log not read whole would push again what it could not show.
-  if (opening.result == LogOpening::Result::kNotReadWhole && !plan.checkOnly) {
-    return Refuse(io, kExitBadArguments, WideFromText(NotReadWholeText(opening)), false);
+  // Pushing over a log that is there but could not be opened, or not read whole, would
+  // push again what it could not show.
+  if (const Text refusal = PushRefusalText(opening); !refusal.empty() && !plan.checkOnly) {
+    return Refuse(io, kExitBadArguments, WideFromText(refusal), false);
   }
+  if (!opening) return Refuse(io, kExitBadArguments, L"无法打开 success.txt：" + folder, false);
   const Intake intake = plan.sitemap ? ReadSitemap(io, *plan.sitemap, plan.quiet) : ReadFiles(io, plan.files);
   int code = intake.failed ? *intake.failed : kExitAllDone;
   if (!intake.failed) code = RunBatch(io, plan, intake.rows, intake.partial, log);
