@@ -262,6 +262,26 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"NoSourceAnywhere", {L"--endpoint", L"http://p/urls"}, u8"没有网址来源"},
                     BadCase{"NoEndpointAnywhere", {L"--sitemap", L"http://a/s.xml"}, u8"没有推送接口地址"}));
 
+// A log another program holds for itself: the console program knows none of its lines,
+// so it pushes nothing and exits 3 with the window's words and the system's reason.
+TEST_F(ConsoleE2e, ALogHeldByAnotherProgramRefusesThePush) {
+  ASSERT_NO_FATAL_FAILURE(Publish("held", {Site("/held/1.html")}));
+  const std::string before = Site("/held/1.html") + "\r\n";
+  ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"success.txt"), before));
+  UniqueFile holder(::CreateFileW(dir_.File(L"success.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(holder);
+  const ConsoleResult run = RunConsole(Args("held"));
+  EXPECT_EQ(run.exitCode, 3u);
+  EXPECT_EQ(run.out, "");
+  const std::string words = U8(u8"success.txt 无法打开，为避免重复推送，本次不提交。");
+  EXPECT_EQ(run.err.rfind(words, 0), 0u) << run.err;
+  EXPECT_GT(run.err.size(), words.size() + 2) << "no reason given";
+  EXPECT_EQ(peers_.Counts().validator, 0);
+  holder.reset();
+  EXPECT_EQ(Log(), before);
+}
+
 TEST_F(ConsoleE2e, AFolderThatIsNotThereIsABadSetting) {
   const ConsoleResult run = RunConsole({L"--dir", dir_.File(L"无此文件夹"), L"--sitemap", L"http://a/s.xml",
                                         L"--endpoint", L"http://p/u"});
