@@ -3,6 +3,7 @@
 #include "intake/PastedText.h"
 
 #include "intake/ImportText.h"
+#include "intake/UrlRow.h"
 
 PackedTexts PastedRows(std::u16string_view text, const GbkFromUnits& toGbk) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -31,7 +32,11 @@ PackedTexts PastedRows(std::u16string_view text, const GbkFromUnits& toGbk) {
     // Most addresses are the same characters in GBK, so no conversion is asked for.
     const Text converted = ascii ? Text() : toGbk(text.substr(start, i - start));
     const std::string_view line = TrimImportLine(ascii ? std::string_view(narrow) : std::string_view(converted));
-    if (!line.empty()) rows.Add(line);
+    if (HasControlCharacter(line)) {
+      rows.Add(OneLineRow(line));
+    } else if (!line.empty()) {
+      rows.Add(line);
+    }
     if (i < text.size() && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
     ++i;
   }

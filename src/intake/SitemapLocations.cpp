@@ -4,6 +4,7 @@
 #include "intake/ByteSearch.h"
 #include "intake/ImportText.h"
 #include "intake/SitemapExtract.h"
+#include "intake/UrlRow.h"
 #include "intake/XmlText.h"
 
 namespace {
@@ -34,7 +35,14 @@ void AddLocation(PackedTexts& out, std::string_view raw, const DocumentEncoding&
     return;
   }
   const Text location = DecodeLocation(trimmed, encoding, codec);
-  if (!location.empty()) out.Add(location);
+  if (location.empty()) return;
+  // A line break written as a reference (&#13;&#10;) or as it is stays inside the
+  // location once it is decoded and trimmed.
+  if (HasControlCharacter(location)) {
+    out.Add(OneLineRow(location));
+  } else {
+    out.Add(location);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "intake/ImportText.h"
 #include "intake/ImportTextCodec.h"
 #include "intake/PastedText.h"
+#include "intake/UrlRow.h"
 
 bool ReadUrlFile(const std::wstring& path, UrlRowSink& sink) {
   const FileHandle file = OpenFile(path, 1, 1);
@@ -23,7 +24,12 @@ void ReadUrlBytes(std::string_view bytes, UrlRowSink& sink) {
 
   auto insert = [&](std::string_view gbk) {
     const std::string_view line = TrimImportLine(gbk);
-    if (!line.empty()) sink.Add(line);
+    if (line.empty()) return;
+    if (HasControlCharacter(line)) {
+      sink.Add(OneLineRow(line));
+    } else {
+      sink.Add(line);
+    }
   };
   if (layout.encoding == ImportEncoding::kGbk || layout.encoding == ImportEncoding::kUtf8) {
     try {

@@ -135,6 +135,35 @@ TEST_F(ConsoleE2e, ASecondRunPushesNothingAndExitsZero) {
   ExpectLogIsWhatWasAccepted();
 }
 
+// A line break or an end-of-file byte inside a location, written as a reference or as
+// it is, stays inside the one row: the push carries one line, success.txt takes one
+// whole line, and the next run finds it there.
+TEST_F(ConsoleE2e, ALineBreakInsideALocationStaysOneLineInTheLogAndThePush) {
+  const std::string doc = "<urlset><url><loc>" + Site("/split/1.html") + "&#13;&#10;/2.html</loc></url>" +
+                          "<url><loc>" + Site("/split/3.html") + "\r\n/4.html</loc></url>" + "<url><loc>" +
+                          Site("/split/&#26;5.html") + "</loc></url></urlset>";
+  ASSERT_TRUE(peers_.PutSitemap("split", doc));
+  const std::vector<std::string> rows = {Site("/split/1.html%0D%0A/2.html"), Site("/split/3.html%0D%0A/4.html"),
+                                         Site("/split/%1A5.html")};
+  const ConsoleResult first = RunConsole(Args("split"));
+  EXPECT_EQ(first.exitCode, 0u) << first.err;
+  std::vector<std::string> lines = Lines(first.out);
+  ASSERT_EQ(lines.size(), 4u) << first.out;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(lines[i], Row("pushed", rows[i], U8(u8"提交成功")));
+  for (const std::string& accepted : Lines(peers_.Accepted())) {
+    EXPECT_EQ(accepted.find_first_of("\r\n\x1A"), std::string::npos) << accepted;
+  }
+  ExpectLogIsWhatWasAccepted();
+  EXPECT_EQ(Lines(Log()).size(), 3u);
+
+  const ConsoleResult second = RunConsole(Args("split"));
+  EXPECT_EQ(second.exitCode, 0u) << second.err;
+  lines = Lines(second.out);
+  ASSERT_EQ(lines.size(), 4u) << second.out;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(lines[i], Row("repeated", rows[i], U8(u8"重复提交")));
+  EXPECT_EQ(peers_.Counts().accepted, 3);
+}
+
 TEST_F(ConsoleE2e, QuotaMidListSkipsTheRestAndExitsTwo) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"quota\":2}}"));
   std::vector<std::string> rows;

@@ -73,7 +73,11 @@ TEST_F(DropImport, LinesBecomeRows) {
       {"UTF-16 BE mark", Utf16(u"http://a/中文\rhttp://a/2\r\n", true), {Gbk(u8"http://a/中文"), "http://a/2"}},
       {"UTF-16 with a zero unit", Utf16(std::u16string(u"a\r\nb\0c\r\n", 7), false), {"a", "b"}},
       {"only the mark", "\xEF\xBB\xBF", {}},
-      {"binary bytes", std::string("\x01\x02\xFF\xFE\xFD\r\n\x7F\x80", 9), {"\x01\x02\xFF\xFE\xFD", "\x7F\x80"}},
+      // A control character would split the row's line in success.txt and the push:
+      // it is percent-encoded, whatever the file's encoding.
+      {"binary bytes", std::string("\x01\x02\xFF\xFE\xFD\r\n\x7F\x80", 9), {"%01%02\xFF\xFE\xFD", "%7F\x80"}},
+      {"control characters inside a line", "http://a/x\ty\x01z\x1B\r\n", {"http://a/x%09y%01z%1B"}},
+      {"UTF-16, a control character", Utf16(u"http://a/\u0007\u4E2D\r\n", false), {Gbk(u8"http://a/%07中")}},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -127,6 +127,7 @@ TEST(PastedText, OneRowPerLineAsADroppedFile) {
       {"trimmed, full-width spaces too", u"  http://a/1\t\r\n\u3000http://a/中\u3000\r\n",
        {"http://a/1", "http://a/\xD6\xD0"}},
       {"inner spaces kept", u"http://a/x y\n", {"http://a/x y"}},
+      {"control characters percent-encoded", u"http://a/x\ty\u0001\u007F\n", {"http://a/x%09y%01%7F"}},
       {"non-GBK converted", u"http://a/\U0001F600\n", {"http://a/%3F%3F"}},
       {"ends at a zero", std::u16string(u"http://a/1\nhttp://a/2\0http://a/3", 32), {"http://a/1", "http://a/2"}},
       {"ends at 0x1A", u"http://a/1\n\u001Ahttp://a/2", {"http://a/1"}},

@@ -17,6 +17,7 @@
 #include "intake/SitemapExtract.h"
 #include "intake/SitemapGunzip.h"
 #include "intake/SitemapHarvest.h"
+#include "intake/UrlRow.h"
 #include "intake/XmlText.h"
 
 namespace {
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view row = harvest.rows[i];
     FUZZ_CHECK(!row.empty());
     FUZZ_CHECK(TrimXmlSpace(row).size() == row.size());  // decoded and trimmed
+    FUZZ_CHECK(!HasControlCharacter(row));                 // one line
   }
 
   // The same document inflated and searched directly says what the harvest must be:
