@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/HideCredentials.h"
+
 namespace {
 
 constexpr std::size_t kSkippedNamed = 20;  // children named; the rest are counted
@@ -11,7 +13,7 @@ constexpr std::size_t kSkippedNamed = 20;  // children named; the rest are count
 
 Text SitemapFailureText(const SitemapHarvest& harvest) {
   if (harvest.patternRejected) return "正则创建失败，请检查正则表达式语句是否有误！";
-  if (!harvest.fetchFailure.empty()) return ConcatText("获取sitemap失败：", harvest.fetchFailure);
+  if (!harvest.fetchFailure.empty()) return HideCredentials(ConcatText("获取sitemap失败：", harvest.fetchFailure));
   if (harvest.rows.empty()) return "匹配失败，请检检查正则语句是否有误，数量：0";
   return {};
 }
@@ -34,17 +36,17 @@ Text NamedLines(std::size_t count, Name&& name) {
 Text SkippedChildrenText(const SitemapHarvest& harvest) {
   const auto& skipped = harvest.skippedChildren;
   if (skipped.empty()) return {};
-  return ConcatText("以下 ", std::to_string(skipped.size()), " 个子sitemap获取失败，已跳过：",
-                    NamedLines(skipped.size(), [&](std::size_t i) {
-                      return ConcatText(skipped[i].address, "（", skipped[i].cause, "）");
-                    }));
+  return HideCredentials(ConcatText("以下 ", std::to_string(skipped.size()), " 个子sitemap获取失败，已跳过：",
+                                    NamedLines(skipped.size(), [&](std::size_t i) {
+                                      return ConcatText(skipped[i].address, "（", skipped[i].cause, "）");
+                                    })));
 }
 
 Text SitemapSourcesText(const SitemapHarvest& harvest) {
   const auto& used = harvest.sitemaps;
   if (harvest.site.empty() || used.empty()) return {};
-  return ConcatText("来自以下 ", std::to_string(used.size()), " 个sitemap：",
-                    NamedLines(used.size(), [&](std::size_t i) { return used[i]; }));
+  return HideCredentials(ConcatText("来自以下 ", std::to_string(used.size()), " 个sitemap：",
+                                    NamedLines(used.size(), [&](std::size_t i) { return used[i]; })));
 }
 
 Text SitemapCountMessage(std::size_t rows, const SitemapHarvest& harvest) {

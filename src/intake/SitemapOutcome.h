@@ -1,5 +1,6 @@
 // What the user is told of a sitemap's harvest, the same words in the window's boxes
-// and on the console program's standard error.
+// and on the console program's standard error; an address's user name and password
+// show as "***".
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "base/HideCredentials.h"
 #include "base/Wide_win.h"
 #include "ui/ErrorListText.h"
 #include "ui/UrlList.h"
@@ -78,7 +79,7 @@ bool CellTips::IsCut(std::wstring_view text, int column) const {
 }
 
 std::wstring CellTips::TipText(int row, int column) const {
-  const Text cell = rows_ ? rows_->GetCell(row, column) : Text();
+  const Text cell = HideCredentials(rows_ ? rows_->CellView(row, column) : std::string_view());
   if (cell.empty()) return {};
   const std::wstring wide = WideFromText(cell);
   // An error list is not readable as it stands, however short it is.

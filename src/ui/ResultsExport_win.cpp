@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Files.h"
+#include "base/HideCredentials.h"
 #include "base/Messages.h"
 #include "base/Wide_win.h"
 #include "base/ReplacingWrite_win.h"
@@ -69,7 +70,10 @@ void AppendUtf8FromText(std::string& out, std::string_view text) {
 }
 
 Text ExportRowsToFile(const std::wstring& path, std::span<const ResultRow> rows) {
-  const std::string csv = ResultsCsv(rows, AppendUtf8FromText);
+  // A file others may read shows no more than the list does: no address's secrets.
+  const std::string csv = ResultsCsv(rows, [](std::string& out, std::string_view text) {
+    AppendUtf8FromText(out, HideCredentials(text));
+  });
   const unsigned long error = WriteFileReplacing(path, csv);
   if (!error) return {};
   return ConcatText("结果未能导出到 ", TextFromWide(path), "\r\n", SystemErrorText(error));

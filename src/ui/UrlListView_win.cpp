@@ -1,6 +1,7 @@
 // The URL list view: report style, the layout's three columns, cells drawn from UrlList.
 #include "ui/UrlListView_win.h"
 
+#include "base/HideCredentials.h"
 #include "base/Wide_win.h"
 #include "ui/UrlList.h"
 #include "ui/WindowLayout.h"
@@ -95,8 +96,9 @@ bool UrlListView::HandleNotify(NMHDR* header, LRESULT& result) const {
     case LVN_GETDISPINFOW: {
       auto& info = *reinterpret_cast<NMLVDISPINFOW*>(header);
       if (info.item.mask & LVIF_TEXT) {
-        CopyCell(rows_ ? rows_->GetCell(info.item.iItem, info.item.iSubItem) : Text(), info.item.pszText,
-                 info.item.cchTextMax);
+        // The row keeps the address the requests use; the cell shows it without secrets.
+        CopyCell(HideCredentials(rows_ ? rows_->CellView(info.item.iItem, info.item.iSubItem) : std::string_view()),
+                 info.item.pszText, info.item.cchTextMax);
       }
       result = 0;
       return true;

@@ -227,6 +227,19 @@ TEST_F(ConsoleE2e, ASiteAddressNamesItsSitemaps) {
   EXPECT_NE(lines[3].find("\thttp://site.quenlo.test/two/3\t"), std::string::npos) << lines[3];
 }
 
+// The same with a user name and password in the address: they are used, and standard
+// error shows them as "***".
+TEST_F(ConsoleE2e, ASiteAddressesSecretsAreNotPrinted) {
+  const ConsoleResult run = RunConsole({L"--dir", dir_.path(), L"--sitemap",
+                                        L"http://admin:secret@sitemap.quenlo.test:18103", L"--endpoint", kEndpointW,
+                                        L"--check-only"});
+  EXPECT_EQ(run.exitCode, 1u) << run.err;
+  EXPECT_EQ(run.err, U8(u8"成功匹配:4条\r\n来自以下 2 个sitemap：\r\nhttp://sitemap.quenlo.test:18103/first.xml\r\n"
+                        u8"http://***@sitemap.quenlo.test:18103/second-index.xml\r\n以下 1 个子sitemap获取失败，已跳过：\r\n"
+                        u8"http://sitemap.quenlo.test:18103/missing-child.xml（HTTP 404）\r\n"));
+  EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
+}
+
 TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesNothing) {
   ASSERT_NO_FATAL_FAILURE(Publish("check", {Site("/c/1.html"), Site("/invalid/c2.html")}));
   // No log yet: none is made.

@@ -253,6 +253,18 @@ TEST_F(ListSources, ASiteAddressFindsItsSitemaps) {
        {L"获取sitemap失败：http://sitemap.quenlo.test:18105/robots.txt 获取失败（HTTP 404），"
         L"http://sitemap.quenlo.test:18105/sitemap.xml 获取失败（HTTP 404）",
         L"成功匹配:0条"}},
+      // A user name and password typed into the box are used and never shown (the
+      // sitemap robots.txt names relative to the site carries them, the others not).
+      {"with a user and password", L"http://admin:secret@sitemap.quenlo.test:18103",
+       {std::begin(twoRows), std::end(twoRows)},
+       {L"成功匹配:4条\r\n来自以下 2 个sitemap：\r\nhttp://sitemap.quenlo.test:18103/first.xml\r\n"
+        L"http://***@sitemap.quenlo.test:18103/second-index.xml\r\n以下 1 个子sitemap获取失败，已跳过：\r\n"
+        L"http://sitemap.quenlo.test:18103/missing-child.xml（HTTP 404）"}},
+      {"neither, with a user and password", L"http://admin:secret@sitemap.quenlo.test:18105",
+       {},
+       {L"获取sitemap失败：http://***@sitemap.quenlo.test:18105/robots.txt 获取失败（HTTP 404），"
+        L"http://***@sitemap.quenlo.test:18105/sitemap.xml 获取失败（HTTP 404）",
+        L"成功匹配:0条"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -247,4 +247,20 @@ TEST(SitemapOutcome, CountMessageNamesTheSitemapsOfASite) {
   for (const auto& c : cases) EXPECT_EQ(SitemapCountMessage(7, c.harvest), c.message) << c.name;
 }
 
+// An address typed with a user name and password: every text about the harvest shows
+// them as "***"; the harvest itself keeps them, as the requests need them.
+TEST(SitemapOutcome, NoTextShowsAnAddressesSecrets) {
+  SitemapHarvest site;
+  site.site = "https://admin:secret@example.com";
+  site.sitemaps.push_back("https://admin:secret@example.com/s1.xml");
+  site.skippedChildren.push_back({"https://admin:secret@example.com/gone.xml", "HTTP 404"});
+  EXPECT_EQ(SitemapCountMessage(1, site),
+            "成功匹配:1条\r\n来自以下 1 个sitemap：\r\nhttps://***@example.com/s1.xml\r\n"
+            "以下 1 个子sitemap获取失败，已跳过：\r\nhttps://***@example.com/gone.xml（HTTP 404）");
+  SitemapHarvest failed;
+  failed.fetchFailure = "https://admin:secret@example.com/robots.txt 里没有 Sitemap 行";
+  EXPECT_EQ(SitemapFailureText(failed), "获取sitemap失败：https://***@example.com/robots.txt 里没有 Sitemap 行");
+  EXPECT_EQ(site.sitemaps[0], "https://admin:secret@example.com/s1.xml");
+}
+
 }  // namespace

@@ -357,6 +357,22 @@ TEST_F(ResultsWindow, ExportWritesEveryRowAsCsvThroughTheSaveAsDialog) {
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::wstring>{L"结果.csv"});
 }
 
+// An address with a user name and password: the list and the export show "***" in
+// their place; the row itself keeps them for the requests.
+TEST_F(ResultsWindow, AnAddressesSecretsAreNeitherShownNorExported) {
+  Fill({{u8"https://admin:secret@a/1", u8"校验通过", u8"{\"url\":\"https://admin:secret@a/1\"}"}});
+  EXPECT_EQ(uitest::ListCellText(List(), 0, 0), L"https://***@a/1");
+  EXPECT_EQ(uitest::ListCellText(List(), 0, 2), L"{\"url\":\"https://***@a/1\"}");
+  EXPECT_EQ(Rows().GetCell(0, 0), "https://admin:secret@a/1");
+  TempDir dir(L"导出");
+  const std::wstring target = dir.File(L"结果.csv");
+  ExportDriver driver(target);
+  Command(ResultsMenu::kIdExportResults);
+  const std::string csv = testsupport::ReadBytes(target);
+  EXPECT_EQ(csv.find("secret"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("https://***@a/1,"), std::string::npos) << csv;
+}
+
 TEST_F(ResultsWindow, CancelledExportWritesNothing) {
   Fill({{u8"http://a/1", u8"", u8""}});
   // Other tests write into the program's folder meanwhile; an export's file would carry

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/HideCredentials.h"
+
 namespace {
 
 Text OneLine(std::string_view text) {
@@ -64,7 +66,7 @@ Text RowLine(RowStatus status, std::string_view url, std::string_view validation
     // The validator's error list, or why the exchange failed.
     detail = detail.empty() ? Text(validation) : ConcatText(detail, " ", validation);
   }
-  return ConcatText(StatusWord(status), "\t", OneLine(url), "\t", OneLine(detail));
+  return HideCredentials(ConcatText(StatusWord(status), "\t", OneLine(url), "\t", OneLine(detail)));
 }
 
 Text SummaryLine(const BatchSummary& s, bool checkOnly) { return checkOnly ? CheckSummaryText(s) : SummaryText(s); }

@@ -19,7 +19,8 @@ enum class RowStatus { kPushed, kRepeated, kInvalid, kFailed, kSkipped, kValid }
 
 // STATUS<TAB>URL<TAB>DETAIL, without a line end. The detail is the returned-data cell,
 // followed by the validator's answer or failure when that is what explains the row.
-// Tabs and line breaks inside the URL or a cell become spaces, so a row stays one line.
+// Tabs and line breaks inside the URL or a cell become spaces, so a row stays one line;
+// a URL's user name and password show as "***".
 [[nodiscard]] Text RowLine(RowStatus status, std::string_view url, std::string_view validation,
                            std::string_view returned);
 

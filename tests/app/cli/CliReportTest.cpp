@@ -47,6 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                 Gbk(u8"valid\thttp://a/1\t校验通过")},
         RowCase{"BreaksAndTabsBecomeSpaces", RowOutcome::kPushRejected, "", "a\tb\r\nc", "failed\thttp://a/1\ta b  c"}));
 
+TEST(CliReport, AUrlsUserAndPasswordAreNotPrinted) {
+  EXPECT_EQ(RowLine(RowStatus::kFailed, "https://admin:secret@a/1", "", "{\"url\":\"https://admin:secret@a/1\"}"),
+            "failed\thttps://***@a/1\t{\"url\":\"https://***@a/1\"}");
+}
+
 TEST(CliReport, UrlWithATabStaysOneField) {
   EXPECT_EQ(RowLine(RowStatus::kPushed, "http://a/\tb\r\n", "", "x"), "pushed\thttp://a/ b  \tx");
 }
