@@ -69,7 +69,9 @@ void ProgramBatch::ShowProgress(const BatchProgress& progress) {
   window_->ShowTaskbarProgress(progress.done, progress.total);
 }
 
-void ProgramBatch::ShowSummary(std::string_view text) { ShowMessage(text, kMessageInformation); }
+void ProgramBatch::ShowSummary(std::string_view text, bool failed) {
+  ShowMessage(text, failed ? kMessageError : kMessageInformation);
+}
 
 bool ProgramBatch::PostToUi(std::function<void()> fn) { return PostToUiThread(std::move(fn)); }
 

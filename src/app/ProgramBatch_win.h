@@ -39,7 +39,7 @@ class ProgramBatch final : public BatchView {
   UrlList* Rows() override;
   void ShowRunning(bool running) override;
   void ShowProgress(const BatchProgress& progress) override;
-  void ShowSummary(std::string_view text) override;
+  void ShowSummary(std::string_view text, bool failed) override;
   bool PostToUi(std::function<void()> fn) override;
 
  private:

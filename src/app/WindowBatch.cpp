@@ -101,7 +101,9 @@ void WindowBatch::Ended(BatchId batch, const BatchSummary& summary) {
   ApplyResults();
   current_.reset();
   view_.ShowRunning(false);
-  if (!closing_) view_.ShowSummary(currentChecks_ ? CheckSummaryText(summary) : SummaryText(summary));
+  if (!closing_) {
+    view_.ShowSummary(currentChecks_ ? CheckSummaryText(summary) : SummaryText(summary), summary.refusal.has_value());
+  }
 }
 
 void WindowBatch::ApplyResults() {

@@ -40,7 +40,8 @@ class BatchView {
   virtual void ShowRunning(bool running) = 0;
   // The caption "停止 done/total" and the taskbar's progress.
   virtual void ShowProgress(const BatchProgress& progress) = 0;
-  virtual void ShowSummary(std::string_view text) = 0;
+  // The batch's end; failed: it ended on a refusal of the site or the token.
+  virtual void ShowSummary(std::string_view text, bool failed) = 0;
   // Any thread: queues fn for the UI thread and returns at once; false when it cannot
   // (the window and its thread's dispatcher are gone).
   virtual bool PostToUi(std::function<void()> fn) = 0;

@@ -7,6 +7,7 @@ void BatchCore::Begin(int rows) {
   next_ = 0;
   inFlight_ = 0;
   quota_ = false;
+  refused_ = false;
   summary_ = BatchSummary{};
   summary_.total = rows_;
   done_ = 0;
@@ -39,6 +40,21 @@ BatchCore::Dropped BatchCore::EndEarly(BatchEnd end, RowOutcome outcome) {
 BatchCore::Dropped BatchCore::Stop() { return EndEarly(BatchEnd::kStopped, RowOutcome::kNotSent); }
 
 BatchCore::Dropped BatchCore::EndForQuota() { return EndEarly(BatchEnd::kQuota, RowOutcome::kQuotaUsedUp); }
+
+BatchCore::Dropped BatchCore::EndForRefusal(std::string_view answer) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (inFlight_ == 0 && next_ >= rows_) return {};  // no batch runs
+    refused_ = true;
+    if (!summary_.refusal) summary_.refusal = Text(answer);
+  }
+  return EndEarly(BatchEnd::kRefused, RowOutcome::kNotSent);
+}
+
+bool BatchCore::Refused() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return refused_;
+}
 
 bool BatchCore::QuotaReached() const {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -27,8 +27,14 @@ class BatchCore {
   // decides how the batch ended; a later call drops nothing.
   [[nodiscard]] Dropped Stop();
   [[nodiscard]] Dropped EndForQuota();
+  // The endpoint refused the site or the token with this answer (GBK): the rows not
+  // started are kNotSent, and the summary keeps the first such answer, whatever ended
+  // the batch first.
+  [[nodiscard]] Dropped EndForRefusal(std::string_view answer);
   // True once the quota answer came: a row in flight sends nothing more.
   [[nodiscard]] bool QuotaReached() const;
+  // True once the endpoint refused the site or the token: a row in flight sends nothing more.
+  [[nodiscard]] bool Refused() const;
   // A started row ended, with the quota left its accepted answer told (if it did: the
   // fewest told is the batch's, the latest answer's though rows end in any order); true
   // when it was the batch's last (then Summary is final).
@@ -46,6 +52,7 @@ class BatchCore {
   int next_ = 0;  // the next row to start
   int inFlight_ = 0;
   bool quota_ = false;
+  bool refused_ = false;
   BatchSummary summary_;
   int done_ = 0;
 };

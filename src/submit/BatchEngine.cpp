@@ -80,6 +80,7 @@ struct BatchEngine::Impl {
   void QueueDropped(const BatchCore::Dropped& dropped, RowOutcome outcome);  // reportMutex held
   void Stop();
   void EndForQuota();
+  void EndForRefusal(std::string_view answer);
   void WorkerLeft();
 
   class WorkerPorts;
@@ -102,6 +103,8 @@ class BatchEngine::Impl::WorkerPorts final : public SubmissionPorts {
   void OnValidated(int row) override { engine_.ReportValidated(row); }
   bool QuotaReached() override { return engine_.core.QuotaReached(); }
   void OnQuotaAnswer() override { engine_.EndForQuota(); }
+  bool SiteRefused() override { return engine_.core.Refused(); }
+  void OnSiteRefused(std::string_view answer) override { engine_.EndForRefusal(answer); }
   const std::atomic<bool>& StopSignal() override { return engine_.stop; }
 
  private:
@@ -238,6 +241,14 @@ void BatchEngine::Impl::EndForQuota() {
   {
     std::lock_guard<std::mutex> lock(reportMutex);
     QueueDropped(core.EndForQuota(), RowOutcome::kQuotaUsedUp);
+  }
+  Deliver();
+}
+
+void BatchEngine::Impl::EndForRefusal(std::string_view answer) {
+  {
+    std::lock_guard<std::mutex> lock(reportMutex);
+    QueueDropped(core.EndForRefusal(answer), RowOutcome::kNotSent);
   }
   Deliver();
 }

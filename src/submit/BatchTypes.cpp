@@ -40,7 +40,8 @@ Text RemainPart(const BatchSummary& s) {
 }  // namespace
 
 Text SummaryText(const BatchSummary& s) {
-  return ConcatText("批量提交结束：提交成功 ", std::to_string(s.pushed), " 条，重复提交 ", std::to_string(s.repeated),
+  const Text refused = s.refusal ? ConcatText("接口拒绝了本站点或 token，已停止：", *s.refusal, "\r\n") : Text();
+  return ConcatText(refused, "批量提交结束：提交成功 ", std::to_string(s.pushed), " 条，重复提交 ", std::to_string(s.repeated),
                     " 条，校验不通过 ", std::to_string(s.invalid), " 条，失败 ", std::to_string(s.failed),
                     " 条，未提交 ", std::to_string(s.notSent), " 条", RemainPart(s));
 }

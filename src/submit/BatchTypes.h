@@ -40,7 +40,7 @@ struct BatchProgress {
 };
 
 // Why a batch ended.
-enum class BatchEnd { kCompleted, kStopped, kQuota };
+enum class BatchEnd { kCompleted, kStopped, kQuota, kRefused };
 
 // The counts of a finished batch; pushed + repeated + invalid + failed + notSent = total.
 struct BatchSummary {
@@ -56,6 +56,9 @@ struct BatchSummary {
   // The quota left for the day as the batch's latest accepted answer told it (the fewest
   // any told: the quota only goes down); none when no accepted answer gave a number.
   std::optional<long long> remain;
+  // The endpoint's answer (GBK) that refused the site or the token, when one did: the
+  // batch sent nothing after it.
+  std::optional<Text> refusal;
 };
 
 // Status texts, as the user sees them in the list.
@@ -81,7 +84,9 @@ void CountOutcome(BatchSummary& summary, RowOutcome outcome);
 // The report of a row the batch never started (stopped, or the quota came first).
 [[nodiscard]] RowReport UnstartedRow(int row, RowOutcome outcome);
 // "批量提交结束：提交成功 A 条，重复提交 B 条，校验不通过 C 条，失败 D 条，未提交 E 条",
-// then "，今日剩余额度 N 条" when the batch learnt the quota left.
+// then "，今日剩余额度 N 条" when the batch learnt the quota left; after a refusal of the
+// site or the token, first "接口拒绝了本站点或 token，已停止：" with the answer, on a line
+// of its own.
 [[nodiscard]] Text SummaryText(const BatchSummary& summary);
 // A check's: "校验结束：校验通过 A 条，重复提交 B 条，校验不通过 C 条，失败 D 条，未提交 E 条".
 [[nodiscard]] Text CheckSummaryText(const BatchSummary& summary);

@@ -98,6 +98,19 @@ std::optional<long long> PushRemain(std::string_view answerUtf8) {
   return std::nullopt;
 }
 
+bool RefusesSiteOrToken(std::string_view answerUtf8, std::string_view status) {
+  if (status == "401" || status.substr(0, 4) == "401 ") return true;
+  const nlohmann::json parsed = nlohmann::json::parse(answerUtf8, nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object() || !parsed.contains("error")) return false;
+  const auto message = parsed.find("message");
+  if (message == parsed.end() || !message->is_string()) return false;
+  std::string words = message->get<std::string>();
+  for (char& c : words) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return words.find("token") != std::string::npos || words.find("site") != std::string::npos;
+}
+
 RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlClaims& claims,
                     std::string_view validatorUrl) {
   const Text& shown = input.url;
@@ -125,7 +138,7 @@ RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlC
     if (held->result() == LogHold::kCancelled) return Report(row, shown, RowOutcome::kNotSent, kTextNotSent);
   }
   if (ports.QuotaReached()) return Report(row, shown, RowOutcome::kQuotaUsedUp, kTextQuotaUsedUp);
-  if (stop.load()) return Report(row, shown, RowOutcome::kNotSent, kTextNotSent);
+  if (stop.load() || ports.SiteRefused()) return Report(row, shown, RowOutcome::kNotSent, kTextNotSent);
 
   Text validatorStatus;
   const Text validatorBody = ConcatText("url=", EncodeFormValue(url));
@@ -140,7 +153,9 @@ RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlC
   if (input.checkOnly) return Report(row, shown, RowOutcome::kValid, kTextValidNotPushed, Text(kTextValid));
   // The quota answer or the stop may have come while this row was validated.
   if (ports.QuotaReached()) return Report(row, shown, RowOutcome::kQuotaUsedUp, kTextQuotaUsedUp, Text(kTextValid));
-  if (stop.load()) return Report(row, shown, RowOutcome::kNotSent, kTextNotSent, Text(kTextValid));
+  if (stop.load() || ports.SiteRefused()) {
+    return Report(row, shown, RowOutcome::kNotSent, kTextNotSent, Text(kTextValid));
+  }
 
   Text pushStatus;
   const Text rawAnswer = ports.Post(input.endpoint, url, pushStatus);
@@ -162,5 +177,8 @@ RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlC
     ports.OnQuotaAnswer();
     return Report(row, shown, RowOutcome::kQuotaUsedUp, kTextQuotaUsedUp, Text(kTextValid));
   }
-  return Report(row, shown, RowOutcome::kPushRejected, AnswerOrStatus(answer, pushStatus), Text(kTextValid));
+  const Text shownAnswer = AnswerOrStatus(answer, pushStatus);
+  // Another site's token, or a site the endpoint does not know: no row can be accepted.
+  if (RefusesSiteOrToken(rawAnswer, pushStatus)) ports.OnSiteRefused(shownAnswer);
+  return Report(row, shown, RowOutcome::kPushRejected, shownAnswer, Text(kTextValid));
 }

@@ -69,6 +69,10 @@ class SubmissionPorts {
   [[nodiscard]] virtual bool QuotaReached() = 0;
   // This row's push got the quota answer: the batch starts no further row.
   virtual void OnQuotaAnswer() = 0;
+  // Whether the endpoint has refused the site or the token in this batch.
+  [[nodiscard]] virtual bool SiteRefused() = 0;
+  // This row's push was refused so (the answer, GBK): the batch starts no further row.
+  virtual void OnSiteRefused(std::string_view answer) = 0;
 };
 
 // The quota left for the day that an accepted push's answer gives: the "remain" member
@@ -76,10 +80,17 @@ class SubmissionPorts {
 // of digits); none for any other answer or value.
 [[nodiscard]] std::optional<long long> PushRemain(std::string_view answerUtf8);
 
+// Whether the endpoint's answer to a push refuses the site or the token, so that no other
+// push can be accepted either: the status 401, or an error answer (one with an "error"
+// member) whose message names the token or the site ("token is not valid", "site init
+// fail", "site error").
+[[nodiscard]] bool RefusesSiteOrToken(std::string_view answerUtf8, std::string_view status);
+
 // Handles one row from start to end and says how it ended. A row whose URL another
 // worker holds waits in claims for that row's outcome. An accepted push whose answer
 // leaves no quota ("remain":0) ends the batch as the quota answer does, the row itself
-// pushed. After the stop no request starts:
+// pushed; so does a refusal of the site or the token, the row showing the answer. After
+// the stop no request starts:
 // the row then reads "未提交". The validator's address is a
 // parameter for tests; the program passes kValidatorUrl.
 [[nodiscard]] RowReport SubmitRow(int row, const RowInput& input, SubmissionPorts& ports, UrlClaims& claims,

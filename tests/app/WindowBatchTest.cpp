@@ -43,7 +43,10 @@ class FakeView final : public BatchView {
   void ShowProgress(const BatchProgress& p) override {
     shown.push_back("progress " + std::to_string(p.done) + "/" + std::to_string(p.total));
   }
-  void ShowSummary(std::string_view text) override { summaries.emplace_back(text); }
+  void ShowSummary(std::string_view text, bool failed) override {
+    summaries.emplace_back(text);
+    failedSummaries += failed;
+  }
   bool PostToUi(std::function<void()> fn) override {
     if (!postsWork) return false;
     posted.push_back(std::move(fn));
@@ -65,6 +68,7 @@ class FakeView final : public BatchView {
   UrlList rows;
   std::vector<std::string> shown;
   std::vector<Text> summaries;
+  int failedSummaries = 0;
   std::deque<std::function<void()>> posted;
   bool postsWork = true;
 };

@@ -164,6 +164,26 @@ TEST_F(ConsoleE2e, ALineBreakInsideALocationStaysOneLineInTheLogAndThePush) {
   EXPECT_EQ(peers_.Counts().accepted, 3);
 }
 
+// A token the endpoint refuses ends the run at the first answer: the rows not started
+// are skipped, the refusal and the counts close the output, and the exit code is 3.
+TEST_F(ConsoleE2e, ARefusedTokenEndsTheRunAndExitsThree) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 20; ++i) rows.push_back(Site(std::string("/refused/").append(std::to_string(i)).append(".html")));
+  ASSERT_NO_FATAL_FAILURE(Publish("refused", rows));
+  const ConsoleResult run = RunConsole({L"--dir", dir_.path(), L"--sitemap", SitemapAt("refused"), L"--endpoint",
+                                        L"http://push.quenlo.test:18202/urls?site=http://site.quenlo.test:18201&token=x",
+                                        L"--threads", L"1", L"--quiet"});
+  EXPECT_EQ(run.exitCode, 3u) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 22u) << run.out;
+  const std::string answer = "{\"error\":401,\"message\":\"token is not valid\"}";
+  EXPECT_EQ(lines[0], Row("failed", rows[0], answer));
+  for (int i = 1; i < 20; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)], Row("skipped", rows[static_cast<std::size_t>(i)], U8(u8"未提交")));
+  EXPECT_EQ(lines[20], U8(u8"接口拒绝了本站点或 token，已停止：") + answer);
+  EXPECT_EQ(lines[21], Summary(0, 0, 0, 1, 19));
+  EXPECT_EQ(peers_.Counts().push, 1);
+}
+
 TEST_F(ConsoleE2e, QuotaMidListSkipsTheRestAndExitsTwo) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"quota\":2}}"));
   std::vector<std::string> rows;

@@ -63,7 +63,8 @@ class ProgramDriver {
   // Waits for the summary box of the batch the last PressStart began (it shows when
   // the batch has ended); false on time-out.
   bool WaitForBatchEnd(DWORD timeoutMs) const;
-  // The summary boxes seen so far ("批量提交结束：...", a check's "校验结束：..."), oldest first.
+  // The summary boxes seen so far ("批量提交结束：...", a check's "校验结束：...", or
+  // after a refused site or token "接口拒绝了本站点或 token，已停止：..."), oldest first.
   [[nodiscard]] std::vector<std::wstring> Summaries() const;
 
   [[nodiscard]] int RowCount() const;

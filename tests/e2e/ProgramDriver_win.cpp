@@ -241,7 +241,10 @@ void ProgramDriver::PressHelp() { Press(help_); }
 std::vector<std::wstring> ProgramDriver::Summaries() const {
   std::vector<std::wstring> texts;
   for (const testsupport::SeenMessageBox& box : watcher_->Seen()) {
-    if (box.text.rfind(L"批量提交结束：", 0) == 0 || box.text.rfind(L"校验结束：", 0) == 0) texts.push_back(box.text);
+    if (box.text.rfind(L"批量提交结束：", 0) == 0 || box.text.rfind(L"校验结束：", 0) == 0 ||
+        box.text.rfind(L"接口拒绝了本站点或 token，已停止：", 0) == 0) {
+      texts.push_back(box.text);
+    }
   }
   return texts;
 }

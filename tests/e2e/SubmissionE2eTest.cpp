@@ -65,16 +65,44 @@ TEST_F(SubmissionE2e, MixedListGetsEachItsOwnResult) {
   CloseAndCheck();
 }
 
-TEST_F(SubmissionE2e, WrongTokenShowsTheServiceAnswer) {
-  ASSERT_NO_FATAL_FAILURE(
-      Start("", L"http://push.quenlo.test:18202/urls?site=http://site.quenlo.test:18201&token=wrong"));
-  ASSERT_NO_FATAL_FAILURE(LoadList("token", {Site("/t/1.html")}));
-  ASSERT_NO_FATAL_FAILURE(RunBatch());
-  EXPECT_EQ(Cell(0, 1), L"校验通过");
-  EXPECT_EQ(Cell(0, 2), L"{\"error\":401,\"message\":\"token is not valid\"}");
-  EXPECT_EQ(peers_.Counts().accepted, 0);
-  EXPECT_EQ(LastSummary(), SummaryOf(0, 0, 0, 1, 0));
-  CloseAndCheck();
+// Another site's token, or a site the endpoint does not know: the first push refused
+// ends the batch, its row showing the answer, the rows not started "未提交", and no
+// request goes after the rows in flight; the box says why first.
+TEST_F(SubmissionE2e, ARefusedTokenOrSiteEndsTheBatch) {
+  const struct {
+    const char* name;
+    const wchar_t* endpoint;
+    const wchar_t* answer;
+  } cases[] = {
+      {"token", L"http://push.quenlo.test:18202/urls?site=http://site.quenlo.test:18201&token=wrong",
+       L"{\"error\":401,\"message\":\"token is not valid\"}"},
+      {"site", L"http://push.quenlo.test:18202/urls?site=http://other.quenlo.test&token=quenlo-token",
+       L"{\"error\":401,\"message\":\"site init fail\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(peers_.Reset());
+    ASSERT_NO_FATAL_FAILURE(Start("", c.endpoint, "threads=4"));
+    std::vector<std::string> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back(Site("/t/" + std::string(c.name) + std::to_string(i) + ".html"));
+    ASSERT_NO_FATAL_FAILURE(LoadList(std::string("token-") + c.name, rows));
+    ASSERT_NO_FATAL_FAILURE(RunBatch());
+    const int pushes = peers_.Counts().push;
+    EXPECT_GE(pushes, 1);
+    EXPECT_LE(pushes, 4) << "pushes went on after the refusal";
+    int refused = 0, notSent = 0;
+    for (int row = 0; row < 40; ++row) {
+      const std::wstring cell = Cell(row, 2);
+      refused += cell == c.answer;
+      notSent += cell == L"未提交";
+    }
+    EXPECT_EQ(refused, pushes);
+    EXPECT_EQ(refused + notSent, 40);
+    EXPECT_EQ(peers_.Counts().accepted, 0);
+    EXPECT_EQ(LastSummary(), std::wstring(L"接口拒绝了本站点或 token，已停止：") + c.answer + L"\r\n" +
+                                 SummaryOf(0, 0, 0, refused, notSent));
+    CloseAndCheck();
+  }
 }
 
 // A broken service: the row shows why, and the batch goes on with the next row. A

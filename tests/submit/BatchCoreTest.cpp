@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Op { kTake, kFinish, kStop, kQuota };
+enum class Op { kTake, kFinish, kStop, kQuota, kRefuse };
 
 struct Step {
   Op op;
@@ -31,6 +31,10 @@ Step Stop(std::vector<int> dropped, bool last = false) {
 Step Quota(std::vector<int> dropped, bool last = false) {
   return {Op::kQuota, -1, RowOutcome::kQuotaUsedUp, last, std::move(dropped)};
 }
+// The endpoint refused the site or the token (the answer is "refused N", N the step).
+Step Refuse(std::vector<int> dropped, bool last = false) {
+  return {Op::kRefuse, -1, RowOutcome::kNotSent, last, std::move(dropped)};
+}
 
 struct Script {
   const char* name;
@@ -38,6 +42,7 @@ struct Script {
   std::vector<Step> steps;
   BatchSummary summary;  // at the end
   bool quotaReached;
+  std::optional<Text> refusal = std::nullopt;  // the answer the summary keeps
   friend void PrintTo(const Script& s, std::ostream* os) { *os << s.name; }
 };
 
@@ -76,8 +81,11 @@ TEST_P(BatchCoreScript, FollowsTheScript) {
         break;
       }
       case Op::kStop:
-      case Op::kQuota: {
-        const BatchCore::Dropped dropped = step.op == Op::kStop ? core.Stop() : core.EndForQuota();
+      case Op::kQuota:
+      case Op::kRefuse: {
+        const BatchCore::Dropped dropped = step.op == Op::kStop    ? core.Stop()
+                                           : step.op == Op::kQuota ? core.EndForQuota()
+                                                                   : core.EndForRefusal("refused " + std::to_string(i));
         std::vector<int> rows;
         for (int r = dropped.first; r < dropped.first + dropped.count; ++r) rows.push_back(r);
         EXPECT_EQ(rows, step.dropped);
@@ -100,6 +108,8 @@ TEST_P(BatchCoreScript, FollowsTheScript) {
   EXPECT_EQ(s.end, script.summary.end);
   EXPECT_EQ(core.Progress().done, core.Progress().total);
   EXPECT_EQ(core.QuotaReached(), script.quotaReached);
+  EXPECT_EQ(core.Refused(), script.refusal.has_value());
+  EXPECT_EQ(s.refusal, script.refusal);
 }
 
 using O = RowOutcome;
@@ -156,9 +166,23 @@ INSTANTIATE_TEST_SUITE_P(
                true},
         Script{"StopAfterTheEndDoesNothing",
                1,
-               {Take(0), Finish(O::kPushed, true), Stop({}), Quota({})},
+               {Take(0), Finish(O::kPushed, true), Stop({}), Quota({}), Refuse({})},
                Counts(1, 0, 0, 0, 0, BatchEnd::kCompleted),
-               false}));
+               false},
+        Script{"RefusalDropsTheRowsNotStartedAsNotSent",
+               4,
+               {Take(0), Take(1), Refuse({2, 3}), Take(-1), Finish(O::kPushRejected), Refuse({}),
+                Finish(O::kNotSent, true)},
+               Counts(0, 0, 0, 1, 3, BatchEnd::kRefused),
+               false,
+               Text("refused 2")},
+        // The user stopped first; a refusal that comes after still says what it was.
+        Script{"StopThenRefusalEndsAsStoppedAndKeepsTheAnswer",
+               3,
+               {Take(0), Stop({1, 2}), Refuse({}), Finish(O::kPushRejected, true)},
+               Counts(0, 0, 0, 1, 2, BatchEnd::kStopped),
+               false,
+               Text("refused 2")}));
 
 TEST(BatchCore, EmptyBatchHasEndedAndCountsNothing) {
   BatchCore core;

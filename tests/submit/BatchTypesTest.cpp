@@ -38,6 +38,18 @@ TEST(BatchSummary, TheQuotaLeftEndsTheLineWhenItWasTold) {
             Gbk(u8"校验结束：校验通过 4 条，重复提交 0 条，校验不通过 1 条，失败 0 条，未提交 0 条"));
 }
 
+// A refusal of the site or the token comes first, with the endpoint's answer, on a line
+// of its own; the counts follow as ever.
+TEST(BatchSummary, ARefusalOfTheSiteOrTokenLeadsTheText) {
+  BatchSummary s;
+  s.failed = 1;
+  s.notSent = 999;
+  s.end = BatchEnd::kRefused;
+  s.refusal = Text("{\"error\":401,\"message\":\"token is not valid\"}");
+  EXPECT_EQ(SummaryText(s), Gbk(u8"接口拒绝了本站点或 token，已停止：{\"error\":401,\"message\":\"token is not valid\"}\r\n"
+                                u8"批量提交结束：提交成功 0 条，重复提交 0 条，校验不通过 0 条，失败 1 条，未提交 999 条"));
+}
+
 struct GroupCase {
   RowOutcome outcome;
   int BatchSummary::*group;

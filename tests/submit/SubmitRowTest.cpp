@@ -53,6 +53,8 @@ class RowPorts final : public SubmissionPorts {
   Exchange push;
   bool quota = false;
   bool quotaAfterValidation = false;  // another row gets the quota answer meanwhile
+  bool refused = false;               // another row's push was refused the site or token
+  bool refusedAfterValidation = false;
   bool stopAfterValidation = false;   // the user presses stop meanwhile
   StopFlag stop;
   LogHold hold = LogHold::kHeld;      // what the other programs on the log leave this row
@@ -61,6 +63,7 @@ class RowPorts final : public SubmissionPorts {
   std::vector<Text> logLines;
   std::vector<std::string> events;
   int quotaAnswers = 0;
+  std::vector<Text> refusals;  // the answers told as refusals of the site or token
   std::vector<std::string> holds;  // the log's holds taken and given back, in order
 
   Text Post(std::string_view url, std::string_view body, Text& statusText) override {
@@ -68,6 +71,7 @@ class RowPorts final : public SubmissionPorts {
     const bool toValidator = url == kValidator;
     const Exchange& e = toValidator ? validator : push;
     if (toValidator && quotaAfterValidation) quota = true;
+    if (toValidator && refusedAfterValidation) refused = true;
     if (toValidator && stopAfterValidation) stop = true;
     statusText = e.status;
     return e.answer;
@@ -105,6 +109,8 @@ class RowPorts final : public SubmissionPorts {
     ++quotaAnswers;
     events.push_back("quota");
   }
+  bool SiteRefused() override { return refused; }
+  void OnSiteRefused(std::string_view answer) override { refusals.emplace_back(answer); }
   bool logWorks = true;  // false: the log takes no line (closed, unwritable, disk full)
 };
 
@@ -128,6 +134,7 @@ struct OutcomeCase {
   std::optional<Text> column1;
   Text column2;
   bool pushed;  // the push request was sent
+  bool refusal = false;  // the answer refuses the site or the token: the batch ends
   friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -156,6 +163,7 @@ TEST_P(SubmitRowOutcome, ReportsTheStatusAndLogsOnlyAcceptedPushes) {
   EXPECT_EQ(claims.WasAccepted("http://site.test/a.html"), accepted);
   EXPECT_EQ(claims.InFlight(), 0u);
   EXPECT_EQ(ports.quotaAnswers, c.outcome == RowOutcome::kQuotaUsedUp ? 1 : 0);
+  EXPECT_EQ(ports.refusals, c.refusal ? std::vector<Text>{c.column2} : std::vector<Text>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,10 +192,43 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         OutcomeCase{"OtherAnswerDecodedFromUtf8",
                     {"[]", "200 OK"},
+                    {U8(u8"{\"error\":400,\"message\":\"内容为空\"}"), "400 Bad Request"},
+                    RowOutcome::kPushRejected,
+                    Gbk(u8"校验通过"),
+                    Gbk(u8"{\"error\":400,\"message\":\"内容为空\"}"),
+                    true},
+        // A refused site or token: the row shows the answer, and the batch ends.
+        OutcomeCase{"StatusUnauthorizedRefuses",
+                    {"[]", "200 OK"},
                     {U8(u8"{\"error\":401,\"message\":\"token错误\"}"), "401 Unauthorized"},
                     RowOutcome::kPushRejected,
                     Gbk(u8"校验通过"),
                     Gbk(u8"{\"error\":401,\"message\":\"token错误\"}"),
+                    true,
+                    true},
+        OutcomeCase{"TokenNotValidRefuses",
+                    {"[]", "200 OK"},
+                    {"{\"error\":400,\"message\":\"token is not valid\"}", "400 Bad Request"},
+                    RowOutcome::kPushRejected,
+                    Gbk(u8"校验通过"),
+                    "{\"error\":400,\"message\":\"token is not valid\"}",
+                    true,
+                    true},
+        OutcomeCase{"SiteErrorRefuses",
+                    {"[]", "200 OK"},
+                    {"{\"error\":400,\"message\":\"site init fail\"}", "400 Bad Request"},
+                    RowOutcome::kPushRejected,
+                    Gbk(u8"校验通过"),
+                    "{\"error\":400,\"message\":\"site init fail\"}",
+                    true,
+                    true},
+        // Another site named in an answer that accepted some is no refusal of this one.
+        OutcomeCase{"OtherSitesInAnAcceptingAnswerDoNotRefuse",
+                    {"[]", "200 OK"},
+                    {"{\"success\":0,\"remain\":9,\"not_same_site\":[\"http://b/1\"]}", "200 OK"},
+                    RowOutcome::kPushRejected,
+                    Gbk(u8"校验通过"),
+                    "{\"success\":0,\"remain\":9,\"not_same_site\":[\"http://b/1\"]}",
                     true},
         OutcomeCase{"PushFailedShowsWhy",
                     {"[]", "200 OK"},
@@ -316,6 +357,26 @@ TEST(SubmitRow, QuotaReachedBeforeTheRowSendsNothing) {
   EXPECT_EQ(report.outcome, RowOutcome::kQuotaUsedUp);
   EXPECT_EQ(report.returned, Gbk(u8"今日提交额度干净了"));
   EXPECT_TRUE(ports.sent.empty());
+  EXPECT_EQ(claims.InFlight(), 0u);
+}
+
+TEST(SubmitRow, AfterARefusalNoRowSendsAnything) {
+  RowPorts before = AsciiRow("http://site.test/a");
+  before.refused = true;
+  UrlClaims claims;
+  RowReport report = Submit(before, "http://site.test/a", claims);
+  EXPECT_EQ(report.outcome, RowOutcome::kNotSent);
+  EXPECT_EQ(report.returned, Gbk(u8"未提交"));
+  EXPECT_TRUE(before.sent.empty());
+
+  RowPorts during = AsciiRow("http://site.test/b");
+  during.refusedAfterValidation = true;
+  report = Submit(during, "http://site.test/b", claims);
+  EXPECT_EQ(report.outcome, RowOutcome::kNotSent);
+  EXPECT_EQ(report.validation, Gbk(u8"校验通过"));
+  EXPECT_EQ(report.returned, Gbk(u8"未提交"));
+  EXPECT_EQ(during.sent.size(), 1u);  // the validator only
+  EXPECT_TRUE(during.refusals.empty());
   EXPECT_EQ(claims.InFlight(), 0u);
 }
 

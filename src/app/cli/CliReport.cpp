@@ -72,6 +72,8 @@ Text RowLine(RowStatus status, std::string_view url, std::string_view validation
 Text SummaryLine(const BatchSummary& s, bool checkOnly) { return checkOnly ? CheckSummaryText(s) : SummaryText(s); }
 
 ExitCode BatchExitCode(const BatchSummary& summary, bool quotaAnswered, bool partialIntake) {
+  // The endpoint refused the site or the token: a setting to mend before any page goes.
+  if (summary.refusal) return kExitBadArguments;
   if (quotaAnswered || summary.end == BatchEnd::kQuota) return kExitQuotaUsedUp;
   // A URL another program kept to the end was pushed by nobody here: not all done.
   if (summary.invalid > 0 || summary.failed > 0 || summary.heldElsewhere > 0 || partialIntake) return kExitSomeFailed;

@@ -33,11 +33,12 @@ enum ExitCode : int {
   kExitAllDone = 0,       // every row pushed or repeated (or, checking, valid)
   kExitSomeFailed = 1,    // some row invalid or failed
   kExitQuotaUsedUp = 2,   // the day's quota ran out
-  kExitBadArguments = 3,  // bad arguments or settings
+  kExitBadArguments = 3,  // bad arguments or settings, or the endpoint refused the site or the token
   kExitSourceUnread = 4,  // the sitemap or a file could not be read
 };
 
-// The code a finished batch ends with: the quota over failures over success. A stopped
+// The code a finished batch ends with: a refused site or token over the quota over
+// failures over success. A stopped
 // batch ends like any other; its skipped rows alone do not make it a failure, but a row
 // another program kept to the end does (nobody has pushed it).
 // quotaAnswered: some row got the quota answer (also when a stop came first).

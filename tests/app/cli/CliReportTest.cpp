@@ -98,6 +98,12 @@ BatchSummary Counts(int pushed, int repeated, int invalid, int failed, int notSe
   return s;
 }
 
+// The same counts, ended by the endpoint's refusal of the site or the token.
+BatchSummary Refused(BatchSummary s) {
+  s.refusal = Text("{\"error\":401,\"message\":\"token is not valid\"}");
+  return s;
+}
+
 // The same counts with one of the rows not sent kept by another program.
 BatchSummary Held(BatchSummary s) {
   s.heldElsewhere = 1;
@@ -129,7 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"ASitemapOfTheIndexUnread", Counts(1, 0, 0, 0, 0), false, true, kExitSomeFailed},
                     ExitCase{"AUrlAnotherProgramKept", Held(Counts(2, 0, 0, 0, 1)), false, false, kExitSomeFailed},
                     ExitCase{"QuotaOverAUrlKept", Held(Counts(2, 0, 0, 0, 1, 0, BatchEnd::kQuota)), false, false,
-                             kExitQuotaUsedUp}));
+                             kExitQuotaUsedUp},
+                    // A token or a site the endpoint refuses is a setting to mend.
+                    ExitCase{"SiteOrTokenRefused", Refused(Counts(0, 0, 0, 1, 9, 0, BatchEnd::kRefused)), false,
+                             false, kExitBadArguments},
+                    ExitCase{"RefusalOverTheQuota", Refused(Counts(1, 0, 0, 1, 2, 0, BatchEnd::kQuota)), true, false,
+                             kExitBadArguments}));
 
 TEST(CliReport, ProgressTextGivesRateAndTimeLeft) {
   EXPECT_EQ(ProgressText(0, 100, 0), Gbk(u8"0/100  -- 条/秒  剩余 --:--"));
