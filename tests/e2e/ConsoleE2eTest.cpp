@@ -261,15 +261,26 @@ TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesNothing) {
   EXPECT_EQ(peers_.Counts().push, 0);
 }
 
+// The settings file as GBK and as Notepad saves UTF-8 (the mark, then the section, a
+// Chinese comment in UTF-8): read alike, and left as it was to the byte.
 TEST_F(ConsoleE2e, SettingsFillWhatTheCommandLineLeavesOutAndAreNotWritten) {
   ASSERT_NO_FATAL_FAILURE(Publish("ini", {Site("/i/1.html")}));
-  const std::string ini = "[mip_push]\r\napiurl=" + testsupport::Utf8(TextFromWide(kEndpointW)) +
-                          "\r\nxmlurl=" + Site("/sitemap/ini") + "\r\nthreads=abc\r\n";
-  ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"mip_push.ini"), ini));
-  const ConsoleResult run = RunConsole({L"--dir", dir_.path(), L"--quiet"});
-  EXPECT_EQ(run.exitCode, 0u) << run.err;
-  EXPECT_EQ(Lines(run.out)[0], Row("pushed", Site("/i/1.html"), U8(u8"提交成功")));
-  EXPECT_EQ(testsupport::ReadBytes(dir_.File(L"mip_push.ini")), ini);
+  const std::string keys = std::string("apiurl=")
+                               .append(testsupport::Utf8(TextFromWide(kEndpointW)))
+                               .append("\r\nxmlurl=")
+                               .append(Site("/sitemap/ini"))
+                               .append("\r\nthreads=abc\r\n");
+  const std::string files[] = {std::string("[mip_push]\r\n").append(keys),
+                               std::string("\xEF\xBB\xBF[mip_push]\r\n").append(U8(u8"; 推送设置\r\n")).append(keys)};
+  for (const std::string& ini : files) {
+    SCOPED_TRACE(ini.starts_with("\xEF\xBB\xBF") ? "UTF-8" : "GBK");
+    ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"mip_push.ini"), ini));
+    ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"success.txt"), ""));
+    const ConsoleResult run = RunConsole({L"--dir", dir_.path(), L"--quiet"});
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(run.out.rfind(Row("pushed", Site("/i/1.html"), U8(u8"提交成功")) + "\r\n", 0), 0u) << run.out;
+    EXPECT_EQ(testsupport::ReadBytes(dir_.File(L"mip_push.ini")), ini);
+  }
 }
 
 struct BadCase {
