@@ -1,4 +1,5 @@
-// INI reading and rewriting on bytes, so values keep their GBK bytes on any Windows locale.
+// INI reading and rewriting on bytes, so values keep their GBK (or UTF-8) bytes on any
+// Windows locale.
 #include "base/IniFile.h"
 
 #include <vector>
@@ -87,9 +88,8 @@ Location Locate(std::string_view file, const std::vector<Line>& lines, std::stri
   return where;
 }
 
-}  // namespace
-
-Text ReadValue(std::string_view file, std::string_view section, std::string_view key) {
+// The value of the key line, trimmed and unquoted, at its full length.
+std::string_view FoundValue(std::string_view file, std::string_view section, std::string_view key) {
   const auto lines = SplitLines(file);
   const Location where = Locate(file, lines, section, key);
   if (where.keyLine == std::string_view::npos) return {};
@@ -99,6 +99,10 @@ Text ReadValue(std::string_view file, std::string_view section, std::string_view
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
+  return value;
+}
+
+Text CutToLimit(std::string_view value) {
   if (value.size() > kMaxValueBytes) {
     // Cut at a character boundary so no half GBK pair is left at the end.
     std::size_t cut = 0;
@@ -110,6 +114,12 @@ Text ReadValue(std::string_view file, std::string_view section, std::string_view
     value = value.substr(0, cut);
   }
   return Text(value);
+}
+
+}  // namespace
+
+Text ReadValue(std::string_view file, std::string_view section, std::string_view key) {
+  return CutToLimit(FoundValue(file, section, key));
 }
 
 Text WriteValue(std::string_view file, std::string_view section, std::string_view key, std::string_view value) {
@@ -132,6 +142,20 @@ Text WriteValue(std::string_view file, std::string_view section, std::string_vie
     out.append("[").append(section).append("]\r\n").append(keyLine).append("\r\n");
   }
   return out;
+}
+
+Text ReadFileValue(std::string_view file, std::string_view section, std::string_view key, const Utf8Codec& codec) {
+  if (!file.starts_with(kUtf8Mark)) return ReadValue(file, section, key);
+  const std::string_view utf8 = FoundValue(file.substr(kUtf8Mark.size()), section, key);
+  // Cut after the conversion: the limit is in the bytes of the Text the program holds.
+  return utf8.empty() ? Text() : CutToLimit(codec.textFromUtf8(utf8));
+}
+
+Text WriteFileValue(std::string_view file, std::string_view section, std::string_view key, std::string_view value,
+                    const Utf8Codec& codec) {
+  if (!file.starts_with(kUtf8Mark)) return WriteValue(file, section, key, value);
+  const std::string utf8 = value.empty() ? std::string() : codec.utf8FromText(value);
+  return ConcatText(kUtf8Mark, WriteValue(file.substr(kUtf8Mark.size()), section, key, utf8));
 }
 
 }  // namespace ini

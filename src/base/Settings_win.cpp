@@ -1,4 +1,5 @@
-// The settings file on disk: read whole, changed in memory, replaced in one step.
+// The settings file on disk: read whole, changed in memory, replaced in one step. GBK,
+// or UTF-8 when it starts with the byte order mark (a file Notepad saved as UTF-8).
 #include <windows.h>
 
 #include <algorithm>
@@ -8,11 +9,15 @@
 #include "base/IniFile.h"
 #include "base/ReplacingWrite_win.h"
 #include "base/Settings.h"
+#include "base/Wide_win.h"
 #include "base/WinHandles_win.h"
 
 namespace {
 
 std::wstring SettingsPath(const std::wstring& folder) { return folder + L"\\mip_push.ini"; }
+
+// A UTF-8 file's values to and from the program's Text.
+ini::Utf8Codec FileCodec() { return {&TextFromUtf8, &Utf8FromText}; }
 
 // How long a read or a save waits for another of our programs to finish with the file.
 constexpr DWORD kTurnWaitMs = 10000;
@@ -86,7 +91,7 @@ Text ReadSettingIn(const std::wstring& folder, std::string_view key) {
     const SettingsTurn turn(path);
     if (ReadFileBytes(path, bytes) != FileRead::kRead) return {};
   }
-  return ini::ReadValue(bytes, kSettingsSection, key);
+  return ini::ReadFileValue(bytes, kSettingsSection, key, FileCodec());
 }
 
 void WriteSettingIn(const std::wstring& folder, std::string_view key, std::string_view value) {
@@ -98,7 +103,7 @@ void WriteSettingIn(const std::wstring& folder, std::string_view key, std::strin
   if (ReadFileBytes(path, old) == FileRead::kFailed) return;
   Text updated;
   try {
-    updated = ini::WriteValue(old, kSettingsSection, key, value);
+    updated = ini::WriteFileValue(old, kSettingsSection, key, value, FileCodec());
   } catch (...) {
     return;
   }

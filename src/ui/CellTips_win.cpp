@@ -29,23 +29,6 @@ constexpr int kCellPadding = 12;
 // The list view shows at most this many characters of a cell.
 constexpr std::size_t kShownCharacters = 259;
 
-std::string Utf8FromWide(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int n =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring WideFromUtf8(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
 TTTOOLINFOW Tool(HWND list) {
   TTTOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every version of the control
@@ -84,7 +67,9 @@ std::wstring CellTips::TipText(int row, int column) const {
   const std::wstring wide = WideFromText(cell);
   // An error list is not readable as it stands, however short it is.
   if (column == kColumnValidation) {
-    if (const std::optional<std::string> lines = ErrorListMessages(Utf8FromWide(wide))) return WideFromUtf8(*lines);
+    if (const std::optional<std::string> lines = ErrorListMessages(Utf8FromWide(wide))) {
+      return WideFromCodePage(*lines, CP_UTF8);
+    }
   }
   return IsCut(wide, column) ? wide : std::wstring();
 }

@@ -33,6 +33,75 @@ TEST(Settings, RoundTripInAFolderKeepsGbkBytesAndOtherSections) {
             "[keep]\r\nx=1\r\n[mip_push]\r\napiurl=" + chinese + "\r\nxmlurl=\r\n");
 }
 
+std::string U8(std::u8string_view s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size()); }
+
+const std::string kMark = "\xEF\xBB\xBF";
+
+struct FileReadCase {
+  const char* name;
+  std::string file;
+  std::string_view key;
+  Text read;
+};
+
+// A file Notepad saved as UTF-8 starts with the mark and is read as UTF-8, its values
+// converted to GBK (a character GBK lacks percent-encoded from its UTF-8 bytes); a file
+// without the mark is GBK, its bytes taken as they are even when they are UTF-8.
+TEST(Settings, AFileWithTheUtf8MarkIsReadAsUtf8) {
+  const FileReadCase cases[] = {
+      {"ChineseValue", kMark + U8(u8"[mip_push]\r\napiurl=http://例子.cn/推送?site=a&token=b\r\n"), kKeyApiUrl,
+       Gbk(u8"http://例子.cn/推送?site=a&token=b")},
+      {"AfterAChineseComment", kMark + U8(u8"; 设置\r\n[mip_push]\r\nthreads = 8\r\n"), kKeyThreads, "8"},
+      {"OutsideGbk", kMark + U8(u8"[mip_push]\r\nxmlurl=http://a/한.xml\r\n"), kKeyXmlUrl, "http://a/%ED%95%9C.xml"},
+      {"OnlyTheMark", kMark, kKeyApiUrl, ""},
+      {"Utf8WithoutTheMark", U8(u8"[mip_push]\r\napiurl=http://例子.cn/\r\n"), kKeyApiUrl,
+       U8(u8"http://例子.cn/")},
+      {"GbkWithoutTheMark", ConcatText("[mip_push]\r\napiurl=", Gbk(u8"http://例子.cn/"), "\r\n"), kKeyApiUrl,
+       Gbk(u8"http://例子.cn/")},
+  };
+  for (const FileReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_TRUE(WriteBytes(dir.File(L"mip_push.ini"), c.file));
+    EXPECT_EQ(ReadSettingIn(dir.path(), c.key), c.read);
+  }
+}
+
+struct FileWriteCase {
+  const char* name;
+  std::u8string_view before;  // after the mark
+  std::string_view key;
+  std::u8string_view value;
+  std::u8string_view after;   // after the mark
+};
+
+// Saved into a file with the mark: the mark stays, the value goes in as UTF-8 into the
+// one mip_push section, every other line keeps its bytes (characters GBK lacks too),
+// and the value reads back as the GBK it was.
+TEST(Settings, AFileWithTheUtf8MarkIsSavedAsUtf8WithTheMark) {
+  const FileWriteCase cases[] = {
+      {"ChineseValueOverTheKey",
+       u8"[mip_push]\r\napiurl=old\r\nxmlurl=http://a/한.xml\r\n\r\n[其他]\r\n名字=值 😀\r\n", kKeyApiUrl,
+       u8"http://例子.cn/推送?site=a&token=b",
+       u8"[mip_push]\r\napiurl=http://例子.cn/推送?site=a&token=b\r\nxmlurl=http://a/한.xml\r\n\r\n[其他]\r\n"
+       u8"名字=值 😀\r\n"},
+      {"NewKeyInTheOneSection", u8"[mip_push]\r\napiurl=http://例子.cn/\r\n[其他]\r\nk=1\r\n", kKeyXmlUrl,
+       u8"http://例子.cn/sitemap.xml",
+       u8"[mip_push]\r\napiurl=http://例子.cn/\r\nxmlurl=http://例子.cn/sitemap.xml\r\n[其他]\r\nk=1\r\n"},
+      {"OnlyTheMark", u8"", kKeyWindow, u8"10,20,800,600,0", u8"[mip_push]\r\nwindow=10,20,800,600,0\r\n"},
+      {"EmptyValue", u8"[mip_push]\r\nxmlurl=http://例子.cn/\r\n", kKeyXmlUrl, u8"", u8"[mip_push]\r\nxmlurl=\r\n"},
+  };
+  for (const FileWriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::wstring ini = dir.File(L"mip_push.ini");
+    ASSERT_TRUE(WriteBytes(ini, kMark + U8(c.before)));
+    WriteSettingIn(dir.path(), c.key, Gbk(c.value));
+    EXPECT_EQ(ReadBytes(ini), kMark + U8(c.after));
+    EXPECT_EQ(ReadSettingIn(dir.path(), c.key), Gbk(c.value));
+  }
+}
+
 TEST(Settings, MissingFileAndUnwritableFolderAreSilent) {
   TempDir dir;
   EXPECT_EQ(ReadSettingIn(dir.path(), kKeyApiUrl), "");

@@ -232,9 +232,18 @@ TEST_F(ConsoleE2e, TheQuotaLeftEndsTheSummary) {
   ExpectLogIsWhatWasAccepted();
 }
 
+// The same cause text as the window's fetch error shows for the address.
+std::string WindowsCause(const std::wstring& address) {
+  Text failure;
+  (void)FetchDocument(TextFromWide(address), &failure);
+  return testsupport::Utf8(failure);
+}
+
 // A site's address: its sitemaps from robots.txt (the intake tests' sitemap server),
-// named on standard error after the count, the skipped one too.
-TEST_F(ConsoleE2e, ASiteAddressNamesItsSitemaps) {
+// named on standard error after the count, the skipped child too; its pages were not
+// submitted, so the run exits 1. An index none of whose children could be read tells
+// the same over no rows and exits 4, as a sitemap that could not be read does.
+TEST_F(ConsoleE2e, ASiteAddressNamesItsSitemapsAndAnIndexWithNoChildReadExitsFour) {
   const ConsoleResult run = RunConsole({L"--dir", dir_.path(), L"--sitemap", L"http://sitemap.quenlo.test:18103",
                                         L"--endpoint", kEndpointW, L"--check-only"});
   EXPECT_EQ(run.exitCode, 1u) << run.err;  // a sitemap of the site could not be read
@@ -245,6 +254,38 @@ TEST_F(ConsoleE2e, ASiteAddressNamesItsSitemaps) {
   ASSERT_EQ(lines.size(), 5u) << run.out;
   EXPECT_NE(lines[0].find("\thttp://site.quenlo.test/two/1\t"), std::string::npos) << lines[0];
   EXPECT_NE(lines[3].find("\thttp://site.quenlo.test/two/3\t"), std::string::npos) << lines[3];
+
+  const std::string first = Site("/sitemap/gone-1"), second = Site("/sitemap/gone-2");
+  ASSERT_TRUE(peers_.PutSitemap("dead-index", std::string("<sitemapindex>\n<sitemap><loc>")
+                                                  .append(first)
+                                                  .append("</loc></sitemap>\n<sitemap><loc>")
+                                                  .append(second)
+                                                  .append("</loc></sitemap>\n</sitemapindex>\n")));
+  const std::string cause = WindowsCause(WideUtf8(first));
+  ASSERT_FALSE(cause.empty());
+  const int validated = peers_.Counts().validator;
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+    std::vector<std::wstring> args = {L"--dir", dir_.path(), L"--sitemap", SitemapAt("dead-index"),
+                                      L"--endpoint", kEndpointW};
+    if (quiet) args.push_back(L"--quiet");
+    const ConsoleResult dead = RunConsole(args);
+    EXPECT_EQ(dead.exitCode, 4u) << dead.err;
+    std::string told = quiet ? "" : U8(u8"成功匹配:0条\r\n");
+    told.append(U8(u8"以下 2 个子sitemap获取失败，已跳过：\r\n"))
+        .append(first)
+        .append(U8(u8"（"))
+        .append(cause)
+        .append(U8(u8"）\r\n"))
+        .append(second)
+        .append(U8(u8"（"))
+        .append(cause)
+        .append(U8(u8"）\r\n"));
+    EXPECT_EQ(dead.err, told);
+    EXPECT_EQ(dead.out, Summary(0, 0, 0, 0, 0) + "\r\n");
+  }
+  EXPECT_EQ(peers_.Counts().validator, validated);
+  EXPECT_EQ(peers_.Counts().push, 0);
 }
 
 // The same with a user name and password in the address: they are used, and standard
@@ -282,15 +323,26 @@ TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesNothing) {
   EXPECT_EQ(peers_.Counts().push, 0);
 }
 
+// The settings file as GBK and as Notepad saves UTF-8 (the mark, then the section, a
+// Chinese comment in UTF-8): read alike, and left as it was to the byte.
 TEST_F(ConsoleE2e, SettingsFillWhatTheCommandLineLeavesOutAndAreNotWritten) {
   ASSERT_NO_FATAL_FAILURE(Publish("ini", {Site("/i/1.html")}));
-  const std::string ini = "[mip_push]\r\napiurl=" + testsupport::Utf8(TextFromWide(kEndpointW)) +
-                          "\r\nxmlurl=" + Site("/sitemap/ini") + "\r\nthreads=abc\r\n";
-  ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"mip_push.ini"), ini));
-  const ConsoleResult run = RunConsole({L"--dir", dir_.path(), L"--quiet"});
-  EXPECT_EQ(run.exitCode, 0u) << run.err;
-  EXPECT_EQ(Lines(run.out)[0], Row("pushed", Site("/i/1.html"), U8(u8"提交成功")));
-  EXPECT_EQ(testsupport::ReadBytes(dir_.File(L"mip_push.ini")), ini);
+  const std::string keys = std::string("apiurl=")
+                               .append(testsupport::Utf8(TextFromWide(kEndpointW)))
+                               .append("\r\nxmlurl=")
+                               .append(Site("/sitemap/ini"))
+                               .append("\r\nthreads=abc\r\n");
+  const std::string files[] = {std::string("[mip_push]\r\n").append(keys),
+                               std::string("\xEF\xBB\xBF[mip_push]\r\n").append(U8(u8"; 推送设置\r\n")).append(keys)};
+  for (const std::string& ini : files) {
+    SCOPED_TRACE(ini.starts_with("\xEF\xBB\xBF") ? "UTF-8" : "GBK");
+    ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"mip_push.ini"), ini));
+    ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"success.txt"), ""));
+    const ConsoleResult run = RunConsole({L"--dir", dir_.path(), L"--quiet"});
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(run.out.rfind(Row("pushed", Site("/i/1.html"), U8(u8"提交成功")) + "\r\n", 0), 0u) << run.out;
+    EXPECT_EQ(testsupport::ReadBytes(dir_.File(L"mip_push.ini")), ini);
+  }
 }
 
 struct BadCase {
@@ -349,13 +401,6 @@ TEST_F(ConsoleE2e, AFolderThatIsNotThereIsABadSetting) {
                                         L"--endpoint", L"http://p/u"});
   EXPECT_EQ(run.exitCode, 3u);
   EXPECT_EQ(run.err.rfind(U8(u8"文件夹不存在：")), 0u) << run.err;
-}
-
-// The same cause text as the window's fetch error shows for the address.
-std::string WindowsCause(const std::wstring& address) {
-  Text failure;
-  (void)FetchDocument(TextFromWide(address), &failure);
-  return testsupport::Utf8(failure);
 }
 
 TEST_F(ConsoleE2e, AnUnreachableOrMissingSitemapExitsFourWithTheWindowsCause) {

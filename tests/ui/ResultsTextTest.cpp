@@ -20,7 +20,7 @@ struct FieldCase {
   std::string written;
 };
 
-TEST(ResultsCsv, FieldsAreQuotedOnlyWhenTheyMustBe) {
+TEST(ResultsCsv, FieldsAreQuotedOnlyWhenTheyMustBeAndNoneStartsAFormula) {
   const FieldCase cases[] = {
       {"plain", "http://a/1", "http://a/1"},
       {"empty", "", ""},
@@ -32,6 +32,21 @@ TEST(ResultsCsv, FieldsAreQuotedOnlyWhenTheyMustBe) {
       {"CR", "a\rb", "\"a\rb\""},
       {"LF", "a\nb", "\"a\nb\""},
       {"CR LF and a comma", "[{\"message\":\"x,y\"}]\r\n", "\"[{\"\"message\"\":\"\"x,y\"\"}]\r\n\""},
+      // A cell that a spreadsheet would run as a formula gets a ' in front, inside the quotes.
+      {"leading =", "=1+1", "'=1+1"},
+      {"leading +", "+1", "'+1"},
+      {"leading -", "-1", "'-1"},
+      {"leading @", "@SUM(A1)", "'@SUM(A1)"},
+      {"leading tab", "\t=1", "'\t=1"},
+      {"leading CR", "\r=1", "\"'\r=1\""},
+      {"only =", "=", "'="},
+      {"leading = with a comma and quotes", "=HYPERLINK(\"http://x/\",\"y\")",
+       "\"'=HYPERLINK(\"\"http://x/\"\",\"\"y\"\")\""},
+      {"leading quote then =", "\"=1\"", "\"\"\"=1\"\"\""},
+      {"minus inside", "http://a/x-y?-1", "http://a/x-y?-1"},
+      {"= inside", "http://a/?x=1&y=2", "http://a/?x=1&y=2"},
+      {"leading space then =", " =1", " =1"},
+      {"URL", "https://example.com/news/1.html", "https://example.com/news/1.html"},
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -46,6 +61,7 @@ TEST(ResultsCsv, WholeFileHasMarkHeaderRowsAndCrLf) {
       {"http://a/1", "", ""},
       {"http://a/2", "[{\"message\":\"x\"}]", "bad,answer"},
       {"http://a/3", "ok", "line1\nline2"},
+      {"=HYPERLINK(\"http://x/\",\"y\")", "-", "@x,1"},
   };
   // The conversion is the caller's; here a marker shows every cell went through it.
   const AppendUtf8Function mark = [](std::string& out, std::string_view text) {
@@ -56,7 +72,8 @@ TEST(ResultsCsv, WholeFileHasMarkHeaderRowsAndCrLf) {
                                "\r\n"
                                "http://a/1~,,\r\n"
                                "http://a/2~,\"[{\"\"message\"\":\"\"x\"\"}]~\",\"bad,answer~\"\r\n"
-                               "http://a/3~,ok~,\"line1\nline2~\"\r\n";
+                               "http://a/3~,ok~,\"line1\nline2~\"\r\n"
+                               "\"'=HYPERLINK(\"\"http://x/\"\",\"\"y\"\")~\",'-~,\"'@x,1~\"\r\n";
   EXPECT_EQ(ResultsCsv(rows, mark), expected);
   EXPECT_EQ(ResultsCsv({}, mark), "\xEF\xBB\xBF" + U8(u8"URL地址,校验结果,返回数据") + "\r\n");
 }

@@ -86,6 +86,9 @@ CliDefaults ReadDefaults(const std::wstring& folder) {
 struct Intake {
   PackedTexts rows;
   bool partial = false;  // a sitemap of an index could not be read
+  // An index was read but none of its sitemaps: the run, over no rows, ends as a source
+  // that could not be read, not as rows that failed.
+  bool noSitemapRead = false;
   std::optional<ExitCode> failed;
 };
 
@@ -108,6 +111,7 @@ Intake ReadSitemap(Streams& io, const std::wstring& address, bool quiet) {
   if (!harvest.skippedChildren.empty()) {
     // Always told, quiet or not: those sitemaps' pages were not submitted.
     intake.partial = true;
+    intake.noSitemapRead = harvest.rows.empty();
     io.err.WriteText(SkippedChildrenText(harvest) + "\r\n");
   }
   intake.rows = std::move(harvest.rows);
@@ -265,6 +269,7 @@ int Run(Streams& io, std::span<const std::wstring> args) {
   const Intake intake = plan.sitemap ? ReadSitemap(io, *plan.sitemap, plan.quiet) : ReadFiles(io, plan.files);
   int code = intake.failed ? *intake.failed : kExitAllDone;
   if (!intake.failed) code = RunBatch(io, plan, intake.rows, intake.partial, log);
+  if (intake.noSitemapRead) code = kExitSourceUnread;
   log.Close();
   return code;
 }

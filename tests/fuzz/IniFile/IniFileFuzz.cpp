@@ -1,9 +1,10 @@
 // The settings file's reader and writer over arbitrary files. The input is a section
-// name, a key and a value, each ended by a zero byte, then the file. After the value is
-// written, reading it gives what reading that one key line alone would give, and every
-// other key of the file reads as before. Names and values are as the program writes
-// them: single lines, names without blanks around them or the characters that would
-// make another line of them.
+// name, a key and a value, each ended by a zero byte, then the file. The file is taken
+// as it is and again after the UTF-8 mark. After the value is written, reading it gives
+// what reading that one key line alone would give, the mark is there exactly when it
+// was, and every other key of the file reads as before. Names and values are as the
+// program writes them: single lines, names without blanks around them or the
+// characters that would make another line of them.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,24 @@ bool GoodName(std::string_view s) {
 }
 
 bool SameName(std::string_view a, std::string_view b) { return CompareText(a, b, false) == 0; }
+
+// A stand-in for the platform's conversions of a UTF-8 file's values: 中 is E4 B8 AD in
+// UTF-8 and D6 D0 in GBK; every other byte stands for itself.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.substr(i).starts_with(from)) {
+      out.append(to);
+      i += from.size();
+    } else {
+      out.push_back(text[i++]);
+    }
+  }
+  return out;
+}
+
+const ini::Utf8Codec kCodec{[](std::string_view utf8) { return ReplaceAll(utf8, "\xE4\xB8\xAD", "\xD6\xD0"); },
+                            [](std::string_view text) { return ReplaceAll(text, "\xD6\xD0", "\xE4\xB8\xAD"); }};
 
 // The section and key of every key line, as a reader of the format sees them.
 std::vector<std::pair<std::string, std::string>> KeysOf(std::string_view file) {
@@ -72,12 +91,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!GoodName(section) || section.find(']') != std::string_view::npos) return 0;
   if (!GoodName(key) || key.find('=') != std::string_view::npos || !SingleLine(value)) return 0;
 
-  const Text written = ini::WriteValue(file, section, key, value);
-  const Text alone = ConcatText("[", section, "]\r\n", key, "=", value, "\r\n");
-  FUZZ_CHECK(ini::ReadValue(written, section, key) == ini::ReadValue(alone, section, key));
-  for (const auto& [otherSection, otherKey] : KeysOf(file)) {
-    if (SameName(otherSection, section) && SameName(otherKey, key)) continue;
-    FUZZ_CHECK(ini::ReadValue(written, otherSection, otherKey) == ini::ReadValue(file, otherSection, otherKey));
+  const Text marked = ConcatText(ini::kUtf8Mark, file);
+  for (const std::string_view whole : {file, std::string_view(marked)}) {
+    const bool utf8 = whole.starts_with(ini::kUtf8Mark);
+    const std::string_view body = utf8 ? whole.substr(ini::kUtf8Mark.size()) : whole;
+    const Text written = ini::WriteFileValue(whole, section, key, value, kCodec);
+    FUZZ_CHECK(written.starts_with(ini::kUtf8Mark) == utf8);
+    const Text alone = ConcatText(utf8 ? ini::kUtf8Mark : "", "[", section, "]\r\n", key, "=",
+                                  utf8 ? kCodec.utf8FromText(value) : Text(value), "\r\n");
+    FUZZ_CHECK(ini::ReadFileValue(written, section, key, kCodec) == ini::ReadFileValue(alone, section, key, kCodec));
+    for (const auto& [otherSection, otherKey] : KeysOf(body)) {
+      if (SameName(otherSection, section) && SameName(otherKey, key)) continue;
+      FUZZ_CHECK(ini::ReadFileValue(written, otherSection, otherKey, kCodec) ==
+                 ini::ReadFileValue(whole, otherSection, otherKey, kCodec));
+    }
   }
   return 0;
 }
