@@ -282,7 +282,7 @@ TEST_F(ConsoleE2e, ASiteAddressNamesItsSitemapsAndAnIndexWithNoChildReadExitsFou
         .append(cause)
         .append(U8(u8"）\r\n"));
     EXPECT_EQ(dead.err, told);
-    EXPECT_EQ(dead.out, Summary(0, 0, 0, 0, 0) + "\r\n");
+    EXPECT_EQ(dead.out, "");  // no batch runs
   }
   EXPECT_EQ(peers_.Counts().validator, validated);
   EXPECT_EQ(peers_.Counts().push, 0);

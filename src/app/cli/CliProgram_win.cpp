@@ -86,16 +86,13 @@ CliDefaults ReadDefaults(const std::wstring& folder) {
 struct Intake {
   PackedTexts rows;
   bool partial = false;  // a sitemap of an index could not be read
-  // An index was read but none of its sitemaps: the run, over no rows, ends as a source
-  // that could not be read, not as rows that failed.
-  bool noSitemapRead = false;
   std::optional<ExitCode> failed;
 };
 
 Intake ReadSitemap(Streams& io, const std::wstring& address, bool quiet) {
   Intake intake;
   SitemapHarvest harvest = DownloadSitemap(TextFromWide(address));
-  // An index whose every child failed still reports those children and submits nothing.
+  // An index whose every child failed reports those children below and exits 4.
   const bool noRows = harvest.rows.empty() && harvest.skippedChildren.empty();
   if (harvest.patternRejected || !harvest.fetchFailure.empty() || noRows) {
     io.err.WriteText(SitemapFailureText(harvest) + "\r\n");
@@ -111,8 +108,10 @@ Intake ReadSitemap(Streams& io, const std::wstring& address, bool quiet) {
   if (!harvest.skippedChildren.empty()) {
     // Always told, quiet or not: those sitemaps' pages were not submitted.
     intake.partial = true;
-    intake.noSitemapRead = harvest.rows.empty();
     io.err.WriteText(SkippedChildrenText(harvest) + "\r\n");
+    // An index was read but none of its sitemaps: a source that could not be read, not
+    // rows that failed; nothing is submitted.
+    if (harvest.rows.empty()) intake.failed = kExitSourceUnread;
   }
   intake.rows = std::move(harvest.rows);
   return intake;
@@ -269,7 +268,6 @@ int Run(Streams& io, std::span<const std::wstring> args) {
   const Intake intake = plan.sitemap ? ReadSitemap(io, *plan.sitemap, plan.quiet) : ReadFiles(io, plan.files);
   int code = intake.failed ? *intake.failed : kExitAllDone;
   if (!intake.failed) code = RunBatch(io, plan, intake.rows, intake.partial, log);
-  if (intake.noSitemapRead) code = kExitSourceUnread;
   log.Close();
   return code;
 }
