@@ -54,6 +54,13 @@ class PeersClient {
   bool PutSitemap(const std::string& name, const std::string& bytes);
   // Every URL the push endpoint accepted, each with CR LF, in order: as success.txt has them.
   [[nodiscard]] std::string Accepted();
+  // Those of them whose answer went out whole (push.answer "whole" or "trickle" to its
+  // end), in the same form; an answer cut or given up by the client is missing.
+  [[nodiscard]] std::string Answered();
+  // Both with the `run` parameter of the endpoint address each push came to:
+  // "run<TAB>url" lines.
+  [[nodiscard]] std::string AcceptedByRun();
+  [[nodiscard]] std::string AnsweredByRun();
   [[nodiscard]] PeerCounts Counts();
   [[nodiscard]] std::string Record();
 

@@ -163,6 +163,10 @@ bool PeersClient::PutSitemap(const std::string& name, const std::string& bytes) 
 
 std::string PeersClient::Accepted() { return Exchange("GET", InLane("/accepted"), ""); }
 
+std::string PeersClient::Answered() { return Exchange("GET", InLane("/answered"), ""); }
+std::string PeersClient::AcceptedByRun() { return Exchange("GET", InLane("/accepted-by-run"), ""); }
+std::string PeersClient::AnsweredByRun() { return Exchange("GET", InLane("/answered-by-run"), ""); }
+
 std::string PeersClient::Record() { return Exchange("GET", InLane("/record"), ""); }
 
 PeerCounts PeersClient::Counts() {

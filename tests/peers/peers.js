@@ -56,12 +56,22 @@ function defaultConfig() {
       // that look at it on an accepted push ask for it there, the others see the
       // accepted answer without it.
       sendRemain: false,
+      // How the answer to an accepted push goes out: whole | trickle (one byte every
+      // trickleMs, the URL accepted all the same) | cut (the headers promise more than
+      // the body, then the connection ends). The record's `answered` lists the accepted
+      // URLs whose answer went out whole.
+      answer: 'whole',
+      trickleMs: 50,
     },
   };
 }
 
 function emptyRecord() {
-  return { accepted: [], validator: [], push: [], loops: 0, pushInFlight: 0, pushMostInFlight: 0 };
+  // acceptedBy and answeredBy name, for each entry of accepted and answered, the `run`
+  // parameter of the endpoint address the push came to (empty without one), so a test
+  // can tell which run of a program a push belongs to, however late it is served.
+  return { accepted: [], acceptedBy: [], answered: [], answeredBy: [], validator: [], push: [], loops: 0,
+           pushInFlight: 0, pushMostInFlight: 0 };
 }
 
 // A lane's settings and record; its generation is bumped by every reset of the lane, so
@@ -277,14 +287,49 @@ async function servePush(req, res) {
   const notSameSite = lines.filter((l) => !l.startsWith(settings.site + '/'));
   const accepted = lines.filter((l) => l.startsWith(settings.site + '/')).slice(0, settings.quota);
   settings.quota -= accepted.length;
-  for (const line of accepted) remember(record.accepted, line);
+  const run = url.searchParams.get('run') || '';
+  for (const line of accepted) {
+    remember(record.accepted, line);
+    remember(record.acceptedBy, run);
+  }
   entry.serviceNs = Number(process.hrtime.bigint() - started);
   if (notSameSite.length > 0) {
     return send(res, 200, JSON.stringify({ success: accepted.length, remain: settings.quota,
                                            not_same_site: notSameSite }));
   }
   const remain = settings.sendRemain ? { remain: settings.quota } : {};
-  send(res, 200, JSON.stringify({ ...remain, success: accepted.length }));
+  sendAccepted(res, settings, JSON.stringify({ ...remain, success: accepted.length }), () => {
+    for (const line of accepted) {
+      remember(record.answered, line);
+      remember(record.answeredBy, run);
+    }
+  });
+}
+
+// The answer to an accepted push, whole or as the settings break it; whole() is called
+// once all of it has gone out.
+function sendAccepted(res, settings, body, whole) {
+  const bytes = Buffer.from(body, 'utf8');
+  if (settings.answer === 'cut') {
+    res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': bytes.length + 100 });
+    res.write(bytes);
+    return setTimeout(() => res.destroy(), 20);
+  }
+  res.once('finish', whole);
+  if (settings.answer !== 'trickle') {
+    res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': bytes.length });
+    return res.end(bytes);
+  }
+  res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': bytes.length });
+  let at = 0;
+  const next = () => {
+    if (res.destroyed) return;
+    if (at >= bytes.length) return res.end();
+    res.write(bytes.subarray(at, at + 1));
+    at += 1;
+    setTimeout(next, settings.trickleMs);
+  };
+  next();
 }
 
 // --- listeners -----------------------------------------------------------------------
@@ -412,6 +457,16 @@ async function serveControl(req, res) {
   // The accepted URLs alone, each followed by CR LF: comparable byte for byte with success.txt.
   if (req.method === 'GET' && url.pathname === '/accepted') {
     return send(res, 200, Buffer.from(record.accepted.map((u) => u + '\r\n').join(''), 'utf8'), 'text/plain');
+  }
+  // Those of them whose answer went out whole, in the same form.
+  if (req.method === 'GET' && url.pathname === '/answered') {
+    return send(res, 200, Buffer.from(record.answered.map((u) => u + '\r\n').join(''), 'utf8'), 'text/plain');
+  }
+  // Both with the run each came from: "run<TAB>url" lines.
+  if (req.method === 'GET' && (url.pathname === '/accepted-by-run' || url.pathname === '/answered-by-run')) {
+    const [urls, runs] = url.pathname === '/accepted-by-run' ? [record.accepted, record.acceptedBy]
+                                                             : [record.answered, record.answeredBy];
+    return send(res, 200, Buffer.from(urls.map((u, i) => `${runs[i]}\t${u}\r\n`).join(''), 'utf8'), 'text/plain');
   }
   if (req.method === 'GET' && url.pathname === '/counts') {
     return send(res, 200, JSON.stringify({ validator: record.validator.length, push: record.push.length,
