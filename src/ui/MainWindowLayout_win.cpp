@@ -25,6 +25,22 @@ layout::Size NonClientSize(HWND window) {
   return {(r.right - r.left) - client.width, (r.bottom - r.top) - client.height};
 }
 
+// Whether a control's top-left corner changes when it goes to r (in its parent's client
+// co-ordinates). Such a control is moved with SWP_NOCOPYBITS, so it paints itself afresh
+// at its new place; otherwise the system copies the pixels of its old place there and
+// counts them as painted. Those pixels may no longer be the control's: Wine carries out
+// a batch of moves one window after another, each erasing at once what it has uncovered
+// or newly covered, so the list, grown over the buttons' old places (a maximize, a fast
+// drag), has painted its background there before the buttons move, and the buttons
+// would show that background until something else repainted them. A control that keeps its corner
+// keeps only pixels inside its new rect, which no other control's rect overlaps.
+bool MovesItsOrigin(HWND control, const layout::Rect& r) {
+  RECT now{};
+  ::GetWindowRect(control, &now);
+  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&now), 2);
+  return now.left != r.left || now.top != r.top;
+}
+
 }  // namespace
 
 HWND MainWindow::* MainWindow::ControlField(layout::Slot slot) {
@@ -93,9 +109,9 @@ void MainWindow::LayOut() {
     const HWND control = ControlAt(slot);
     if (!control) continue;
     const layout::Rect r = layout::PlaceControl(slot, dpi_, extra);
-    constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;
-    if (batch) batch = ::DeferWindowPos(batch, control, nullptr, r.left, r.top, r.width(), r.height(), kFlags);
-    if (!batch) ::SetWindowPos(control, nullptr, r.left, r.top, r.width(), r.height(), kFlags);
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (MovesItsOrigin(control, r) ? SWP_NOCOPYBITS : 0);
+    if (batch) batch = ::DeferWindowPos(batch, control, nullptr, r.left, r.top, r.width(), r.height(), flags);
+    if (!batch) ::SetWindowPos(control, nullptr, r.left, r.top, r.width(), r.height(), flags);
   }
   if (batch) ::EndDeferWindowPos(batch);
 

@@ -91,7 +91,11 @@ struct ColumnPlace {
   std::string_view header;
   int width;  // at 96 DPI and the design size; the URL column takes the list's extra width
 };
-inline constexpr std::array<ColumnPlace, 3> kColumns = {{{"URL地址", 220}, {"校验结果", 100}, {"返回数据", 130}}};
+// Together the columns fill the list's client area beside a vertical scroll bar at the
+// design size (470, less 2 x 2 for the list's sunken edge and 17 for the bar: 449), so a
+// list of more rows than it shows needs no horizontal scroll bar. Scaled one by one they
+// still fit beside the scaled bar at 120, 144 and 192 DPI (the scale cases look).
+inline constexpr std::array<ColumnPlace, 3> kColumns = {{{"URL地址", 219}, {"校验结果", 100}, {"返回数据", 130}}};
 
 // value (pixels at fromDpi) at toDpi, rounded to the nearest pixel, halves away from
 // zero, as the platform's MulDiv rounds. A DPI of 0 or less leaves the value as it is.

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <tlhelp32.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,11 +15,9 @@
 
 #include "memmodule/CallByAddress.h"
 #include "memmodule/CarriedKit.h"
-#include "base/WinHandles_win.h"
-#include "harness/ChildProcess.h"
+#include "harness/DesktopCase.h"
 #include "harness/NamedLock.h"
 #include "harness/ProgramRun.h"
-#include "harness/TestSupport.h"
 #include "memmodule/SkinAttach.h"
 #include "skinkit/SkinFormat.h"
 
@@ -324,67 +321,10 @@ int DisplayDpi() {
 }
 int AtDpi(int design) { return ::MulDiv(design, DisplayDpi(), 96); }
 
-// Wine draws a captioned window's frame itself only inside a virtual desktop: on the
-// test display it leaves the frame to a window manager, and there is none. So the
-// caption cases run again as a child of this program inside a virtual desktop of its
-// own, and read the child's report. Wine gives a new virtual desktop's size to the
-// whole session as the display's: every program of the run, on any desktop, then sees
-// a screen of that size until the desktop ends (a window of another test made larger
-// than it is cut to it). The desktop is therefore exactly the screen's size.
-constexpr wchar_t kCaptionChild[] = L"QUENLO_SKIN_CAPTION_CHILD";
-
-// The process explorer started in the desktop: this program again, as a child of it.
-UniqueHandleW32 WaitForTheCaseProcess(DWORD explorer, HANDLE explorerProcess, const std::wstring& exeName) {
-  for (;;) {
-    const UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL ok = snapshot && ::Process32FirstW(snapshot.get(), &entry); ok;
-         ok = ::Process32NextW(snapshot.get(), &entry)) {
-      if (entry.th32ParentProcessID != explorer || ::lstrcmpiW(entry.szExeFile, exeName.c_str()) != 0) continue;
-      UniqueHandleW32 child(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
-      if (child) return child;
-    }
-    // Explorer gone without one: the case never ran (the report says so).
-    if (::WaitForSingleObject(explorerProcess, 10) == WAIT_OBJECT_0) return {};
-  }
-}
-
-void RunCaptionCaseInADesktop(const std::wstring& caseName) {
-  const testsupport::TempDir dir(L"caption");
-  const std::wstring report = dir.File(L"report.xml");
-  wchar_t self[MAX_PATH] = {};
-  ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  wchar_t windows[MAX_PATH] = {};
-  ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
-  const std::wstring screen =
-      std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(::GetSystemMetrics(SM_CYSCREEN));
-  testsupport::ProgramStart start;
-  start.exe = std::wstring(windows) + L"\\explorer.exe";
-  start.arguments = L"/desktop=QuenloCaption" + std::to_wstring(::GetCurrentProcessId()) + L"," + screen + L" " +
-                    testsupport::Quoted(self) + L" --gtest_filter=" + caseName + L" --gtest_output=xml:" + report;
-  ::SetEnvironmentVariableW(kCaptionChild, L"1");
-  const testsupport::StartedProgram explorer = testsupport::StartProgram(start);
-  ::SetEnvironmentVariableW(kCaptionChild, nullptr);
-  ASSERT_TRUE(explorer) << "cannot start explorer: error " << ::GetLastError();
-  // Both are gone before this case ends: they hold the test's output while they live.
-  const std::wstring path(self);
-  UniqueHandleW32 child = WaitForTheCaseProcess(explorer.processId, explorer.process.get(),
-                                                path.substr(path.rfind(L'\\') + 1));
-  const bool childEnded = !child || ::WaitForSingleObject(child.get(), 60000) == WAIT_OBJECT_0;
-  const bool desktopEnded = ::WaitForSingleObject(explorer.process.get(), 60000) == WAIT_OBJECT_0;
-  testsupport::EndAndWait(child.get());
-  testsupport::EndAndWait(explorer.process.get());
-  ASSERT_TRUE(childEnded) << "the case in the desktop did not end";
-  ASSERT_TRUE(desktopEnded) << "the desktop did not end";
-  const std::string xml = testsupport::ReadBytes(report);
-  EXPECT_NE(xml.find("<testsuites tests=\"1\" failures=\"0\" disabled=\"0\" errors=\"0\""), std::string::npos)
-      << (xml.empty() ? std::string("no report") : xml);
-}
-
 TEST(Skin, CaptionShowsTheWindowsSmallIcon) {
-  if (::GetEnvironmentVariableW(kCaptionChild, nullptr, 0) == 0) {
-    RunCaptionCaseInADesktop(L"Skin.CaptionShowsTheWindowsSmallIcon");
+  // Wine draws the caption only inside a virtual desktop (harness/DesktopCase.h).
+  if (!testsupport::InCaseDesktop()) {
+    testsupport::RunCaseInADesktop(L"Skin.CaptionShowsTheWindowsSmallIcon");
     return;
   }
   constexpr COLORREF kIconColour = RGB(200, 30, 160);
@@ -415,8 +355,8 @@ TEST(Skin, CaptionShowsTheWindowsSmallIcon) {
 // its frame in the border colour, its caption buttons' glyphs at the display's scale and
 // a restore glyph once it is maximized; its edges still size it.
 TEST(Skin, SizingFrameAndCaptionButtonsAtTheDisplaysScale) {
-  if (::GetEnvironmentVariableW(kCaptionChild, nullptr, 0) == 0) {
-    RunCaptionCaseInADesktop(L"Skin.SizingFrameAndCaptionButtonsAtTheDisplaysScale");
+  if (!testsupport::InCaseDesktop()) {
+    testsupport::RunCaseInADesktop(L"Skin.SizingFrameAndCaptionButtonsAtTheDisplaysScale");
     return;
   }
   LoadSkinKit(Kit());

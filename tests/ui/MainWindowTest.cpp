@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, ListHasItsColumnsStylesAndTheSampleRow) {
   struct {
     const wchar_t* caption;
     int width;
-  } const columns[] = {{L"URL地址", 220}, {L"校验结果", 100}, {L"返回数据", 130}};
+  } const columns[] = {{L"URL地址", 219}, {L"校验结果", 100}, {L"返回数据", 130}};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     wchar_t text[64] = {};

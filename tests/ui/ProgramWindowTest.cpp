@@ -65,7 +65,7 @@ TEST(ProgramWindow, StartsWithTheSampleRowAndTakesDrops) {
   const HWND list = ::GetDlgItem(window, MainWindow::kIdUrlList);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
-  EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), Scaled(220, DisplayDpi()));
+  EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), Scaled(219, DisplayDpi()));
   EXPECT_NE(::GetPropW(window, L"OleDropTargetInterface"), nullptr);
   ASSERT_TRUE(program.CloseAndWait());
   EXPECT_EQ(program.exitCode(), 0u);

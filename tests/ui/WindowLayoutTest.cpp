@@ -65,7 +65,7 @@ TEST(WindowLayout, At96DpiTheWindowIsTodays) {
   for (const Expected& e : kToday) {
     EXPECT_EQ(Show(layout::PlaceControl(e.slot, 96, {})), Show(e.rect)) << "slot " << e.slot;
   }
-  EXPECT_EQ(layout::ColumnWidth(0, 96, 0), 220);
+  EXPECT_EQ(layout::ColumnWidth(0, 96, 0), 219);
   EXPECT_EQ(layout::ColumnWidth(1, 96, 0), 100);
   EXPECT_EQ(layout::ColumnWidth(2, 96, 0), 130);
 }
@@ -91,7 +91,7 @@ TEST(WindowLayout, EveryRectIsTheDesignTimesTheScaleAndNeighboursStillTouch) {
     const Size outer = layout::MinimumOuter(dpi);
     EXPECT_LE(std::abs(outer.width - 500 * scale), 0.5);
     EXPECT_LE(std::abs(outer.height - 350 * scale), 0.5);
-    EXPECT_LE(std::abs(layout::ColumnWidth(0, dpi, 0) - 220 * scale), 0.5);
+    EXPECT_LE(std::abs(layout::ColumnWidth(0, dpi, 0) - 219 * scale), 0.5);
     EXPECT_LE(std::abs(layout::ColumnWidth(2, dpi, 0) - 130 * scale), 0.5);
   }
 }
@@ -139,7 +139,7 @@ TEST(WindowLayout, ALargerWindowsRoomGoesWhereTheRulesSay) {
     for (const Expected& e : c.expected) {
       EXPECT_EQ(Show(layout::PlaceControl(e.slot, c.dpi, c.extra)), Show(e.rect)) << "slot " << e.slot;
     }
-    EXPECT_EQ(layout::ColumnWidth(0, c.dpi, c.extra.width), layout::Scale(220, c.dpi) + c.extra.width);
+    EXPECT_EQ(layout::ColumnWidth(0, c.dpi, c.extra.width), layout::Scale(219, c.dpi) + c.extra.width);
     EXPECT_EQ(layout::ColumnWidth(1, c.dpi, c.extra.width), layout::Scale(100, c.dpi));
   }
 }

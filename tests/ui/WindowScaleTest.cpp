@@ -45,7 +45,7 @@ class WindowScaleTest : public uitest::MainWindowTest {
           << " more: " << RectText(shown) << ", expected " << RectText(expected);
     }
     const HWND list = Control(MainWindow::kIdUrlList);
-    EXPECT_NEAR(ListView_GetColumnWidth(list, 0), Scaled(220, dpi) + extra.cx, tolerance);
+    EXPECT_NEAR(ListView_GetColumnWidth(list, 0), Scaled(219, dpi) + extra.cx, tolerance);
     EXPECT_NEAR(ListView_GetColumnWidth(list, 1), Scaled(100, dpi), tolerance);
     EXPECT_NEAR(ListView_GetColumnWidth(list, 2), Scaled(130, dpi), tolerance);
   }
@@ -191,6 +191,34 @@ TEST_F(WindowScaleTest, MaximizedTheListShowsMoreRowsAndRestoredAllIsAsBefore) {
   EXPECT_EQ(RectText(after), RectText(before));
   ExpectControlsFollowTheRules(dpi, dpi == 96 ? 0 : 1);
   EXPECT_EQ(RowsInSight(), rowsBefore);
+}
+
+// The columns fit the list's client area, beside the vertical scroll bar of a list with
+// more rows than it shows too: the list never scrolls sideways for a few pixels.
+TEST_F(WindowScaleTest, TheColumnsFitTheListBesideItsScrollBar) {
+  const HWND list = Control(MainWindow::kIdUrlList);
+  auto expectFits = [&](const std::string& what, bool rowsScroll) {
+    SCOPED_TRACE(what + " at " + std::to_string(Dpi()) + " DPI");
+    const LONG style = ::GetWindowLongW(list, GWL_STYLE);
+    EXPECT_EQ((style & WS_VSCROLL) != 0, rowsScroll);
+    EXPECT_FALSE(style & WS_HSCROLL) << "the list scrolls sideways";
+    RECT client{};
+    ::GetClientRect(list, &client);
+    int columns = 0;
+    for (int column = 0; column < 3; ++column) columns += ListView_GetColumnWidth(list, column);
+    EXPECT_LE(columns, client.right);
+  };
+  expectFits("the sample row", false);
+  Rows().Clear();
+  for (int i = 0; i < 200; ++i) Rows().InsertRow(i, uitest::Numbered("https://www.mipengine.org/page-", i));
+  uitest::Pump();
+  expectFits("200 rows", true);
+  ::ShowWindow(Main(), SW_MAXIMIZE);
+  uitest::Pump();
+  expectFits("200 rows maximized", true);
+  ::ShowWindow(Main(), SW_RESTORE);
+  uitest::Pump();
+  expectFits("200 rows restored", true);
 }
 
 TEST_F(WindowScaleTest, TheWindowIsNeverSmallerThanItsDesign) {

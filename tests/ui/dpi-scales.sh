@@ -29,7 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ui_cases='WindowScaleTest.*:CellTips.ATipWrapsAtItsWidthForTheDisplaysScale:ProgramWindow.StartsWithTheSampleRowAndTakesDrops:ProgramWindow.KeepsItsPlace*'
+ui_cases='WindowScaleTest.*:WindowPaint.*:CellTips.ATipWrapsAtItsWidthForTheDisplaysScale:ProgramWindow.StartsWithTheSampleRowAndTakesDrops:ProgramWindow.KeepsItsPlace*'
 skin_cases='Skin.CaptionShowsTheWindowsSmallIcon:Skin.SizingFrameAndCaptionButtonsAtTheDisplaysScale'
 failed=()
 for dpi in 120 144 192; do
