@@ -15,15 +15,47 @@
 namespace {
 
 constexpr std::string_view kNestedIndex = "又是一个sitemap索引，不再继续获取";
+constexpr std::string_view kGzipUnreadable = "gzip 数据无法解压";
 
-// Inflates a gzip body in place; false when it carries the signature but cannot be read.
-bool Inflate(ByteBlock& body) {
-  const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
-  if (!LooksGzipped(bytes)) return true;
-  GunzipResult inflated = Gunzip(bytes);
-  if (!inflated.ok) return false;
-  body = std::move(inflated.bytes);
-  return true;
+std::string_view View(const ByteBlock& body) {
+  return std::string_view(reinterpret_cast<const char*>(body.data()), body.size());
+}
+
+// A sitemap's body within its limit, a gzip one inflated in place: why it is no
+// document, or empty.
+Text Checked(ByteBlock& body, std::size_t maxBytes) {
+  if (body.size() > maxBytes) return SitemapTooLargeText(maxBytes);
+  if (!LooksGzipped(View(body))) return {};
+  GunzipResult inflated = Gunzip(View(body), maxBytes);
+  switch (inflated.failure) {
+    case GunzipFailure::kNone:
+      body = std::move(inflated.bytes);
+      return {};
+    case GunzipFailure::kTooLarge:
+      return SitemapTooLargeText(maxBytes);
+    case GunzipFailure::kNoMemory:
+      return Text(kOutOfMemory);
+    case GunzipFailure::kUnreadable:
+      break;
+  }
+  return Text(kGzipUnreadable);
+}
+
+// A robots.txt's body: its first maxBytes (a gzip one inflated that far); cut says the
+// file went on past them.
+Text TakenRobots(ByteBlock& body, std::size_t maxBytes, bool& cut) {
+  if (LooksGzipped(View(body))) {
+    GunzipResult start = GunzipStart(View(body), maxBytes);
+    if (start.failure == GunzipFailure::kNoMemory) return Text(kOutOfMemory);
+    if (!start.ok) return Text(kGzipUnreadable);
+    cut = cut || start.bytes.size() >= maxBytes;
+    body = std::move(start.bytes);
+  }
+  if (body.size() > maxBytes) {
+    body.resize(maxBytes);
+    cut = true;
+  }
+  return {};
 }
 
 // One document read: why it failed, or its locations.
@@ -82,19 +114,24 @@ class Harvester {
     Report();
   }
 
-  // Fetches and inflates one document, unless cancelled; the cause of a failure, or empty.
+  // Fetches and inflates one sitemap, unless cancelled; the cause of a failure, or empty.
   Text Fetch(std::string_view address, ByteBlock& body) {
-    FetchedDocument doc;
-    {
-      const RequestSlot slot(*this);
-      if (Cancelled()) return Text(kFetchCancelled);
-      doc = fetch_(address);
-    }
+    FetchedDocument doc = FetchWithin(address, control_.sitemapLimit);
     if (!doc.failure.empty()) return doc.failure;
     body = std::move(doc.body);
-    if (!Inflate(body)) return "gzip 数据无法解压";
-    return {};
+    return Checked(body, control_.sitemapLimit.maxBytes);
   }
+
+  // Fetches the first part of a robots.txt, unless cancelled (see TakenRobots).
+  Text FetchRobots(std::string_view address, ByteBlock& body, bool& cut) {
+    FetchedDocument doc = FetchWithin(address, control_.robotsLimit);
+    if (!doc.failure.empty()) return doc.failure;
+    body = std::move(doc.body);
+    cut = doc.cut;
+    return TakenRobots(body, control_.robotsLimit.maxBytes, cut);
+  }
+
+  [[nodiscard]] const DocumentLimit& robotsLimit() const { return control_.robotsLimit; }
 
   // One document fetched and searched and counted as done; an index's children are
   // counted as known with it when they will be fetched.
@@ -106,8 +143,7 @@ class Harvester {
 
   // The same for a document already in hand (gzip or plain).
   DocumentRead ReadBody(ByteBlock& body, bool followsIndex) {
-    Text cause;
-    if (!Inflate(body)) cause = "gzip 数据无法解压";
+    Text cause = Checked(body, control_.sitemapLimit.maxBytes);
     return Search(std::move(cause), body, followsIndex);
   }
 
@@ -175,6 +211,12 @@ class Harvester {
   }
 
  private:
+  FetchedDocument FetchWithin(std::string_view address, const DocumentLimit& limit) {
+    const RequestSlot slot(*this);
+    if (Cancelled()) return FetchedDocument{{}, Text(kFetchCancelled)};
+    return fetch_(address, limit);
+  }
+
   // One of the `parallel` requests allowed out at once, across nested batches (a site's
   // sitemaps and an index's children), held for the request only.
   class RequestSlot {
@@ -302,10 +344,9 @@ void HarvestSite(const Text& root, Harvester& harvester, SitemapHarvest& harvest
   const Text robotsAddress = SiteDocument(root, "robots.txt");
   std::vector<Text> sitemaps;
   ByteBlock body;
-  const Text robotsCause = harvester.Fetch(robotsAddress, body);
-  if (robotsCause.empty()) {
-    sitemaps = RobotsSitemaps(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), root);
-  }
+  bool cut = false;
+  const Text robotsCause = harvester.FetchRobots(robotsAddress, body, cut);
+  if (robotsCause.empty()) sitemaps = RobotsSitemaps(RobotsWithin(View(body), harvester.robotsLimit().maxBytes, cut), root);
   body = ByteBlock();
   RowSink rows(harvest, true);
   if (!sitemaps.empty()) {
