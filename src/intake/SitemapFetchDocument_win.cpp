@@ -26,6 +26,11 @@ using UniqueWinInet = UniqueHandle<HINTERNET, CloseInternetHandle>;
 constexpr wchar_t kAgent[] = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr DWORD kHostChars = 256, kUserChars = 128, kPasswordChars = 128, kPathChars = 2048;
 constexpr DWORD kMaxRead = 102400;
+// What the platform holds already when a body streams in (Wine's buffer is 8 KB): then
+// whole chunks are read, each call waiting for its chunk, which is many times faster
+// than a call for each 8 KB; a body that comes slower is read a piece at a time as it
+// comes, so no call waits for more than has come.
+constexpr DWORD kStreamingBytes = 8192;
 // Above the children an index fetch has in flight at once, so none waits for a slot;
 // WinINet's own default per server may be as low as 2.
 constexpr DWORD kConnectionsPerServer = 8;
@@ -234,30 +239,36 @@ FetchedDocument Fetch(Download& d) {
   BodyPieces body;
   if (contentLength > 0) body.Expect(std::min<std::size_t>(contentLength, limit.maxBytes));
   FetchedDocument done;
+  bool streaming = false;  // the last read was a whole chunk: the bytes flow
   for (;;) {
     if (d.Stopped()) return Failed(Text(kFetchCancelled));
     if (Clock::now() >= d.deadline) return Failed(DownloadDeadlineText(limit.deadline));
-    // What has come, without waiting for a whole chunk: a server that sends slowly is
-    // seen at each piece, so the deadline and the caller's leaving are too.
-    DWORD available = 0;
-    if (!::InternetQueryDataAvailable(request.get(), &available, 0, 0)) return Failed(LastInternetError());
-    if (available == 0) break;
-    DWORD want = std::min<DWORD>(available, kMaxRead);
-    if (want > limit.maxBytes - body.size()) {
-      // More than the limit: a sitemap is no document then; a robots.txt is read up to it.
-      if (!limit.cutAtLimit) return Failed(SitemapTooLargeText(limit.maxBytes));
-      want = static_cast<DWORD>(limit.maxBytes - body.size());
-      done.cut = true;
-      if (want == 0) break;
+    const std::size_t room = limit.maxBytes - body.size();
+    DWORD want = kMaxRead;
+    if (!streaming || (limit.cutAtLimit && room == 0)) {
+      // What has come: a server that sends slowly is seen at each piece, so the
+      // deadline and the caller's leaving are too.
+      DWORD available = 0;
+      if (!::InternetQueryDataAvailable(request.get(), &available, 0, 0)) return Failed(LastInternetError());
+      if (available == 0) break;
+      if (available < kStreamingBytes) want = available;
     }
+    if (limit.cutAtLimit && room == 0) {
+      done.cut = true;  // more came: it is left unread
+      break;
+    }
+    // A sitemap is read to a byte past its limit, which tells one that is longer; a
+    // robots.txt up to its limit.
+    want = static_cast<DWORD>(std::min<std::size_t>(want, limit.cutAtLimit ? room : room + 1));
     DWORD got = 0;
     // A part of the document would pass for the whole site's list: a failed read fails
     // the fetch, and so does a body that ends short of its length (the platform takes a
     // connection closed early as the body's end).
     if (!::InternetReadFile(request.get(), chunk.data(), want, &got)) return Failed(LastInternetError());
     if (got == 0) break;
+    if (got > room) return Failed(SitemapTooLargeText(limit.maxBytes));
     body.Append(chunk.data(), got);
-    if (done.cut) break;
+    streaming = got == kMaxRead;
   }
   if (!done.cut && contentLength > 0 && body.size() < contentLength &&
       !HasHeader(request.get(), HTTP_QUERY_TRANSFER_ENCODING)) {

@@ -15,6 +15,11 @@
 namespace {
 
 constexpr std::string_view kNestedIndex = "又是一个sitemap索引，不再继续获取";
+// The bytes of the documents searched at once. A search holds its document and makes
+// about as many bytes again (its locations and matches): four sitemaps of 50 MB searched
+// side by side would pass 400 MB of this 32-bit program's memory, so a large one is
+// searched on its own, while small ones go side by side.
+constexpr std::size_t kSearchBytesAtOnce = std::size_t{64} << 20;
 constexpr std::string_view kGzipUnreadable = "gzip 数据无法解压";
 
 std::string_view View(const ByteBlock& body) {
@@ -64,26 +69,45 @@ struct DocumentRead {
   DocumentLocations found;
 };
 
-// The rows of a harvest, each location once when asked.
+// The rows of a harvest, each location once when asked: each document's locations and
+// matches are kept as they came and joined once, at the end, into blocks taken at their
+// whole size. Grown one document at a time instead, the rows' block would be copied into
+// one twice its size as it filled (with four sitemaps of 50 MB, a copy of 100 MB
+// beside the 100 MB it copies).
 class RowSink {
  public:
   RowSink(SitemapHarvest& harvest, bool eachOnce)
       : harvest_(harvest), eachOnce_(eachOnce), seen_(0, RowHash{&harvest.rows}, RowEqual{&harvest.rows}) {}
 
-  void Add(DocumentLocations& found) {
-    harvest_.matches.insert(harvest_.matches.end(), found.matches.begin(), found.matches.end());
-    if (!eachOnce_) {
-      if (harvest_.rows.empty()) {
-        harvest_.rows = std::move(found.locations);
-      } else {
-        harvest_.rows.Append(found.locations);
-      }
+  void Add(DocumentLocations& found) { parts_.push_back(std::move(found)); }
+
+  // Puts every document's locations into the harvest's rows and its matches into the
+  // harvest's matches, in order, each document's let go as soon as it is in.
+  void Finish() {
+    std::size_t count = 0, bytes = 0, matches = 0;
+    for (const DocumentLocations& part : parts_) {
+      count += part.locations.size();
+      for (std::size_t i = 0; i < part.locations.size(); ++i) bytes += part.locations[i].size();
+      matches += part.matches.size();
+    }
+    harvest_.matches.reserve(harvest_.matches.size() + matches);
+    if (!eachOnce_ && parts_.size() == 1 && harvest_.rows.empty()) {
+      harvest_.matches.insert(harvest_.matches.end(), parts_[0].matches.begin(), parts_[0].matches.end());
+      harvest_.rows = std::move(parts_[0].locations);
+      parts_.clear();
       return;
     }
-    for (std::size_t i = 0; i < found.locations.size(); ++i) {
-      harvest_.rows.Add(found.locations[i]);
-      if (!seen_.insert(harvest_.rows.size() - 1).second) harvest_.rows.RemoveLast();
+    harvest_.rows.Reserve(harvest_.rows.size() + count, bytes);
+    for (DocumentLocations& part : parts_) {
+      harvest_.matches.insert(harvest_.matches.end(), part.matches.begin(), part.matches.end());
+      for (std::size_t i = 0; i < part.locations.size(); ++i) {
+        harvest_.rows.Add(part.locations[i]);
+        if (eachOnce_ && !seen_.insert(harvest_.rows.size() - 1).second) harvest_.rows.RemoveLast();
+      }
+      // Moved out and destroyed: an assignment would leave the text block in place.
+      const DocumentLocations done = std::move(part);
     }
+    parts_.clear();
   }
 
  private:
@@ -98,6 +122,7 @@ class RowSink {
   };
   SitemapHarvest& harvest_;
   bool eachOnce_;
+  std::vector<DocumentLocations> parts_;
   std::unordered_set<std::size_t, RowHash, RowEqual> seen_;
 };
 
@@ -274,10 +299,41 @@ class Harvester {
     std::vector<std::thread> threads;
   };
 
+  // A turn to search a document of some bytes: it waits while others are searched and
+  // it would take the bytes searched at once past kSearchBytesAtOnce.
+  class SearchTurn {
+   public:
+    SearchTurn(Harvester& h, std::size_t bytes) : h_(h), bytes_(bytes) {
+      std::unique_lock<std::mutex> lock(h_.searchMutex_);
+      h_.searchFreed_.wait(lock, [&] {
+        return h_.bytesSearched_ == 0 || h_.bytesSearched_ + bytes_ <= kSearchBytesAtOnce;
+      });
+      h_.bytesSearched_ += bytes_;
+    }
+    ~SearchTurn() {
+      {
+        std::lock_guard<std::mutex> lock(h_.searchMutex_);
+        h_.bytesSearched_ -= bytes_;
+      }
+      h_.searchFreed_.notify_all();
+    }
+    SearchTurn(const SearchTurn&) = delete;
+    SearchTurn& operator=(const SearchTurn&) = delete;
+
+   private:
+    Harvester& h_;
+    std::size_t bytes_;
+  };
+
+  // Searches the document and lets it go: only its locations stay.
   DocumentRead Search(Text cause, ByteBlock& body, bool followsIndex) {
     DocumentRead read;
     read.cause = std::move(cause);
-    if (read.cause.empty()) read.found = ExtractLocations(body, codec_);
+    if (read.cause.empty()) {
+      const SearchTurn turn(*this, body.size());
+      read.found = ExtractLocations(body, codec_);
+      body = ByteBlock();
+    }
     body = ByteBlock();
     const bool childrenFollow = followsIndex && read.cause.empty() && read.found.isIndex;
     Finished(childrenFollow ? read.found.locations.size() : 0);
@@ -298,6 +354,9 @@ class Harvester {
   std::mutex slotMutex_;
   std::condition_variable slotFreed_;
   std::size_t requestsOut_ = 0;
+  std::mutex searchMutex_;
+  std::condition_variable searchFreed_;
+  std::size_t bytesSearched_ = 0;
 };
 
 std::vector<Text> AddressesOf(const PackedTexts& locations) {
@@ -336,6 +395,7 @@ void HarvestDocument(std::string_view address, DocumentRead& top, Harvester& har
   harvest.sitemaps.emplace_back(address);
   RowSink rows(harvest, false);
   AddSitemap(top, harvester, harvest, rows);
+  rows.Finish();
 }
 
 // A site: robots.txt's sitemaps, or its /sitemap.xml, merged with each location once.
@@ -359,6 +419,7 @@ void HarvestSite(const Text& root, Harvester& harvester, SitemapHarvest& harvest
       harvest.sitemaps.push_back(sitemaps[i]);
       AddSitemap(read, harvester, harvest, rows);
     });
+    rows.Finish();
     return;
   }
   harvester.Finished(1);
@@ -372,6 +433,7 @@ void HarvestSite(const Text& root, Harvester& harvester, SitemapHarvest& harvest
   }
   harvest.sitemaps.push_back(fallback);
   AddSitemap(read, harvester, harvest, rows);
+  rows.Finish();
 }
 
 // A cancelled harvest tells nothing but that.

@@ -270,15 +270,16 @@ function serveTrickle(req, res, path) {
 // --- Large indexes for the benchmark: /bench/index-N.xml?locs=M lists N children of M
 // locations each, addressed through whatever host and port the index was asked on; the
 // children are plain with their length, or with &gzip=1 gzip-compressed, or with
-// &chunked=1 sent without a length, in pieces of a megabyte.
+// &chunked=1 sent without a length, in pieces of a megabyte; with &bare=1 their entries
+// hold the location alone (more locations to the megabyte).
 const benchCache = new Map();
-function benchChild(n, locs) {
-  const cacheKey = `${n}/${locs}`;
+function benchChild(n, locs, bare) {
+  const cacheKey = `${n}/${locs}/${bare}`;
   if (!benchCache.has(cacheKey)) {
     const parts = ['<?xml version="1.0" encoding="UTF-8"?>\n<urlset xmlns="http://www.sitemaps.org/schemas/sitemap/0.9">\n'];
+    const lastmod = bare ? '' : '<lastmod>2026-12-20T04:00:00+08:00</lastmod>';
     for (let i = 0; i < locs; i++) {
-      parts.push(`<url><loc>${SITE}/bench/${n}/page-${String(i).padStart(6, '0')}.html</loc>` +
-        `<lastmod>2026-12-20T04:00:00+08:00</lastmod></url>\n`);
+      parts.push(`<url><loc>${SITE}/bench/${n}/page-${String(i).padStart(6, '0')}.html</loc>${lastmod}</url>\n`);
     }
     parts.push('</urlset>\n');
     benchCache.set(cacheKey, Buffer.from(parts.join('')));
@@ -291,16 +292,17 @@ function serveBench(req, res, path, self) {
   const locs = Number(url.searchParams.get('locs') || 2000);
   const gzip = url.searchParams.get('gzip') === '1';
   const chunked = url.searchParams.get('chunked') === '1';
+  const bare = url.searchParams.get('bare') === '1';
   let m = /^\/bench\/index-(\d+)\.xml$/.exec(path);
   let body;
   if (m) {
-    const kind = (gzip ? '&gzip=1' : '') + (chunked ? '&chunked=1' : '');
+    const kind = (gzip ? '&gzip=1' : '') + (chunked ? '&chunked=1' : '') + (bare ? '&bare=1' : '');
     body = Buffer.from(index(Array.from({ length: Number(m[1]) },
       (_, i) => `${self}/bench/child-${i}.xml?locs=${locs}${kind.replace(/&/g, '&amp;')}`)));
   } else if ((m = /^\/bench\/child-(\d+)\.xml$/.exec(path))) {
-    body = benchChild(m[1], locs);
+    body = benchChild(m[1], locs, bare);
     if (gzip) {
-      const key = `${m[1]}/${locs}`;
+      const key = `${m[1]}/${locs}/${bare}`;
       if (!benchGzipCache.has(key)) benchGzipCache.set(key, zlib.gzipSync(body));
       body = benchGzipCache.get(key);
     }
