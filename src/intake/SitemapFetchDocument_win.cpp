@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/UniqueHandle.h"
@@ -187,6 +188,10 @@ class Download {
   const DocumentLimit limit;
   const Clock::time_point deadline;
   FetchedDocument result;
+  // The request while it is open; one left with its body unread stays open here when the
+  // download ends, to be closed aside (see CloseAside). Closed request first.
+  UniqueWinInet connection;
+  UniqueWinInet request;
 
  private:
   std::mutex mutex_;
@@ -213,26 +218,27 @@ FetchedDocument Fetch(Download& d) {
   }
   const HINTERNET root = RootHandle();
   if (!root) return Failed(LastInternetError());
-  UniqueWinInet connection(::InternetConnectW(root, parts.host.c_str(), parts.port,
-                                              parts.user.empty() ? nullptr : parts.user.c_str(),
-                                              parts.password.empty() ? nullptr : parts.password.c_str(),
-                                              INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return Failed(LastInternetError());
+  d.connection.reset(::InternetConnectW(root, parts.host.c_str(), parts.port,
+                                        parts.user.empty() ? nullptr : parts.user.c_str(),
+                                        parts.password.empty() ? nullptr : parts.password.c_str(),
+                                        INTERNET_SERVICE_HTTP, 0, 0));
+  if (!d.connection) return Failed(LastInternetError());
   const wchar_t* acceptTypes[] = {L"Accept: */* \r\n", nullptr};
   // A site moved from http to https redirects its sitemap there; the way back stays refused.
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
   if (parts.scheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
-  UniqueWinInet request(::HttpOpenRequestW(connection.get(), L"GET", parts.pathWithQuery.c_str(), L"HTTP/1.1",
-                                           nullptr, acceptTypes, flags, 0));
-  if (!request) return Failed(LastInternetError());
+  d.request.reset(::HttpOpenRequestW(d.connection.get(), L"GET", parts.pathWithQuery.c_str(), L"HTTP/1.1", nullptr,
+                                     acceptTypes, flags, 0));
+  if (!d.request) return Failed(LastInternetError());
+  const HINTERNET request = d.request.get();
   static constexpr wchar_t kHeaders[] = L"Accept: */*\r\n\r\n";
   if (d.Stopped()) return Failed(Text(kFetchCancelled));
-  if (!::HttpSendRequestW(request.get(), kHeaders, static_cast<DWORD>(-1), nullptr, 0)) {
+  if (!::HttpSendRequestW(request, kHeaders, static_cast<DWORD>(-1), nullptr, 0)) {
     return Failed(LastInternetError());
   }
-  const DWORD status = QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE);
+  const DWORD status = QueryNumber(request, HTTP_QUERY_STATUS_CODE);
   if (status >= 400) return Failed("HTTP " + std::to_string(status));
-  const DWORD contentLength = QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
+  const DWORD contentLength = QueryNumber(request, HTTP_QUERY_CONTENT_LENGTH);
   // A document that says it is longer than its limit is not read at all.
   if (contentLength > limit.maxBytes && !limit.cutAtLimit) return Failed(SitemapTooLargeText(limit.maxBytes));
   std::vector<std::uint8_t> chunk(kMaxRead);
@@ -249,7 +255,7 @@ FetchedDocument Fetch(Download& d) {
       // What has come: a server that sends slowly is seen at each piece, so the
       // deadline and the caller's leaving are too.
       DWORD available = 0;
-      if (!::InternetQueryDataAvailable(request.get(), &available, 0, 0)) return Failed(LastInternetError());
+      if (!::InternetQueryDataAvailable(request, &available, 0, 0)) return Failed(LastInternetError());
       if (available == 0) break;
       if (available < kStreamingBytes) want = available;
     }
@@ -264,19 +270,36 @@ FetchedDocument Fetch(Download& d) {
     // A part of the document would pass for the whole site's list: a failed read fails
     // the fetch, and so does a body that ends short of its length (the platform takes a
     // connection closed early as the body's end).
-    if (!::InternetReadFile(request.get(), chunk.data(), want, &got)) return Failed(LastInternetError());
+    if (!::InternetReadFile(request, chunk.data(), want, &got)) return Failed(LastInternetError());
     if (got == 0) break;
     if (got > room) return Failed(SitemapTooLargeText(limit.maxBytes));
     body.Append(chunk.data(), got);
     streaming = got == kMaxRead;
   }
-  if (!done.cut && contentLength > 0 && body.size() < contentLength &&
-      !HasHeader(request.get(), HTTP_QUERY_TRANSFER_ENCODING)) {
+  const bool shortOfItsLength =
+      !done.cut && contentLength > 0 && body.size() < contentLength && !HasHeader(request, HTTP_QUERY_TRANSFER_ENCODING);
+  if (!done.cut) {
+    // Read to its end: the request closes at once, its connection kept for the next.
+    d.request.reset();
+    d.connection.reset();
+  }
+  if (shortOfItsLength) {
     return Failed("下载不完整：收到 " + std::to_string(body.size()) + " 字节，应为 " + std::to_string(contentLength) +
                   " 字节");
   }
   done.body = body.Join();
   return done;
+}
+
+// Closes a request left with its body unread on a thread of its own: the platform reads
+// the rest of the body first (Wine's WinINet drains all that keeps coming, to keep the
+// connection), which is no part of the download's answer. Without a thread it closes here.
+void CloseAside(std::shared_ptr<Download> download) {
+  if (!download->request && !download->connection) return;
+  try {
+    std::thread([download]() mutable { download.reset(); }).detach();
+  } catch (...) {
+  }
 }
 
 }  // namespace
@@ -295,8 +318,11 @@ FetchedDocument FetchDocument(std::string_view address, const DocumentLimit& lim
         },
         download->deadline, [cancel] { return cancel && cancel->cancelled(); });
     switch (outcome) {
-      case http::DeadlineThread::Outcome::kDone:
-        return std::move(download->result);
+      case http::DeadlineThread::Outcome::kDone: {
+        FetchedDocument result = std::move(download->result);
+        CloseAside(std::move(download));
+        return result;
+      }
       case http::DeadlineThread::Outcome::kPastDeadline:
         download->Leave();
         return Failed(DownloadDeadlineText(limit.deadline));

@@ -345,6 +345,17 @@ function robotsPastTheCut() {
   return text + 'Sitemap: SELF/after.xml\n';
 }
 
+// 80,000 Sitemap lines of 64 bytes or more, naming /a.xml and /b.xml in turn, padded with
+// a comment: 5 MB.
+function robotsOfDuplicates() {
+  const lines = [];
+  for (let i = 0; i < 80000; i++) {
+    const line = `Sitemap: SELF/${i % 2 === 0 ? 'a' : 'b'}.xml # `;
+    lines.push(line + 'd'.repeat(Math.max(64 - line.length, 0)) + '\n');
+  }
+  return lines.join('');
+}
+
 // --- Sites: each a port of its own, its documents by path; SELF stands for the site's
 // own scheme, host and port as the request named them.
 const SITES = {
@@ -376,9 +387,15 @@ const SITES = {
     '/across.xml': urlset([`${SITE}/big-robots/across`]),
     '/after.xml': urlset([`${SITE}/big-robots/after`]),
   },
+  // For the benchmark: a robots.txt of 5 MB whose 80,000 Sitemap lines name two sitemaps.
+  benchrobots: {
+    '/robots.txt': robotsOfDuplicates(),
+    '/a.xml': urlset([`${SITE}/bench-robots/a1`, `${SITE}/bench-robots/shared`]),
+    '/b.xml': urlset([`${SITE}/bench-robots/shared`, `${SITE}/bench-robots/b1`]),
+  },
 };
 const SITE_PORTS = [[18103, 'two', false], [18104, 'fallback', false], [18105, 'neither', false],
-  [18106, 'bare', false], [18107, 'two', true], [18108, 'bigrobots', false]];
+  [18106, 'bare', false], [18107, 'two', true], [18108, 'bigrobots', false], [18109, 'benchrobots', false]];
 
 function siteHandler(name, port, secure) {
   return (req, res) => {
