@@ -41,7 +41,8 @@ int Run(const char* url, int count, const char* label, http::HttpSession* sessio
   std::sort(ms.begin(), ms.end());
   const auto at = [&](double q) { return ms.empty() ? 0.0 : ms[static_cast<std::size_t>(q * (ms.size() - 1))]; };
   std::printf("%s%s %s: %d requests, %d failed, total %.1f ms, mean %.2f ms, median %.2f ms, p95 %.2f ms\n",
-              session ? "HttpSession" : "HttpRequest", label, url, count, failures, totalMs, count ? totalMs / count : 0.0, at(0.5), at(0.95));
+              session ? "HttpSession" : "HttpRequest", label, url, count, failures, totalMs,
+              count ? totalMs / count : 0.0, at(0.5), at(0.95));
   if (*label == 0) std::printf("RESULT mean_ms=%.3f\n", count ? totalMs / count : 0.0);
   return failures == 0 ? 0 : 1;
 }

@@ -276,8 +276,8 @@ FetchedDocument Fetch(Download& d) {
     body.Append(chunk.data(), got);
     streaming = got == kMaxRead;
   }
-  const bool shortOfItsLength =
-      !done.cut && contentLength > 0 && body.size() < contentLength && !HasHeader(request, HTTP_QUERY_TRANSFER_ENCODING);
+  const bool shortOfItsLength = !done.cut && contentLength > 0 && body.size() < contentLength &&
+                                !HasHeader(request, HTTP_QUERY_TRANSFER_ENCODING);
   if (!done.cut) {
     // Read to its end: the request closes at once, its connection kept for the next.
     d.request.reset();

@@ -325,7 +325,8 @@ class Harvester {
     std::size_t bytes_;
   };
 
-  // Searches the document and lets it go: only its locations stay.
+  // Searches the document and lets it go, before the next large one takes its turn:
+  // only its locations stay.
   DocumentRead Search(Text cause, ByteBlock& body, bool followsIndex) {
     DocumentRead read;
     read.cause = std::move(cause);
@@ -334,7 +335,7 @@ class Harvester {
       read.found = ExtractLocations(body, codec_);
       body = ByteBlock();
     }
-    body = ByteBlock();
+    body = ByteBlock();  // a document that failed
     const bool childrenFollow = followsIndex && read.cause.empty() && read.found.isIndex;
     Finished(childrenFollow ? read.found.locations.size() : 0);
     return read;
@@ -375,7 +376,7 @@ void AddSitemap(DocumentRead& top, Harvester& harvester, SitemapHarvest& harvest
   }
   // A sitemap index: its locations name sitemaps, whose own locations are the rows.
   const std::vector<Text> children = AddressesOf(top.found.locations);
-  top = DocumentRead();
+  { const DocumentRead done = std::move(top); }  // let go (an assignment would keep the text block)
   harvester.ReadEach(children, false, [&](std::size_t i, DocumentRead& child) {
     if (child.cause.empty() && child.found.isIndex) child.cause = kNestedIndex;
     if (!child.cause.empty()) {
@@ -406,7 +407,9 @@ void HarvestSite(const Text& root, Harvester& harvester, SitemapHarvest& harvest
   ByteBlock body;
   bool cut = false;
   const Text robotsCause = harvester.FetchRobots(robotsAddress, body, cut);
-  if (robotsCause.empty()) sitemaps = RobotsSitemaps(RobotsWithin(View(body), harvester.robotsLimit().maxBytes, cut), root);
+  if (robotsCause.empty()) {
+    sitemaps = RobotsSitemaps(RobotsWithin(View(body), harvester.robotsLimit().maxBytes, cut), root);
+  }
   body = ByteBlock();
   RowSink rows(harvest, true);
   if (!sitemaps.empty()) {
