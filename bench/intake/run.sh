@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Makes the benchmark's inputs, serves the sitemap locally, and prints Quenlo's times
 # beside Python's on the same bytes (a plain line split; re.findall of the location).
+# Then the limits: a site behind a robots.txt of 5 MB, and an index of four children of
+# 50 MB each (the sitemap protocol's limit) fetched four at once, each kind of child in
+# a run of the program of its own, with the time and the process's peak memory.
 # Then a sitemap index of 50 children (2,000 locations each) through a delaying relay
 # (bench/submit/relay.js, 20 ms each way, a new connection one round trip late): the
 # program's fetch (4 children at once, and one at a time) against curl -Z
@@ -45,6 +48,21 @@ print(f"python re.findall ({found} locations, {len(data)} bytes): {findall:.1f} 
 open(sys.argv[3], 'w').write(f"{findall:.3f}\n")
 PY
 wine "$QUENLO_BUILD/bench/intake/bench_intake.exe" "$(winepath -w "$lines")" "$address" 5 "$(cat "$out/python-findall-ms.txt")"
+
+# --- the limits --------------------------------------------------------------------
+echo "-- a site behind a robots.txt of 5 MB"
+wine "$QUENLO_BUILD/bench/intake/bench_intake_robots.exe" "http://sitemap.quenlo.test:18109" | tr -d '\r'
+echo "-- an index of four children of 50 MB each, four at once"
+# 455,000 entries with a lastmod, or 735,000 bare ones, make a child just within 50 MB.
+for kind in "455000" "455000&gzip=1" "455000&chunked=1" "735000&bare=1" "735000&bare=1&gzip=1"; do
+  size=0
+  for i in 0 1 2 3; do  # the bodies are made once, before anything is timed
+    size=$(curl -sf -o /dev/null -w '%{size_download}' "http://127.0.0.1:18100/bench/child-$i.xml?locs=$kind")
+  done
+  echo "children of $kind entries: $size bytes each as served"
+  wine "$QUENLO_BUILD/bench/intake/bench_intake_index.exe" "http://127.0.0.1:18100/bench/index-4.xml?locs=$kind" 4 |
+    tr -d '\r'
+done
 
 # --- a 50-child index over a link with 20 ms each way ------------------------------
 quick_acks() {  # on | off: the namespace's loopback routes, as bench/submit does

@@ -1,6 +1,7 @@
 // The window batch's view over the main window, its timer, and the close.
 #include "app/ProgramBatch_win.h"
 
+#include <chrono>
 #include <string>
 
 #include "base/Messages.h"
@@ -17,6 +18,10 @@ namespace {
 // thread for every cell.
 constexpr UINT kUpdateMs = 100;
 
+// What a row in flight may take at the close beyond its request: writing its line to
+// the log and putting it on the disk, after the other program's line if both write at once.
+constexpr std::chrono::seconds kLogAppendAllowance{5};
+
 constexpr std::string_view kCaptionStart = "启动";
 constexpr std::string_view kCaptionStop = "停止 ";
 
@@ -27,13 +32,15 @@ ProgramBatch::ProgramBatch(SuccessLog& log, BatchServices& services)
   batch_.SetRunner(&engine_);
 }
 
-void ProgramBatch::FinishAtClose() {
+bool ProgramBatch::FinishAtClose() {
   batch_.BeginClose();
-  // No row needs this thread any more, so the wait need not handle its messages. Rows
-  // past their time-outs (a server trickling its answer) are left; the log closes under them.
-  (void)engine_.WaitUntilEnded(kRequestTimeLimit);
+  // No row needs this thread any more, so the wait need not handle its messages. The
+  // stop lets a row in flight finish its request and start no other: it ends within
+  // that request's deadline and the moment its log line takes.
+  const bool ended = engine_.WaitUntilEnded(kRequestDeadline + kLogAppendAllowance);
   batch_.EndAtClose();
   StopTimer();
+  return ended;
 }
 
 Text ProgramBatch::EndpointText() { return window_ ? window_->EndpointText() : Text(); }

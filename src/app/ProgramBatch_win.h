@@ -26,9 +26,11 @@ class ProgramBatch final : public BatchView {
   void PressCheckOnly() { batch_.PressCheckOnly(); }
   [[nodiscard]] bool Running() const { return batch_.Running(); }
   // UI thread, the window destroying: drops the rows not started and waits until the
-  // rows in flight have finished their request (never longer than a request's
-  // time-outs), then puts their results in the list. Later presses start nothing.
-  void FinishAtClose();
+  // rows in flight have finished their request and written their log lines (never
+  // longer than a request's deadline and a log line's write), then puts their results
+  // in the list. Later presses start nothing. False when rows are still out after the
+  // wait: the log must then stay open under them.
+  [[nodiscard]] bool FinishAtClose();
 
   // BatchView.
   Text EndpointText() override;

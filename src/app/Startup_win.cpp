@@ -68,11 +68,12 @@ class ProgramWindow {
   void OnDestroying() {
     if (window_) WriteSetting(kKeyWindow, window_->KeptPlace());
     // The rows in flight finish and write their log lines before the log closes; the
-    // rows not started are dropped.
-    app_.batch.FinishAtClose();
+    // rows not started are dropped. Rows still out after the wait keep the log open: it
+    // goes with the process.
+    const bool rowsEnded = app_.batch.FinishAtClose();
     app_.batch.Attach(nullptr);
     app_.sitemap.Attach(nullptr);
-    app_.successLog.Close();
+    if (rowsEnded) app_.successLog.Close();
     if (window_) window_->RevokeDropTarget();
     window_ = nullptr;
     // Posts from other threads fail at once from now on.

@@ -10,6 +10,7 @@
 
 #include "base/Text.h"
 #include "base/UniqueHandle.h"
+#include "http/DeadlineThread.h"
 #include "http/HttpRequest.h"
 
 namespace http {
@@ -24,10 +25,18 @@ struct SessionSlot {
   bool viaProxy = false;
 };
 
-// Opens the slot's session if it has none (or one for another proxy), makes the
-// exchange, closes its request and connection, and then the session too unless
-// keepSession: a kept session keeps its connections open for the next exchange.
-Text ExchangeIn(SessionSlot& slot, bool keepSession, std::string_view url, int method, std::string_view body,
+// Where exchanges are made: the session kept between them and the thread they run on.
+struct ExchangeSite {
+  SessionSlot session;
+  DeadlineThread thread;
+};
+
+// Opens the site's session if it has none (or one for another proxy), makes the
+// exchange on the site's thread, closes its request and connection, and then the session
+// too unless keepSession: a kept session keeps its connections open for the next
+// exchange. An exchange left behind at its deadline takes the session with it (the
+// next exchange opens another) and closes it when it ends.
+Text ExchangeIn(ExchangeSite& site, bool keepSession, std::string_view url, int method, std::string_view body,
                 HttpOptions& options);
 
 }  // namespace http

@@ -23,7 +23,14 @@ struct HttpOptions {
   Text proxy;              // "host:port"
   Text proxyUser;
   Text proxyPassword;
-  int timeoutSeconds = 0;  // 0 or less: 30 seconds
+  // Each phase in which nothing comes (the name, the connection, the sending, the
+  // answer, each read of the body). 0 or less: 30 seconds.
+  int timeoutSeconds = 0;
+  // The whole exchange, from the name to the body's last byte, however slowly the bytes
+  // come: past it the call returns, failed with the no-answer text ("712 ...") while the
+  // answer's headers are not in, else with the read failure ("713 ..."). 0 or less: 60
+  // seconds.
+  int deadlineSeconds = 0;
   // Above 0: a body longer than this many bytes is not read on, and the call fails
   // with the read failure. 0: the body is read whole, however long.
   int maxBodyBytes = 0;
@@ -39,6 +46,8 @@ inline constexpr int kMethodHead = 2;
 inline constexpr int kMethodPut = 3;
 
 // The page text of the answer (see DecodePageText), or empty when the exchange failed.
+// The exchange runs on a thread of its own that the call leaves behind when the deadline
+// passes; it ends once the platform's call it waits in returns, and closes its handles.
 // A body that could not be read whole (a read failed, it ended short of its
 // Content-Length, or it passed maxBodyBytes) fails the call with the read failure text
 // ("713 ..."); the outputs after the body (headers, bytes, cookies, location) then keep

@@ -1,9 +1,14 @@
-// The exchange over WinHTTP in synchronous mode, and HttpRequest: one session,
-// connection and request per call, closed in that reverse order before it returns.
+// The exchange over WinHTTP in synchronous mode, on the site's thread, and HttpRequest:
+// one session, connection and request per call, closed in that reverse order when the
+// exchange ends.
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,7 +27,10 @@
 namespace http {
 namespace {
 
+using Clock = DeadlineThread::Clock;
+
 constexpr DWORD kDefaultTimeoutMs = 30000;
+constexpr int kDefaultDeadlineSeconds = 60;
 
 // The connection and request of one exchange, closed request first; the session's
 // handle is the slot's, closed after them by its owner.
@@ -96,6 +104,13 @@ bool SetDwordOption(HINTERNET request, DWORD option, DWORD value) {
   return ::WinHttpSetOption(request, option, &value, sizeof(value)) != FALSE;
 }
 
+// A phase's time-out, never past what is left before the deadline (at least a
+// millisecond: 0 would mean no time-out at all).
+DWORD TimeoutWithin(DWORD timeout, Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<DWORD>(std::clamp<long long>(left, 1, timeout));
+}
+
 Exit Fail(HttpOptions& options, std::string_view text, Exit exit) {
   options.statusText = Text(text);
   return exit;
@@ -141,11 +156,18 @@ std::optional<unsigned long long> PromisedLength(HINTERNET request, int method) 
 // Reads the body whole. False, with the read failure in statusText, when it could not
 // be: a read or an availability query failed (a reset or a time-out mid-body), the body
 // ended short of the length its headers promised (the platform takes a connection
-// closed early as the body's end), or it outgrew the caller's limit (the rest is left
-// unread). A part of a body is never taken for the answer.
-bool ReadBody(HINTERNET request, int method, HttpOptions& options, ByteBlock& body) {
+// closed early as the body's end), it outgrew the caller's limit (the rest is left
+// unread), or the deadline passed (each query returns with the bytes there are, so a
+// trickle is seen at its next byte; the wait for one byte ends at the deadline). A part
+// of a body is never taken for the answer.
+bool ReadBody(HINTERNET request, int method, HttpOptions& options, DWORD timeout, Clock::time_point deadline,
+              ByteBlock& body) {
   const std::size_t limit = options.maxBodyBytes > 0 ? static_cast<std::size_t>(options.maxBodyBytes) : 0;
   for (;;) {
+    if (Clock::now() >= deadline ||
+        !SetDwordOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, TimeoutWithin(timeout, deadline))) {
+      return Fail(options, kFailRead);
+    }
     DWORD available = 0;
     if (!::WinHttpQueryDataAvailable(request, &available)) return Fail(options, kFailRead);
     if (available < 1) break;
@@ -183,7 +205,8 @@ HINTERNET SessionFor(SessionSlot& slot, const std::wstring& proxyName, bool viaP
 }
 
 Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptions& options, RegexOnDemand& regex,
-              SessionSlot& slot, ExchangeHandles& h, Text* result) {
+              SessionSlot& slot, ExchangeHandles& h, Clock::time_point deadline, std::atomic<bool>& answered,
+              Text* result) {
   if (!::WinHttpCheckPlatform()) return Fail(options, kFailPlatform, Exit::kImmediately);
 
   CrackedUrl target;
@@ -206,9 +229,11 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
   const DWORD timeout =
       options.timeoutSeconds > 0 ? static_cast<DWORD>(options.timeoutSeconds) * 1000 : kDefaultTimeoutMs;
   // The wait for the response headers gets the same limit: left at its default, a
-  // server that accepts and never answers holds the call far beyond `timeout`.
-  if (!::WinHttpSetTimeouts(request, timeout, timeout, timeout, timeout) ||
-      !SetDwordOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, timeout)) {
+  // server that accepts and never answers holds the call far beyond `timeout`. No phase
+  // waits past the deadline for its first byte.
+  const DWORD phase = TimeoutWithin(timeout, deadline);
+  if (!::WinHttpSetTimeouts(request, phase, phase, phase, phase) ||
+      !SetDwordOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, phase)) {
     return Fail(options, kFailTimeouts, Exit::kAfterMessages);
   }
 
@@ -249,9 +274,10 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
     return Fail(options, kFailSend, Exit::kAfterMessages);
   }
   if (!::WinHttpReceiveResponse(request, nullptr)) return Fail(options, kFailNoResponse, Exit::kAfterMessages);
+  answered = true;
 
   ByteBlock received;
-  if (!ReadBody(request, method, options, received)) return Exit::kAfterMessages;
+  if (!ReadBody(request, method, options, timeout, deadline, received)) return Exit::kAfterMessages;
   ByteBlock rawHeaders;
   if (!QueryRawHeaders(request, &rawHeaders)) return Exit::kAfterMessages;
 
@@ -263,27 +289,66 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
   return Exit::kAfterMessages;
 }
 
+// One exchange as it runs on the site's thread: its own copies of what it was given,
+// and what it gives back, so that one left behind at the deadline touches nothing of
+// its caller's.
+struct ExchangeTask {
+  Text url;
+  int method = kMethodGet;
+  Text body;
+  HttpOptions options;
+  SessionSlot session;
+  bool keepSession = false;
+  Clock::time_point deadline;
+  std::atomic<bool> answered{false};  // the answer's headers are in
+  Exit exit = Exit::kImmediately;
+  Text result;
+};
+
 }  // namespace
 
-Text ExchangeIn(SessionSlot& slot, bool keepSession, std::string_view url, int method, std::string_view body,
+Text ExchangeIn(ExchangeSite& site, bool keepSession, std::string_view url, int method, std::string_view body,
                HttpOptions& options) {
-  // Made, and COM initialised on this thread, only when the answer's charset must be
-  // looked for; released after the handles, as the call ends.
-  RegexOnDemand regex;
-  Text result;
-  ExchangeHandles handles;
-  if (Exchange(url, method, body, options, regex, slot, handles, &result) == Exit::kAfterMessages) {
+  const int seconds = options.deadlineSeconds > 0 ? options.deadlineSeconds : kDefaultDeadlineSeconds;
+  auto task = std::make_shared<ExchangeTask>();
+  task->url = Text(url);
+  task->method = method;
+  task->body = Text(body);
+  task->options = options;
+  task->keepSession = keepSession;
+  task->deadline = Clock::now() + std::chrono::seconds(seconds);
+  task->session = std::move(site.session);
+  const DeadlineThread::Outcome outcome = site.thread.Run(
+      [task] {
+        ExchangeTask& t = *task;
+        // Made, and COM initialised on this thread, only when the answer's charset must
+        // be looked for; released after the handles, as the exchange ends.
+        RegexOnDemand regex;
+        ExchangeHandles handles;
+        t.exit = Exchange(t.url, t.method, t.body, t.options, regex, t.session, handles, t.deadline, t.answered,
+                          &t.result);
+        handles.Close();
+        if (!t.keepSession) t.session.handle.reset();
+      },
+      task->deadline);
+  if (outcome != DeadlineThread::Outcome::kDone) {
+    // The exchange goes on without its caller, with the session it took, until the
+    // platform's call it waits in returns.
+    options.statusText = Text(task->answered ? kFailRead : kFailNoResponse);
     ProcessPendingMessages();
+    return {};
   }
-  handles.Close();
-  if (!keepSession) slot.handle.reset();
-  return result;
+  site.session = std::move(task->session);
+  options = std::move(task->options);
+  if (task->exit == Exit::kAfterMessages) ProcessPendingMessages();
+  return std::move(task->result);
 }
 
 Text HttpRequest(std::string_view url, int method, std::string_view body, HttpOptions& options) {
-  // A session of the call's own, closed after the request and the connection.
-  SessionSlot slot;
-  return ExchangeIn(slot, false, url, method, body, options);
+  // A session and a thread of the call's own, the session closed after the request and
+  // the connection.
+  ExchangeSite site;
+  return ExchangeIn(site, false, url, method, body, options);
 }
 
 Text HttpRequest(std::string_view url, int method, std::string_view body) {

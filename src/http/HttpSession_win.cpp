@@ -6,7 +6,7 @@
 namespace http {
 
 struct HttpSession::Kept {
-  SessionSlot slot;
+  ExchangeSite site;
 };
 
 HttpSession::HttpSession() : kept_(std::make_unique<Kept>()) {}
@@ -14,7 +14,7 @@ HttpSession::HttpSession() : kept_(std::make_unique<Kept>()) {}
 HttpSession::~HttpSession() = default;
 
 Text HttpSession::Request(std::string_view url, int method, std::string_view body, HttpOptions& options) {
-  return ExchangeIn(kept_->slot, true, url, method, body, options);
+  return ExchangeIn(kept_->site, true, url, method, body, options);
 }
 
 Text HttpSession::Request(std::string_view url, int method, std::string_view body) {

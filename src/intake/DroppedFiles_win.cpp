@@ -37,12 +37,16 @@ bool ReadStart(const std::wstring& path, std::size_t limit, ByteBlock& out) {
   return true;
 }
 
-bool ReadWhole(const std::wstring& path, ByteBlock& out) {
+// The whole file; false when it cannot be read. With a cap, no more than cap bytes of
+// it (a sitemap past its limit and a byte is no sitemap, however long it goes on).
+bool ReadWhole(const std::wstring& path, ByteBlock& out, std::size_t cap = 0) {
   const UniqueFile file = OpenForReading(path);
   if (!file) return false;
   LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;
+  if (cap > 0 && static_cast<unsigned long long>(size.QuadPart) > cap) size.QuadPart = static_cast<LONGLONG>(cap);
   // A 32-bit process: a file past 1 GB is no list this program could hold.
-  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart > (LONGLONG{1} << 30)) return false;
+  if (size.QuadPart > (LONGLONG{1} << 30)) return false;
   out.resize(static_cast<std::size_t>(size.QuadPart));
   std::size_t got = 0;
   while (got < out.size()) {
@@ -111,10 +115,8 @@ void Merge(SitemapHarvest& all, SitemapHarvest& one) {
 
 SitemapHarvest Harvest(const std::vector<std::wstring>& paths, const HarvestControl& control) {
   const HarvestCancel* cancel = control.cancel;
-  const DocumentFetcher fetch = [cancel](std::string_view a) {
-    FetchedDocument doc;
-    doc.body = FetchDocument(a, &doc.failure, cancel);
-    return doc;
+  const DocumentFetcher fetch = [cancel](std::string_view a, const DocumentLimit& limit) {
+    return FetchDocument(a, limit, cancel);
   };
   const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8};
   std::size_t sitemapFiles = 0;
@@ -128,12 +130,15 @@ SitemapHarvest Harvest(const std::vector<std::wstring>& paths, const HarvestCont
   for (const std::wstring& path : paths) {
     if (cancel && cancel->cancelled()) break;
     ByteBlock bytes;
-    if (!ReadWhole(path, bytes)) {
+    // A file that starts as a sitemap is read no further than the sitemap's limit and
+    // a byte: its harvest refuses one that is longer.
+    const bool startsAsSitemap = ReadStart(path, kSitemapSniffBytes, bytes) && LooksLikeSitemap(View(bytes));
+    if (!ReadWhole(path, bytes, startsAsSitemap ? kSitemapMaxBytes + 1 : 0)) {
       // A text file that cannot be opened gives no rows, as it always has.
       if (paths.size() == 1) all.fetchFailure = kFileUnread;
       continue;
     }
-    if (!LooksLikeSitemap(View(bytes))) {
+    if (!startsAsSitemap && !LooksLikeSitemap(View(bytes))) {
       ReadUrlBytes(View(bytes), lines);
       continue;
     }
@@ -171,7 +176,7 @@ SitemapHarvest HarvestDroppedFiles(const std::vector<std::wstring>& paths, const
     return Harvest(paths, control);
   } catch (...) {
     SitemapHarvest failed;
-    failed.fetchFailure = "内存不足";
+    failed.fetchFailure = Text(kOutOfMemory);
     return failed;
   }
 }

@@ -2,6 +2,7 @@
 #include "intake/SiteAddress.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -135,6 +136,7 @@ Text SiteRoot(std::string_view text) {
 std::vector<Text> RobotsSitemaps(std::string_view robots, std::string_view siteRoot) {
   if (robots.starts_with("\xEF\xBB\xBF")) robots.remove_prefix(3);
   std::vector<Text> found;
+  std::unordered_set<Text> seen;
   std::size_t start = 0;
   while (start < robots.size()) {
     std::size_t end = robots.find_first_of("\r\n", start);
@@ -147,9 +149,19 @@ std::vector<Text> RobotsSitemaps(std::string_view robots, std::string_view siteR
     const std::string_view value = Trim(line.substr(colon + 1));
     if (value.empty()) continue;
     Text address = Resolve(value, siteRoot);
-    if (std::find(found.begin(), found.end(), address) == found.end()) found.push_back(std::move(address));
+    if (seen.insert(address).second) found.push_back(std::move(address));
   }
   return found;
+}
+
+std::string_view RobotsWithin(std::string_view robots, std::size_t limit, bool cut) {
+  if (robots.size() > limit) {
+    robots = robots.substr(0, limit);
+    cut = true;
+  }
+  if (!cut) return robots;
+  const std::size_t lastEnd = robots.find_last_of("\r\n");
+  return lastEnd == std::string_view::npos ? std::string_view() : robots.substr(0, lastEnd + 1);
 }
 
 Text SiteDocument(std::string_view siteRoot, std::string_view name) { return Text(siteRoot) + "/" + Text(name); }

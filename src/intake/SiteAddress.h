@@ -2,6 +2,7 @@
 // document's address, and the robots.txt lines that say where the site's sitemaps are.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -18,9 +19,15 @@
 
 // The sitemaps that a robots.txt names: the value of every "Sitemap:" line (the field
 // name in any case, spaces allowed around it and the value, a "#" comment cut off), in
-// order and each once. A value that is not an absolute address is resolved against the
-// site root: "/s.xml" and "s.xml" under the root, "//host/s.xml" with the root's scheme.
+// order and each once (in time linear in the text). A value that is not an absolute
+// address is resolved against the site root: "/s.xml" and "s.xml" under the root,
+// "//host/s.xml" with the root's scheme.
 [[nodiscard]] std::vector<Text> RobotsSitemaps(std::string_view robots, std::string_view siteRoot);
+
+// The part of a robots.txt that is read: its first limit bytes, without the line the
+// limit cuts in two. cut says the text had gone on past what is given (its download
+// stopped at the limit).
+[[nodiscard]] std::string_view RobotsWithin(std::string_view robots, std::size_t limit, bool cut);
 
 // The address of a document at the site's root: SiteDocument(root, "robots.txt").
 [[nodiscard]] Text SiteDocument(std::string_view siteRoot, std::string_view name);

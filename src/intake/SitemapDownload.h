@@ -9,5 +9,7 @@
 #include "intake/SitemapHarvest.h"
 
 // Never throws: running out of memory is a fetch failure like any other. The control's
-// cancel also reaches the downloads in flight, which stop at their next chunk.
+// cancel also reaches the downloads in flight: the harvest stops waiting for them at
+// once, and they stop at their next piece. Each download keeps to its limits (the
+// control's sitemapLimit and robotsLimit).
 [[nodiscard]] SitemapHarvest DownloadSitemap(std::string_view address, const HarvestControl& control = {});

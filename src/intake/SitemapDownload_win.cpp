@@ -9,15 +9,11 @@ SitemapHarvest DownloadSitemap(std::string_view address, const HarvestControl& c
     const HarvestCancel* cancel = control.cancel;
     return HarvestSitemap(
         address,
-        [cancel](std::string_view a) {
-          FetchedDocument doc;
-          doc.body = FetchDocument(a, &doc.failure, cancel);
-          return doc;
-        },
+        [cancel](std::string_view a, const DocumentLimit& limit) { return FetchDocument(a, limit, cancel); },
         LocationCodec{&Utf8FromCodePage, &GbkFromUtf8}, control);
   } catch (...) {
     SitemapHarvest failed;
-    failed.fetchFailure = "内存不足";
+    failed.fetchFailure = Text(kOutOfMemory);
     return failed;
   }
 }

@@ -1,17 +1,23 @@
-// The WinINet GET of the sitemap: canonicalise, crack, connect, send, read in chunks.
-// HTTP/1.1, so WinINet keeps each connection open for the next request to its server.
-// WinINet only: wininet.h and winhttp.h cannot share a translation unit.
+// The WinINet GET of the sitemap: canonicalise, crack, connect, send, read in chunks,
+// on a thread of the download's own that its caller leaves behind at the deadline or a
+// cancel. HTTP/1.1, so WinINet keeps each connection open for the next request to its
+// server. WinINet only: wininet.h and winhttp.h cannot share a translation unit.
 #include "intake/SitemapFetchDocument.h"
 
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/UniqueHandle.h"
 #include "base/Wide_win.h"
+#include "http/DeadlineThread.h"
 
 namespace {
 
@@ -20,7 +26,12 @@ using UniqueWinInet = UniqueHandle<HINTERNET, CloseInternetHandle>;
 
 constexpr wchar_t kAgent[] = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr DWORD kHostChars = 256, kUserChars = 128, kPasswordChars = 128, kPathChars = 2048;
-constexpr DWORD kMaxRead = 102400, kDefaultRead = 10240;
+constexpr DWORD kMaxRead = 102400;
+// What the platform holds already when a body streams in (Wine's buffer is 8 KB): then
+// whole chunks are read, each call waiting for its chunk, which is many times faster
+// than a call for each 8 KB; a body that comes slower is read a piece at a time as it
+// comes, so no call waits for more than has come.
+constexpr DWORD kStreamingBytes = 8192;
 // Above the children an index fetch has in flight at once, so none waits for a slot;
 // WinINet's own default per server may be as low as 2.
 constexpr DWORD kConnectionsPerServer = 8;
@@ -120,10 +131,11 @@ bool HasHeader(HINTERNET request, DWORD info) {
 // never holds more than twice its bytes.
 class BodyPieces {
  public:
-  // A known length is taken at its word, up to a limit, so the body lands in one block.
+  // A known length (at most the document's limit) is taken at its word, so the body
+  // lands in one block, taken once.
   void Expect(std::size_t length) {
     pieces_.emplace_back();
-    pieces_.back().reserve(std::min<std::size_t>(length, kMaxExpected));
+    pieces_.back().reserve(length);
   }
   void Append(const std::uint8_t* data, std::size_t n) {
     if (pieces_.empty() || pieces_.back().size() + n > pieces_.back().capacity()) {
@@ -147,105 +159,186 @@ class BodyPieces {
 
  private:
   static constexpr std::size_t kPiece = 1 << 20;
-  static constexpr std::size_t kMaxExpected = std::size_t{256} << 20;
   std::vector<ByteBlock> pieces_;
   std::size_t total_ = 0;
 };
 
-bool Cancelled(const HarvestCancel* cancel) { return cancel && cancel->cancelled(); }
+using Clock = http::DeadlineThread::Clock;
 
-ByteBlock Fetch(std::string_view address, Text& failure, const HarvestCancel* cancel) {
-  if (address.empty()) {
-    failure = "地址为空";
-    return {};
+// One download as it runs on its own thread: what it was asked, what it found, and
+// whether to stop (at the next piece of the body): its caller's cancel, which it looks
+// at only while the caller waits for it, or the caller having left it.
+class Download {
+ public:
+  Download(std::string_view address, const DocumentLimit& limit, const HarvestCancel* cancel)
+      : address(address), limit(limit), deadline(Clock::now() + limit.deadline), cancel_(cancel) {}
+
+  [[nodiscard]] bool Stopped() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return leftBehind_ || (cancel_ && cancel_->cancelled());
   }
+  // The caller stops waiting: the cancel may be gone from now on.
+  void Leave() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    leftBehind_ = true;
+    cancel_ = nullptr;
+  }
+
+  const Text address;
+  const DocumentLimit limit;
+  const Clock::time_point deadline;
+  FetchedDocument result;
+  // The request while it is open; one left with its body unread stays open here when the
+  // download ends, to be closed aside (see CloseAside). Closed request first.
+  UniqueWinInet connection;
+  UniqueWinInet request;
+
+ private:
+  std::mutex mutex_;
+  const HarvestCancel* cancel_;
+  bool leftBehind_ = false;
+};
+
+FetchedDocument Failed(Text cause) {
+  FetchedDocument failed;
+  failed.failure = std::move(cause);
+  return failed;
+}
+
+FetchedDocument Fetch(Download& d) {
+  const std::string_view address = d.address;
+  const DocumentLimit& limit = d.limit;
+  if (address.empty()) return Failed("地址为空");
   const std::string_view withoutFragment = address.substr(0, address.find('#'));
   const std::wstring canonical = Canonicalize(WideFromText(withoutFragment));
   AddressParts parts;
-  if (canonical.empty() || !Crack(canonical, parts)) {
-    failure = "地址无法解析";
-    return {};
-  }
+  if (canonical.empty() || !Crack(canonical, parts)) return Failed("地址无法解析");
   if (parts.scheme != INTERNET_SCHEME_HTTP && parts.scheme != INTERNET_SCHEME_HTTPS) {
-    failure = "只能获取 http 或 https 地址";
-    return {};
+    return Failed("只能获取 http 或 https 地址");
   }
   const HINTERNET root = RootHandle();
-  if (!root) {
-    failure = LastInternetError();
-    return {};
-  }
-  UniqueWinInet connection(::InternetConnectW(root, parts.host.c_str(), parts.port,
-                                              parts.user.empty() ? nullptr : parts.user.c_str(),
-                                              parts.password.empty() ? nullptr : parts.password.c_str(),
-                                              INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) {
-    failure = LastInternetError();
-    return {};
-  }
+  if (!root) return Failed(LastInternetError());
+  d.connection.reset(::InternetConnectW(root, parts.host.c_str(), parts.port,
+                                        parts.user.empty() ? nullptr : parts.user.c_str(),
+                                        parts.password.empty() ? nullptr : parts.password.c_str(),
+                                        INTERNET_SERVICE_HTTP, 0, 0));
+  if (!d.connection) return Failed(LastInternetError());
   const wchar_t* acceptTypes[] = {L"Accept: */* \r\n", nullptr};
   // A site moved from http to https redirects its sitemap there; the way back stays refused.
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
   if (parts.scheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
-  UniqueWinInet request(::HttpOpenRequestW(connection.get(), L"GET", parts.pathWithQuery.c_str(), L"HTTP/1.1",
-                                           nullptr, acceptTypes, flags, 0));
-  if (!request) {
-    failure = LastInternetError();
-    return {};
-  }
+  d.request.reset(::HttpOpenRequestW(d.connection.get(), L"GET", parts.pathWithQuery.c_str(), L"HTTP/1.1", nullptr,
+                                     acceptTypes, flags, 0));
+  if (!d.request) return Failed(LastInternetError());
+  const HINTERNET request = d.request.get();
   static constexpr wchar_t kHeaders[] = L"Accept: */*\r\n\r\n";
-  if (Cancelled(cancel)) {
-    failure = kFetchCancelled;
-    return {};
+  if (d.Stopped()) return Failed(Text(kFetchCancelled));
+  if (!::HttpSendRequestW(request, kHeaders, static_cast<DWORD>(-1), nullptr, 0)) {
+    return Failed(LastInternetError());
   }
-  if (!::HttpSendRequestW(request.get(), kHeaders, static_cast<DWORD>(-1), nullptr, 0)) {
-    failure = LastInternetError();
-    return {};
-  }
-  const DWORD status = QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE);
-  if (status >= 400) {
-    failure = "HTTP " + std::to_string(status);
-    return {};
-  }
-  const DWORD contentLength = QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
-  const DWORD readSize = contentLength > 0 ? std::min<DWORD>(contentLength + 1, kMaxRead) : kDefaultRead;
-  std::vector<std::uint8_t> chunk(readSize);
+  const DWORD status = QueryNumber(request, HTTP_QUERY_STATUS_CODE);
+  if (status >= 400) return Failed("HTTP " + std::to_string(status));
+  const DWORD contentLength = QueryNumber(request, HTTP_QUERY_CONTENT_LENGTH);
+  // A document that says it is longer than its limit is not read at all.
+  if (contentLength > limit.maxBytes && !limit.cutAtLimit) return Failed(SitemapTooLargeText(limit.maxBytes));
+  std::vector<std::uint8_t> chunk(kMaxRead);
   BodyPieces body;
-  if (contentLength > 0) body.Expect(contentLength);
+  if (contentLength > 0) body.Expect(std::min<std::size_t>(contentLength, limit.maxBytes));
+  FetchedDocument done;
+  bool streaming = false;  // the last read was a whole chunk: the bytes flow
   for (;;) {
-    if (Cancelled(cancel)) {
-      failure = kFetchCancelled;
-      return {};
+    if (d.Stopped()) return Failed(Text(kFetchCancelled));
+    if (Clock::now() >= d.deadline) return Failed(DownloadDeadlineText(limit.deadline));
+    const std::size_t room = limit.maxBytes - body.size();
+    DWORD want = kMaxRead;
+    if (!streaming || (limit.cutAtLimit && room == 0)) {
+      // What has come: a server that sends slowly is seen at each piece, so the
+      // deadline and the caller's leaving are too.
+      DWORD available = 0;
+      if (!::InternetQueryDataAvailable(request, &available, 0, 0)) return Failed(LastInternetError());
+      if (available == 0) break;
+      if (available < kStreamingBytes) want = available;
     }
+    if (limit.cutAtLimit && room == 0) {
+      done.cut = true;  // more came: it is left unread
+      break;
+    }
+    // A sitemap is read to a byte past its limit, which tells one that is longer; a
+    // robots.txt up to its limit.
+    want = static_cast<DWORD>(std::min<std::size_t>(want, limit.cutAtLimit ? room : room + 1));
     DWORD got = 0;
     // A part of the document would pass for the whole site's list: a failed read fails
     // the fetch, and so does a body that ends short of its length (the platform takes a
     // connection closed early as the body's end).
-    if (!::InternetReadFile(request.get(), chunk.data(), readSize, &got)) {
-      failure = LastInternetError();
-      return {};
-    }
+    if (!::InternetReadFile(request, chunk.data(), want, &got)) return Failed(LastInternetError());
     if (got == 0) break;
+    if (got > room) return Failed(SitemapTooLargeText(limit.maxBytes));
     body.Append(chunk.data(), got);
+    streaming = got == kMaxRead;
   }
-  if (contentLength > 0 && body.size() < contentLength && !HasHeader(request.get(), HTTP_QUERY_TRANSFER_ENCODING)) {
-    failure = "下载不完整：收到 " + std::to_string(body.size()) + " 字节，应为 " + std::to_string(contentLength) + " 字节";
-    return {};
+  const bool shortOfItsLength = !done.cut && contentLength > 0 && body.size() < contentLength &&
+                                !HasHeader(request, HTTP_QUERY_TRANSFER_ENCODING);
+  if (!done.cut) {
+    // Read to its end: the request closes at once, its connection kept for the next.
+    d.request.reset();
+    d.connection.reset();
   }
-  return body.Join();
+  if (shortOfItsLength) {
+    return Failed("下载不完整：收到 " + std::to_string(body.size()) + " 字节，应为 " + std::to_string(contentLength) +
+                  " 字节");
+  }
+  done.body = body.Join();
+  return done;
+}
+
+// Closes a request left with its body unread on a thread of its own: the platform reads
+// the rest of the body first (Wine's WinINet drains all that keeps coming, to keep the
+// connection), which is no part of the download's answer. Without a thread it closes here.
+void CloseAside(std::shared_ptr<Download> download) {
+  if (!download->request && !download->connection) return;
+  try {
+    std::thread([download]() mutable { download.reset(); }).detach();
+  } catch (...) {
+  }
 }
 
 }  // namespace
 
-ByteBlock FetchDocument(std::string_view address, Text* failure, const HarvestCancel* cancel) {
-  Text cause;
-  ByteBlock body;
+FetchedDocument FetchDocument(std::string_view address, const DocumentLimit& limit, const HarvestCancel* cancel) {
   try {
-    body = Fetch(address, cause, cancel);
+    auto download = std::make_shared<Download>(address, limit, cancel);
+    http::DeadlineThread thread;
+    const http::DeadlineThread::Outcome outcome = thread.Run(
+        [download] {
+          try {
+            download->result = Fetch(*download);
+          } catch (const std::bad_alloc&) {
+            download->result = Failed(Text(kOutOfMemory));
+          }
+        },
+        download->deadline, [cancel] { return cancel && cancel->cancelled(); });
+    switch (outcome) {
+      case http::DeadlineThread::Outcome::kDone: {
+        FetchedDocument result = std::move(download->result);
+        CloseAside(std::move(download));
+        return result;
+      }
+      case http::DeadlineThread::Outcome::kPastDeadline:
+        download->Leave();
+        return Failed(DownloadDeadlineText(limit.deadline));
+      case http::DeadlineThread::Outcome::kGivenUp:
+        download->Leave();
+        return Failed(Text(kFetchCancelled));
+    }
+    return Failed(Text(kFetchCancelled));
   } catch (...) {
-    body = ByteBlock();
-    cause = "内存不足";
+    // No memory, or no thread to be had.
+    return Failed(Text(kOutOfMemory));
   }
-  if (failure) *failure = cause;
-  return body;
+}
+
+ByteBlock FetchDocument(std::string_view address, Text* failure, const HarvestCancel* cancel) {
+  FetchedDocument doc = FetchDocument(address, kSitemapLimit, cancel);
+  if (failure) *failure = std::move(doc.failure);
+  return std::move(doc.body);
 }

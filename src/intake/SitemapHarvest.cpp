@@ -15,15 +15,52 @@
 namespace {
 
 constexpr std::string_view kNestedIndex = "又是一个sitemap索引，不再继续获取";
+// The bytes of the documents searched at once. A search holds its document and makes
+// about as many bytes again (its locations and matches): four sitemaps of 50 MB searched
+// side by side would pass 400 MB of this 32-bit program's memory, so a large one is
+// searched on its own, while small ones go side by side.
+constexpr std::size_t kSearchBytesAtOnce = std::size_t{64} << 20;
+constexpr std::string_view kGzipUnreadable = "gzip 数据无法解压";
 
-// Inflates a gzip body in place; false when it carries the signature but cannot be read.
-bool Inflate(ByteBlock& body) {
-  const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
-  if (!LooksGzipped(bytes)) return true;
-  GunzipResult inflated = Gunzip(bytes);
-  if (!inflated.ok) return false;
-  body = std::move(inflated.bytes);
-  return true;
+std::string_view View(const ByteBlock& body) {
+  return std::string_view(reinterpret_cast<const char*>(body.data()), body.size());
+}
+
+// A sitemap's body within its limit, a gzip one inflated in place: why it is no
+// document, or empty.
+Text Checked(ByteBlock& body, std::size_t maxBytes) {
+  if (body.size() > maxBytes) return SitemapTooLargeText(maxBytes);
+  if (!LooksGzipped(View(body))) return {};
+  GunzipResult inflated = Gunzip(View(body), maxBytes);
+  switch (inflated.failure) {
+    case GunzipFailure::kNone:
+      body = std::move(inflated.bytes);
+      return {};
+    case GunzipFailure::kTooLarge:
+      return SitemapTooLargeText(maxBytes);
+    case GunzipFailure::kNoMemory:
+      return Text(kOutOfMemory);
+    case GunzipFailure::kUnreadable:
+      break;
+  }
+  return Text(kGzipUnreadable);
+}
+
+// A robots.txt's body: its first maxBytes (a gzip one inflated that far); cut says the
+// file went on past them.
+Text TakenRobots(ByteBlock& body, std::size_t maxBytes, bool& cut) {
+  if (LooksGzipped(View(body))) {
+    GunzipResult start = GunzipStart(View(body), maxBytes);
+    if (start.failure == GunzipFailure::kNoMemory) return Text(kOutOfMemory);
+    if (!start.ok) return Text(kGzipUnreadable);
+    cut = cut || start.bytes.size() >= maxBytes;
+    body = std::move(start.bytes);
+  }
+  if (body.size() > maxBytes) {
+    body.resize(maxBytes);
+    cut = true;
+  }
+  return {};
 }
 
 // One document read: why it failed, or its locations.
@@ -32,26 +69,45 @@ struct DocumentRead {
   DocumentLocations found;
 };
 
-// The rows of a harvest, each location once when asked.
+// The rows of a harvest, each location once when asked: each document's locations and
+// matches are kept as they came and joined once, at the end, into blocks taken at their
+// whole size. Grown one document at a time instead, the rows' block would be copied into
+// one twice its size as it filled (with four sitemaps of 50 MB, a copy of 100 MB
+// beside the 100 MB it copies).
 class RowSink {
  public:
   RowSink(SitemapHarvest& harvest, bool eachOnce)
       : harvest_(harvest), eachOnce_(eachOnce), seen_(0, RowHash{&harvest.rows}, RowEqual{&harvest.rows}) {}
 
-  void Add(DocumentLocations& found) {
-    harvest_.matches.insert(harvest_.matches.end(), found.matches.begin(), found.matches.end());
-    if (!eachOnce_) {
-      if (harvest_.rows.empty()) {
-        harvest_.rows = std::move(found.locations);
-      } else {
-        harvest_.rows.Append(found.locations);
-      }
+  void Add(DocumentLocations& found) { parts_.push_back(std::move(found)); }
+
+  // Puts every document's locations into the harvest's rows and its matches into the
+  // harvest's matches, in order, each document's let go as soon as it is in.
+  void Finish() {
+    std::size_t count = 0, bytes = 0, matches = 0;
+    for (const DocumentLocations& part : parts_) {
+      count += part.locations.size();
+      for (std::size_t i = 0; i < part.locations.size(); ++i) bytes += part.locations[i].size();
+      matches += part.matches.size();
+    }
+    harvest_.matches.reserve(harvest_.matches.size() + matches);
+    if (!eachOnce_ && parts_.size() == 1 && harvest_.rows.empty()) {
+      harvest_.matches.insert(harvest_.matches.end(), parts_[0].matches.begin(), parts_[0].matches.end());
+      harvest_.rows = std::move(parts_[0].locations);
+      parts_.clear();
       return;
     }
-    for (std::size_t i = 0; i < found.locations.size(); ++i) {
-      harvest_.rows.Add(found.locations[i]);
-      if (!seen_.insert(harvest_.rows.size() - 1).second) harvest_.rows.RemoveLast();
+    harvest_.rows.Reserve(harvest_.rows.size() + count, bytes);
+    for (DocumentLocations& part : parts_) {
+      harvest_.matches.insert(harvest_.matches.end(), part.matches.begin(), part.matches.end());
+      for (std::size_t i = 0; i < part.locations.size(); ++i) {
+        harvest_.rows.Add(part.locations[i]);
+        if (eachOnce_ && !seen_.insert(harvest_.rows.size() - 1).second) harvest_.rows.RemoveLast();
+      }
+      // Moved out and destroyed: an assignment would leave the text block in place.
+      const DocumentLocations done = std::move(part);
     }
+    parts_.clear();
   }
 
  private:
@@ -66,6 +122,7 @@ class RowSink {
   };
   SitemapHarvest& harvest_;
   bool eachOnce_;
+  std::vector<DocumentLocations> parts_;
   std::unordered_set<std::size_t, RowHash, RowEqual> seen_;
 };
 
@@ -82,19 +139,24 @@ class Harvester {
     Report();
   }
 
-  // Fetches and inflates one document, unless cancelled; the cause of a failure, or empty.
+  // Fetches and inflates one sitemap, unless cancelled; the cause of a failure, or empty.
   Text Fetch(std::string_view address, ByteBlock& body) {
-    FetchedDocument doc;
-    {
-      const RequestSlot slot(*this);
-      if (Cancelled()) return Text(kFetchCancelled);
-      doc = fetch_(address);
-    }
+    FetchedDocument doc = FetchWithin(address, control_.sitemapLimit);
     if (!doc.failure.empty()) return doc.failure;
     body = std::move(doc.body);
-    if (!Inflate(body)) return "gzip 数据无法解压";
-    return {};
+    return Checked(body, control_.sitemapLimit.maxBytes);
   }
+
+  // Fetches the first part of a robots.txt, unless cancelled (see TakenRobots).
+  Text FetchRobots(std::string_view address, ByteBlock& body, bool& cut) {
+    FetchedDocument doc = FetchWithin(address, control_.robotsLimit);
+    if (!doc.failure.empty()) return doc.failure;
+    body = std::move(doc.body);
+    cut = doc.cut;
+    return TakenRobots(body, control_.robotsLimit.maxBytes, cut);
+  }
+
+  [[nodiscard]] const DocumentLimit& robotsLimit() const { return control_.robotsLimit; }
 
   // One document fetched and searched and counted as done; an index's children are
   // counted as known with it when they will be fetched.
@@ -106,8 +168,7 @@ class Harvester {
 
   // The same for a document already in hand (gzip or plain).
   DocumentRead ReadBody(ByteBlock& body, bool followsIndex) {
-    Text cause;
-    if (!Inflate(body)) cause = "gzip 数据无法解压";
+    Text cause = Checked(body, control_.sitemapLimit.maxBytes);
     return Search(std::move(cause), body, followsIndex);
   }
 
@@ -175,6 +236,12 @@ class Harvester {
   }
 
  private:
+  FetchedDocument FetchWithin(std::string_view address, const DocumentLimit& limit) {
+    const RequestSlot slot(*this);
+    if (Cancelled()) return FetchedDocument{{}, Text(kFetchCancelled)};
+    return fetch_(address, limit);
+  }
+
   // One of the `parallel` requests allowed out at once, across nested batches (a site's
   // sitemaps and an index's children), held for the request only.
   class RequestSlot {
@@ -232,11 +299,43 @@ class Harvester {
     std::vector<std::thread> threads;
   };
 
+  // A turn to search a document of some bytes: it waits while others are searched and
+  // it would take the bytes searched at once past kSearchBytesAtOnce.
+  class SearchTurn {
+   public:
+    SearchTurn(Harvester& h, std::size_t bytes) : h_(h), bytes_(bytes) {
+      std::unique_lock<std::mutex> lock(h_.searchMutex_);
+      h_.searchFreed_.wait(lock, [&] {
+        return h_.bytesSearched_ == 0 || h_.bytesSearched_ + bytes_ <= kSearchBytesAtOnce;
+      });
+      h_.bytesSearched_ += bytes_;
+    }
+    ~SearchTurn() {
+      {
+        std::lock_guard<std::mutex> lock(h_.searchMutex_);
+        h_.bytesSearched_ -= bytes_;
+      }
+      h_.searchFreed_.notify_all();
+    }
+    SearchTurn(const SearchTurn&) = delete;
+    SearchTurn& operator=(const SearchTurn&) = delete;
+
+   private:
+    Harvester& h_;
+    std::size_t bytes_;
+  };
+
+  // Searches the document and lets it go, before the next large one takes its turn:
+  // only its locations stay.
   DocumentRead Search(Text cause, ByteBlock& body, bool followsIndex) {
     DocumentRead read;
     read.cause = std::move(cause);
-    if (read.cause.empty()) read.found = ExtractLocations(body, codec_);
-    body = ByteBlock();
+    if (read.cause.empty()) {
+      const SearchTurn turn(*this, body.size());
+      read.found = ExtractLocations(body, codec_);
+      body = ByteBlock();
+    }
+    body = ByteBlock();  // a document that failed
     const bool childrenFollow = followsIndex && read.cause.empty() && read.found.isIndex;
     Finished(childrenFollow ? read.found.locations.size() : 0);
     return read;
@@ -256,6 +355,9 @@ class Harvester {
   std::mutex slotMutex_;
   std::condition_variable slotFreed_;
   std::size_t requestsOut_ = 0;
+  std::mutex searchMutex_;
+  std::condition_variable searchFreed_;
+  std::size_t bytesSearched_ = 0;
 };
 
 std::vector<Text> AddressesOf(const PackedTexts& locations) {
@@ -274,7 +376,7 @@ void AddSitemap(DocumentRead& top, Harvester& harvester, SitemapHarvest& harvest
   }
   // A sitemap index: its locations name sitemaps, whose own locations are the rows.
   const std::vector<Text> children = AddressesOf(top.found.locations);
-  top = DocumentRead();
+  { const DocumentRead done = std::move(top); }  // let go (an assignment would keep the text block)
   harvester.ReadEach(children, false, [&](std::size_t i, DocumentRead& child) {
     if (child.cause.empty() && child.found.isIndex) child.cause = kNestedIndex;
     if (!child.cause.empty()) {
@@ -294,6 +396,7 @@ void HarvestDocument(std::string_view address, DocumentRead& top, Harvester& har
   harvest.sitemaps.emplace_back(address);
   RowSink rows(harvest, false);
   AddSitemap(top, harvester, harvest, rows);
+  rows.Finish();
 }
 
 // A site: robots.txt's sitemaps, or its /sitemap.xml, merged with each location once.
@@ -302,9 +405,10 @@ void HarvestSite(const Text& root, Harvester& harvester, SitemapHarvest& harvest
   const Text robotsAddress = SiteDocument(root, "robots.txt");
   std::vector<Text> sitemaps;
   ByteBlock body;
-  const Text robotsCause = harvester.Fetch(robotsAddress, body);
+  bool cut = false;
+  const Text robotsCause = harvester.FetchRobots(robotsAddress, body, cut);
   if (robotsCause.empty()) {
-    sitemaps = RobotsSitemaps(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), root);
+    sitemaps = RobotsSitemaps(RobotsWithin(View(body), harvester.robotsLimit().maxBytes, cut), root);
   }
   body = ByteBlock();
   RowSink rows(harvest, true);
@@ -318,6 +422,7 @@ void HarvestSite(const Text& root, Harvester& harvester, SitemapHarvest& harvest
       harvest.sitemaps.push_back(sitemaps[i]);
       AddSitemap(read, harvester, harvest, rows);
     });
+    rows.Finish();
     return;
   }
   harvester.Finished(1);
@@ -331,6 +436,7 @@ void HarvestSite(const Text& root, Harvester& harvester, SitemapHarvest& harvest
   }
   harvest.sitemaps.push_back(fallback);
   AddSitemap(read, harvester, harvest, rows);
+  rows.Finish();
 }
 
 // A cancelled harvest tells nothing but that.

@@ -12,15 +12,21 @@
 #include "base/PackedTexts.h"
 #include "base/Text.h"
 #include "intake/HarvestCancel.h"
+#include "intake/SitemapLimits.h"
 #include "intake/SitemapLocations.h"
 #include "intake/SitemapMatch.h"
 
 struct FetchedDocument {
   ByteBlock body;
   Text failure;  // why the fetch failed, shown after "获取sitemap失败："; empty when it worked
+  // The body stops at the limit (DocumentLimit::cutAtLimit): the rest was left unread.
+  bool cut = false;
 };
-// Called from several threads at once while an index's children come in.
-using DocumentFetcher = std::function<FetchedDocument(std::string_view address)>;
+// Fetches one document within its limit: no more than maxBytes of it read (a longer one
+// fails with SitemapTooLargeText, or with cutAtLimit is cut there), and none of it after
+// its deadline (it fails with DownloadDeadlineText). Called from several threads at once
+// while an index's children come in.
+using DocumentFetcher = std::function<FetchedDocument(std::string_view address, const DocumentLimit& limit)>;
 
 // Documents fetched (or failed) out of those known so far.
 struct HarvestProgress {
@@ -42,6 +48,10 @@ struct HarvestControl {
   const HarvestCancel* cancel = nullptr;
   // How many documents are fetched at once: an index's children, robots.txt's sitemaps.
   int parallel = 4;
+  // What a sitemap document and a robots.txt may take (the program's limits; a test may
+  // shorten the deadlines).
+  DocumentLimit sitemapLimit = kSitemapLimit;
+  DocumentLimit robotsLimit = kRobotsLimit;
 };
 
 struct SitemapHarvest {
@@ -66,14 +76,17 @@ struct SitemapHarvest {
 
 // Fetches the address; a sitemap index is followed one level, each child's locations
 // listed in the index's order, a child that fails skipped and recorded. For a site
-// (see SiteRoot) robots.txt is read first and every sitemap it names is harvested so,
-// their rows merged in order with each location once; without a Sitemap line the
-// site's /sitemap.xml is taken, and when that fails too, fetchFailure says so.
+// (see SiteRoot) robots.txt is read first (its first kRobotsMaxBytes) and every sitemap
+// it names is harvested so, their rows merged in order with each location once; without
+// a Sitemap line the site's /sitemap.xml is taken, and when that fails too,
+// fetchFailure says so. A document past kSitemapMaxBytes, downloaded or inflated, fails
+// with "sitemap 超过 50 MB" (a child is skipped with it); running out of memory for one
+// reads "内存不足".
 [[nodiscard]] SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& fetch,
                                             const LocationCodec& codec, const HarvestControl& control = {});
 
 // The same for a sitemap already in hand, a dropped file's bytes (plain or gzip): name
 // stands for its address in what the harvest tells (sitemaps); an index's children are
-// fetched as they are for a fetched index.
+// fetched as they are for a fetched index. The body has the same limit as a download.
 [[nodiscard]] SitemapHarvest HarvestSitemapBody(std::string_view name, ByteBlock body, const DocumentFetcher& fetch,
                                                 const LocationCodec& codec, const HarvestControl& control = {});

@@ -7,8 +7,12 @@
 
 #include "submit/BatchEngine.h"
 
-// The longest one request to the services can take: its four phases (name, connection,
-// sending, answer) with their time-outs of 30 seconds each.
-inline constexpr std::chrono::milliseconds kRequestTimeLimit{4 * 30 * 1000};
+// The validator and the push endpoint answer in a few hundred bytes (a validator's list
+// of errors in a few kilobytes). One request to them ends within kRequestDeadline as a
+// whole, however slowly the bytes come; a phase in which nothing comes (the name, the
+// connection, the sending, the answer, a read of the body) fails it after
+// kSilentPhaseLimit already.
+inline constexpr std::chrono::seconds kRequestDeadline{60};
+inline constexpr std::chrono::seconds kSilentPhaseLimit{30};
 
 [[nodiscard]] std::unique_ptr<BatchServices> MakeProgramServices();

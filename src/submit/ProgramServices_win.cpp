@@ -18,6 +18,8 @@ class SessionExchange final : public RowExchange {
     // Only the status text is asked for beyond the body: it says why a request failed.
     http::HttpOptions options;
     options.maxBodyBytes = kAnswerLimitBytes;
+    options.deadlineSeconds = static_cast<int>(kRequestDeadline.count());
+    options.timeoutSeconds = static_cast<int>(kSilentPhaseLimit.count());
     const Text answer = session_.Request(url, http::kMethodPost, body, options);
     statusText = options.statusText;
     return answer;

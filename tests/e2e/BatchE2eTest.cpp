@@ -1,7 +1,8 @@
 // Batches of the real program with several workers against the real peers: the same
 // URL in a list or in a second press is pushed once, a stop, the quota ending the batch,
 // the `threads` setting, kept connections, and the window closed or the process killed
-// with rows in flight.
+// with rows in flight (also while a push's answer trickles in).
+#include <cstdio>
 #include <regex>
 #include <set>
 
@@ -226,6 +227,59 @@ TEST_F(SubmissionE2e, ClosingTheWindowMidBatchLogsEveryRowInFlight) {
   EXPECT_TRUE(program_->Summaries().empty());
   ExpectLogMatchesThePushRecord();
 }
+
+// The window closed while a push's answer trickles in a byte at a time, in a lane of its
+// own (it may wait out a request's deadline). The close waits for the row in flight: an
+// answer that comes whole within the deadline is logged before the log closes; one that
+// cannot is a failed push, logged nowhere and accepted nowhere. Either way the program
+// ends within the push's deadline and a little.
+struct CloseCase {
+  const char* name;
+  const char* push;  // the push endpoint's settings
+  bool accepted;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseWhileAPushTrickles : public SubmissionE2e, public testing::WithParamInterface<CloseCase> {
+ protected:
+  CloseWhileAPushTrickles() : SubmissionE2e(LaneOfThisTest()) {}
+};
+
+// A push's deadline, and what its log line may take after it.
+constexpr DWORD kPushDeadlineMs = 60000;
+constexpr DWORD kLogLineMs = 5000;
+
+TEST_P(CloseWhileAPushTrickles, TheCloseWaitsForTheRowWithinItsDeadline) {
+  const CloseCase& c = GetParam();
+  ASSERT_TRUE(peers_.Configure(std::string("{\"push\":") + c.push + "}"));
+  ASSERT_NO_FATAL_FAILURE(StartWithThreads(1));
+  const std::string page = peers_.Site("/fault/close.html");
+  ASSERT_NO_FATAL_FAILURE(LoadList("trickle-close", {page}));
+  program_->PressStart();
+  ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().push >= 1; }, 20000));
+  const DWORD closedAt = ::GetTickCount();
+  program_->PostClose();
+  // The push began before the close: the program ends within its deadline, its log line
+  // and the moment its exit takes.
+  const bool ended = program_->WaitForExit(kPushDeadlineMs + kLogLineMs + 10000);
+  std::printf("[ close    ] %s: the program ended %.1f s after the close\n", c.name,
+              (::GetTickCount() - closedAt) / 1000.0);
+  ASSERT_TRUE(ended) << "the close outlasted the push's deadline";
+  EXPECT_EQ(program_->ExitCode(), 0u);
+  EXPECT_EQ(LinesOf(peers_.Accepted()), c.accepted ? std::vector<std::string>{page} : std::vector<std::string>{});
+  EXPECT_TRUE(program_->Summaries().empty());
+  ExpectLogMatchesThePushRecord();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TimeOuts, CloseWhileAPushTrickles,
+    testing::Values(
+        // About 80 bytes at 100 ms each: the whole answer within ten seconds.
+        CloseCase{"AnswerComesWhole", "{\"fault\":\"trickle\",\"trickleMs\":100,\"trickleEnds\":true}", true},
+        // A day's worth of bytes at one a second: the deadline ends the push.
+        CloseCase{"AnswerNeverComes", "{\"fault\":\"trickle\",\"trickleMs\":1000}", false}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SubmissionE2e, KillingTheProcessMidBatchLosesAtMostTheRowsInFlight) {
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"delayMs\":700}}"));

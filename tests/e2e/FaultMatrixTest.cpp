@@ -2,10 +2,11 @@
 // the program reaches it) and at the push endpoint over HTTP and HTTPS, with the real
 // program. For each fault a batch of two rows runs, the broken one and a fine one: the
 // broken row's two cells say what failed, never "提交成功" without the success marker,
-// the fine row still gets its own result, nothing waits past the time-outs, the
-// program's memory stays bounded, and success.txt holds exactly what the endpoint
-// accepted. The rows that wait out a time-out run as cases of their own, each in a lane
-// of the peers of its own, beside the rest of the suite.
+// the fine row still gets its own result, nothing waits past the time-outs and the
+// request's deadline, the program's memory stays bounded, and success.txt holds exactly
+// what the endpoint accepted. The rows that wait out a time-out or a deadline run as
+// cases of their own, each in a lane of the peers of its own, beside the rest of the
+// suite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,8 +27,8 @@ using e2e::ProgramDriver;
 // than 200, a body that is no JSON array): told apart from a page found invalid.
 const wchar_t* ValidatorFailureText() { return L"校验失败"; }
 
-// The request time-out of every exchange the worker makes.
-constexpr DWORD kRequestTimeOutMs = 30000;
+// The deadline of every exchange the worker makes (a silent phase fails it at 30 s).
+constexpr DWORD kRequestDeadlineMs = 60000;
 // How much more private memory the program may hold while a broken row runs than
 // before it: far below the 50 MB body, far above one answer's buffers.
 constexpr std::size_t kMemoryAllowance = 24u * 1024 * 1024;
@@ -76,7 +77,7 @@ struct FaultRow {
   Service service;
   Expect column1;
   Expect column2;
-  bool slow;  // waits for a time-out
+  bool slow;  // waits for a time-out or the deadline
 };
 
 // The filler body the broken answers carry, as the list shows it.
@@ -89,7 +90,8 @@ struct FaultRow {
 // WinHTTP takes a header block cut short as complete (an empty 200), a megabyte header
 // line as any other, and a chunked body whose chunk size is no number as ended there
 // (Windows fails that read instead); the part is no JSON array and has no success
-// marker, so the row still fails.
+// marker, so the row still fails. A good answer that trickles in a byte a second never
+// times out a phase; the request's deadline ends it, as no answer (712).
 
 const FaultRow kMatrix[] = {
     // The validator.
@@ -107,6 +109,7 @@ const FaultRow kMatrix[] = {
      kVerdict, false},
     {"notUtf8", Service::kValidator, StartsWith(L"{\"m\":\""), kVerdict, false},
     {"empty200", Service::kValidator, Exactly(L"200 OK"), kVerdict, false},
+    {"trickle", Service::kValidator, Exactly(L"712 服务器未响应!"), kVerdict, true},
     // The push endpoint: the page passed, the push failed.
     {"refused", Service::kPush, kValid, Exactly(L"711 发送请求失败!"), false},
     {"silence", Service::kPush, kValid, Exactly(L"712 服务器未响应!"), true},
@@ -122,6 +125,7 @@ const FaultRow kMatrix[] = {
      false},
     {"notUtf8", Service::kPush, kValid, StartsWith(L"{\"m\":\""), false},
     {"empty200", Service::kPush, kValid, Exactly(L"200 OK"), false},
+    {"trickle", Service::kPush, kValid, Exactly(L"712 服务器未响应!"), true},
 };
 
 std::string Narrow(const std::wstring& w) {
@@ -194,8 +198,8 @@ TEST_P(FaultMatrix, EveryFaultShowsAFailureAndTheBatchGoesOn) {
     std::size_t peak = before;
     const DWORD started = ::GetTickCount();
     program.PressStart();
-    // Two exchanges per row at most, each bounded by its time-out.
-    const DWORD limit = (row.slow ? 2 * kRequestTimeOutMs : 0) + 20000;
+    // Only the broken exchange waits: for a silent phase's time-out, or the deadline.
+    const DWORD limit = (row.slow ? kRequestDeadlineMs : 0) + 20000;
     // The batch has ended when its summary box shows.
     const std::size_t summariesBefore = program.Summaries().size();
     const bool finished = program.WaitUntil(
@@ -209,7 +213,7 @@ TEST_P(FaultMatrix, EveryFaultShowsAFailureAndTheBatchGoesOn) {
     std::printf("[ matrix   ] %-18s %-9s %-20s | %s | %s | +%u KB | %.1f s\n", route.name, serviceKey, row.fault,
                 Narrow(c1.substr(0, 60)).c_str(), Narrow(c2.substr(0, 60)).c_str(),
                 static_cast<unsigned>((peak - before) / 1024), took / 1000.0);
-    ASSERT_TRUE(finished) << "the batch did not end within the time-outs";
+    ASSERT_TRUE(finished) << "the batch did not end within the time-outs and the deadline";
 
     EXPECT_TRUE(row.column1.Matches(c1)) << Narrow(c1.substr(0, 200)) << " is not " << Narrow(row.column1.Describe());
     EXPECT_TRUE(row.column2.Matches(c2)) << Narrow(c2.substr(0, 200)) << " is not " << Narrow(row.column2.Describe());

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "http/DefaultHeaderBlock.h"
 #include "http/FailureTexts.h"
 #include "http/HttpRequest.h"
+#include "http/HttpSession.h"
 
 namespace {
 
@@ -346,6 +348,36 @@ TEST(HttpRequestFailure, ABodyCutShortIsAReadFailure) {
   HttpOptions head;
   EXPECT_EQ(HttpRequest(Url(peers::kCutBody, "/head"), http::kMethodHead, {}, head), "");
   EXPECT_EQ(head.statusText, "200 OK");
+}
+
+// A good answer sent a byte every 500 ms, for ever: each byte comes within the phase's
+// time-out, so only the deadline of the whole request ends the call, at that deadline.
+// Trickled from its status line, the answer never came (712); trickled in its body, it
+// could not be read (713). Neither holds up the next request of a kept session.
+TEST(HttpRequestFailure, ATrickleEndsAtTheDeadline) {
+  struct Case {
+    const char* path;
+    std::string_view status;
+  };
+  const Case cases[] = {{"/", http::kFailNoResponse}, {"/body", http::kFailRead}};
+  http::HttpSession session;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    HttpOptions options;
+    options.deadlineSeconds = 3;
+    options.responseHeaders = "caller headers";
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.Request(Url(peers::kTrickle, c.path), http::kMethodGet, {}, options), "");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(options.statusText, c.status) << testsupport::Utf8(options.statusText);
+    EXPECT_EQ(options.responseHeaders, "caller headers");
+    EXPECT_GE(took, std::chrono::milliseconds(2900));
+    // The call ends at the deadline: a phase's time-out (30 s) would come far later.
+    EXPECT_LT(took, std::chrono::seconds(6));
+    HttpOptions next;
+    EXPECT_EQ(session.Request(Url(peers::kHttp, "/simple-after-trickle"), http::kMethodPost, "next", next), "next");
+    EXPECT_EQ(next.statusText, "200 OK");
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ inline constexpr const char* kRefused = "http://127.0.0.1:18003";
 inline constexpr const char* kHangUp = "http://127.0.0.1:18004";
 inline constexpr const char* kSilent = "http://127.0.0.1:18005";
 inline constexpr const char* kCutBody = "http://127.0.0.1:18006";
+inline constexpr const char* kTrickle = "http://127.0.0.1:18012";
 inline constexpr const char* kExpiredCert = "https://site.quenlo.test:18007";
 inline constexpr const char* kWrongNameCert = "https://site.quenlo.test:18008";
 inline constexpr const char* kSelfSignedCert = "https://site.quenlo.test:18009";

@@ -1,6 +1,6 @@
 // Test peers for the HTTP client, all on 127.0.0.1: plain and TLS servers that record
 // every request raw, a recording proxy, and servers that misbehave on purpose (never
-// answer, hang up, cut the body short, show a bad certificate). Stops by itself.
+// answer, hang up, cut the body short, trickle, show a bad certificate). Stops by itself.
 'use strict';
 const http = require('http');
 const https = require('https');
@@ -15,7 +15,7 @@ const lifetimeMs = 20 * 60 * 1000;
 
 const P = {
   http: 18000, https: 18001, proxy: 18002, hangUp: 18004, silent: 18005, cutBody: 18006,
-  expired: 18007, wrongName: 18008, selfSigned: 18009, revocable: 18011,
+  expired: 18007, wrongName: 18008, selfSigned: 18009, revocable: 18011, trickle: 18012,
   https8443: 8443,
 };
 
@@ -177,6 +177,35 @@ listen(net.createServer((s) => {
   });
   s.on('error', () => {});
 }), P.cutBody);
+
+// A good answer sent one byte every 500 ms, for ever (its body is ten million bytes):
+// "/" trickles it from the status line on, "/body" sends the headers at once and
+// trickles the body. Each byte comes well within any time-out, so only a deadline for
+// the whole request ends it. The connection's end is logged with the time it lasted.
+listen(net.createServer((s) => {
+  let request = '';
+  s.on('error', () => {});
+  s.on('data', (data) => {
+    if (request.endsWith('\r\n\r\n')) return;
+    request += String(data);
+    if (!request.endsWith('\r\n\r\n')) return;
+    const target = request.split(' ')[1] || '/';
+    const head = 'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 10000000\r\n\r\n';
+    let at = 0;
+    const text = target === '/body' ? '' : head;
+    if (target === '/body') s.write(head);
+    const started = Date.now();
+    const timer = setInterval(() => {
+      if (s.destroyed) return;
+      s.write(at < text.length ? text[at] : 'z');
+      at += 1;
+    }, 500);
+    s.on('close', () => {
+      clearInterval(timer);
+      console.error(`trickle ${target}: closed by the client after ${Date.now() - started} ms`);
+    });
+  });
+}), P.trickle);
 
 Promise.all(listening).then(() => fs.writeFileSync(readyFile, String(process.pid)),
   (err) => { console.error(err); process.exit(1); });

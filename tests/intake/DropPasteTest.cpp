@@ -156,7 +156,7 @@ ByteBlock Bytes(std::string_view s) { return ByteBlock(s.begin(), s.end()); }
 // children are fetched; a body that cannot be inflated fails as a download does.
 TEST(SitemapBody, HarvestedAsAFetchedDocument) {
   std::vector<std::string> asked;
-  const DocumentFetcher fetch = [&](std::string_view address) {
+  const DocumentFetcher fetch = [&](std::string_view address, const DocumentLimit&) {
     asked.emplace_back(address);
     if (address == "http://a/c1.xml") return FetchedDocument{Bytes("<urlset><url><loc>c1</loc></url></urlset>"), {}};
     return FetchedDocument{{}, "HTTP 404"};
@@ -206,7 +206,7 @@ TEST(SitemapBody, CancelledBeforeTheChildrenFetchesNone) {
   int asked = 0;
   const SitemapHarvest h = HarvestSitemapBody(
       "index.xml", Bytes("<sitemapindex><sitemap><loc>http://a/c1.xml</loc></sitemap></sitemapindex>"),
-      [&](std::string_view) {
+      [&](std::string_view, const DocumentLimit&) {
         ++asked;
         return FetchedDocument{};
       },

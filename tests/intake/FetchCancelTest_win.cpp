@@ -243,4 +243,26 @@ TEST(DroppedFiles, SitemapsAndTextFilesInTheDropsOrder) {
   EXPECT_TRUE(one.rows.empty());
 }
 
+// A dropped sitemap file past the sitemap protocol's 50 MB is read no further than the
+// limit and refused: alone, it fails as a fetch does; beside another file it is named
+// as skipped, and the other gives its rows.
+TEST(DroppedFiles, SitemapFilesPastTheLimitAreRefused) {
+  testsupport::TempDir dir(L"拖入过大sitemap");
+  const std::wstring plain = dir.File(L"huge.xml");
+  const std::wstring small = dir.File(L"small.xml");
+  std::string huge = "<?xml version=\"1.0\"?>\n<urlset><url><loc>http://u/huge</loc></url></urlset>";
+  huge.resize(kSitemapMaxBytes + 1, ' ');
+  ASSERT_TRUE(testsupport::WriteBytes(plain, huge));
+  ASSERT_TRUE(testsupport::WriteBytes(small, "<urlset><url><loc>http://u/1</loc></url></urlset>"));
+  const SitemapHarvest alone = HarvestDroppedFiles({plain});
+  EXPECT_EQ(testsupport::Utf8(alone.fetchFailure), testsupport::Utf8("sitemap 超过 50 MB"));
+  EXPECT_TRUE(alone.rows.empty());
+  const SitemapHarvest both = HarvestDroppedFiles({plain, small});
+  EXPECT_EQ(both.fetchFailure, "");
+  EXPECT_EQ(both.rows.ToTextArray(), TextArray{"http://u/1"});
+  ASSERT_EQ(both.skippedChildren.size(), 1u);
+  EXPECT_EQ(both.skippedChildren[0].address, "huge.xml");
+  EXPECT_EQ(testsupport::Utf8(both.skippedChildren[0].cause), testsupport::Utf8("sitemap 超过 50 MB"));
+}
+
 }  // namespace

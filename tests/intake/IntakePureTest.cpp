@@ -1,5 +1,5 @@
 // The pure pieces of the intake: line trimming, document encodings, XML character data,
-// the root element, the location search and gzip inflation.
+// the root element, the location search and gzip inflation within its limit.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -279,12 +279,60 @@ TEST(SitemapGunzip, InflatesWholeMembersAndRefusesACutOrDamagedStream) {
   EXPECT_FALSE(LooksGzipped("\x1F"));
 }
 
+// The limit: a document of exactly the limit is taken, one byte more is refused as too
+// large (never as damaged), whether one member states its size in its trailer, members
+// are joined (the trailer tells only of the last), or a trailer is altered (its stated
+// size then fails the stream's own check). A stream cut or damaged is unreadable,
+// whatever its size.
+TEST(SitemapGunzip, TakesUpToTheLimitAndTellsWhyNot) {
+  constexpr std::size_t kLimit = 100000;
+  const std::string exact(kLimit, 'x');
+  const std::string over(kLimit + 1, 'x');
+  const std::string half(kLimit / 2, 'y');
+  std::string statesLess = Gzip(over);
+  statesLess[statesLess.size() - 4] = static_cast<char>(statesLess[statesLess.size() - 4] - 2);
+  std::string statesMore = Gzip(exact);
+  statesMore[statesMore.size() - 4] = static_cast<char>(statesMore[statesMore.size() - 4] + 1);
+  const struct {
+    const char* name;
+    std::string compressed;
+    GunzipFailure failure;
+    std::size_t size;  // of the document taken
+  } cases[] = {
+      {"one member of the limit", Gzip(exact), GunzipFailure::kNone, kLimit},
+      {"one member a byte past it", Gzip(over), GunzipFailure::kTooLarge, 0},
+      {"joined members of the limit", Gzip(half) + Gzip(half), GunzipFailure::kNone, kLimit},
+      {"joined members a byte past it", Gzip(half) + Gzip(half + "y"), GunzipFailure::kTooLarge, 0},
+      {"a small last member after a large one", Gzip(over) + Gzip("z"), GunzipFailure::kTooLarge, 0},
+      {"an empty member", Gzip(""), GunzipFailure::kNone, 0},
+      {"a trailer stating less than comes", statesLess, GunzipFailure::kTooLarge, 0},
+      {"a trailer stating more than comes", statesMore, GunzipFailure::kUnreadable, 0},
+      {"cut short", Gzip(exact).substr(0, 40), GunzipFailure::kUnreadable, 0},
+      {"not gzip", exact, GunzipFailure::kUnreadable, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GunzipResult result = Gunzip(c.compressed, kLimit);
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_EQ(result.ok, c.failure == GunzipFailure::kNone);
+    EXPECT_EQ(result.bytes.size(), c.size);
+    if (result.ok) {
+      EXPECT_EQ(result.bytes.capacity(), result.bytes.size()) << "the block was not taken at its size";
+    }
+  }
+  // The program's limit is the sitemap protocol's: 50 MB inflated.
+  EXPECT_EQ(kSitemapMaxBytes, 52428800u);
+  const std::string atLimit(kSitemapMaxBytes, ' ');
+  EXPECT_EQ(Gunzip(Gzip(atLimit)).failure, GunzipFailure::kNone);
+  EXPECT_EQ(Gunzip(Gzip(atLimit + " ")).failure, GunzipFailure::kTooLarge);
+}
+
 // The harvest with a fetcher of fixed documents: an index's children in order, the
 // failures recorded, and only the first level followed.
 TEST(SitemapHarvest, IndexChildrenInOrderAndFailuresRecorded) {
   auto doc = [](std::string s) { return FetchedDocument{ByteBlock(s.begin(), s.end()), {}}; };
   std::vector<std::string> asked;
-  const DocumentFetcher fetch = [&](std::string_view address) -> FetchedDocument {
+  const DocumentFetcher fetch = [&](std::string_view address, const DocumentLimit&) -> FetchedDocument {
     asked.emplace_back(address);
     if (address == "top") return doc("<sitemapindex><sitemap><loc>c1</loc></sitemap><sitemap><loc> c2 </loc>"
                                      "</sitemap><sitemap><loc>bad</loc></sitemap><sitemap><loc>nested</loc></sitemap>"

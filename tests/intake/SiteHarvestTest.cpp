@@ -1,10 +1,13 @@
 // The pure side of finding a site's sitemaps and of the harvest's way through many
-// documents: which texts name a site, robots.txt's Sitemap lines, the merge, the
-// fallback and its failure text, children fetched a few at once, progress and cancel.
+// documents: which texts name a site, robots.txt's Sitemap lines and the part of it that
+// is read, the merge, the fallback and its failure text, the documents' limits,
+// children fetched a few at once, progress and cancel.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -92,14 +95,57 @@ TEST(SiteAddress, RobotsSitemapLines) {
   EXPECT_EQ(SiteDocument("https://example.com:8443", "robots.txt"), "https://example.com:8443/robots.txt");
 }
 
-// Fixed documents by address, every request recorded; safe for several threads.
+// The part of a robots.txt that is read: all of it within the limit; past the limit (or
+// cut there by its download) up to the last line end, so the line the cut goes through
+// is left out whole.
+TEST(SiteAddress, RobotsWithinTheLimit) {
+  const struct {
+    const char* name;
+    std::string robots;
+    std::size_t limit;
+    bool cut;
+    std::string part;
+  } cases[] = {
+      {"within", "Sitemap: /a.xml\nSitemap: /b.xml", 100, false, "Sitemap: /a.xml\nSitemap: /b.xml"},
+      {"exactly the limit", "Sitemap: /a.xml\nSitemap: /b.xml", 31, false, "Sitemap: /a.xml\nSitemap: /b.xml"},
+      {"past it, the cut inside a line", "Sitemap: /a.xml\nSitemap: /b.xml\n", 20, false, "Sitemap: /a.xml\n"},
+      {"past it, the cut at a line end", "Sitemap: /a.xml\nSitemap: /b.xml\n", 16, false, "Sitemap: /a.xml\n"},
+      {"past it, CR line ends", "Sitemap: /a.xml\r\nSitemap: /b.xml\r\n", 20, false, "Sitemap: /a.xml\r\n"},
+      {"cut by its download", "Sitemap: /a.xml\nSitemap: /b.x", 100, true, "Sitemap: /a.xml\n"},
+      {"one line cut", "Sitemap: /a.xml", 10, false, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RobotsWithin(c.robots, c.limit, c.cut), c.part) << c.name;
+}
+
+// A 5 MB robots.txt of 80,000 Sitemap lines, 40,000 sitemaps each named twice: each
+// once, in order. The duplicates go in linear time; a search of the list so far for
+// each line would take 800 million comparisons.
+TEST(SiteAddress, FiveMegabytesOfDuplicateLines) {
+  constexpr int kSitemaps = 40000;
+  std::string robots;
+  std::vector<Text> expected;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kSitemaps; ++i) {
+      std::string line = "Sitemap: https://example.com/sitemaps/part-" + std::to_string(i) + ".xml # ";
+      line.append(64 - line.size(), 'p');
+      robots += line + "\n";
+      if (round == 0) expected.push_back("https://example.com/sitemaps/part-" + std::to_string(i) + ".xml");
+    }
+  }
+  ASSERT_GE(robots.size(), 5000000u);
+  EXPECT_EQ(RobotsSitemaps(robots, "https://example.com"), expected);
+}
+
+// Fixed documents by address, every request recorded with the limit it was asked
+// within; safe for several threads. The documents come whole, whatever the limit.
 class Documents {
  public:
   explicit Documents(std::map<std::string, std::string> docs) : docs_(std::move(docs)) {}
   DocumentFetcher Fetcher() {
-    return [this](std::string_view address) {
+    return [this](std::string_view address, const DocumentLimit& limit) {
       std::lock_guard<std::mutex> lock(mutex_);
       asked_.emplace_back(address);
+      limits_[std::string(address)] = limit;
       const auto it = docs_.find(std::string(address));
       if (it == docs_.end()) return FetchedDocument{{}, "HTTP 404"};
       return FetchedDocument{ByteBlock(it->second.begin(), it->second.end()), {}};
@@ -109,11 +155,16 @@ class Documents {
     std::lock_guard<std::mutex> lock(mutex_);
     return asked_;
   }
+  DocumentLimit LimitAskedFor(const std::string& address) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return limits_[address];
+  }
 
  private:
   std::map<std::string, std::string> docs_;
   std::mutex mutex_;
   std::vector<std::string> asked_;
+  std::map<std::string, DocumentLimit> limits_;
 };
 
 std::string Urlset(std::initializer_list<const char*> locs) {
@@ -218,6 +269,118 @@ TEST(SiteHarvest, DocumentAddressKeepsItsRows) {
   EXPECT_EQ(docs.Asked(), std::vector<std::string>{"https://example.com/sitemap.xml"});
 }
 
+// A robots.txt past its 500 KiB: asked for within its limit, and read no further
+// whatever its fetch gives: the Sitemap line before the cut counts, the one the cut goes
+// through and the one after it do not, and the part read is no failure. Each sitemap
+// is asked for within the sitemap's limit.
+TEST(SiteHarvest, RobotsTxtIsReadUpToItsLimit) {
+  std::string robots = "User-agent: *\nSitemap: /before.xml\n";
+  while (robots.size() < kRobotsMaxBytes - 10) robots += "# " + std::string(60, '-') + "\n";
+  robots.resize(kRobotsMaxBytes - 10, '-');
+  robots += "\nSitemap: /across.xml\n";  // the cut at 500 KiB goes through it
+  while (robots.size() < 600 * 1024) robots += "# " + std::string(60, '-') + "\n";
+  robots += "Sitemap: /after.xml\n";
+  Documents docs({{"https://example.com/robots.txt", robots},
+                  {"https://example.com/before.xml", Urlset({"b"})},
+                  {"https://example.com/across.xml", Urlset({"x"})},
+                  {"https://example.com/after.xml", Urlset({"a"})}});
+  const SitemapHarvest h = HarvestSitemap("example.com", docs.Fetcher(), kCodec);
+  EXPECT_EQ(h.fetchFailure, "");
+  EXPECT_EQ(h.sitemaps, std::vector<Text>{"https://example.com/before.xml"});
+  EXPECT_EQ(h.rows.ToTextArray(), TextArray{"b"});
+  EXPECT_EQ(docs.Asked(), (std::vector<std::string>{"https://example.com/robots.txt", "https://example.com/before.xml"}));
+  const DocumentLimit robotsLimit = docs.LimitAskedFor("https://example.com/robots.txt");
+  EXPECT_EQ(robotsLimit.maxBytes, 500u * 1024u);
+  EXPECT_TRUE(robotsLimit.cutAtLimit);
+  EXPECT_EQ(robotsLimit.deadline, std::chrono::seconds(60));
+  const DocumentLimit sitemapLimit = docs.LimitAskedFor("https://example.com/before.xml");
+  EXPECT_EQ(sitemapLimit.maxBytes, 50u * 1024u * 1024u);
+  EXPECT_FALSE(sitemapLimit.cutAtLimit);
+  EXPECT_EQ(sitemapLimit.deadline, std::chrono::seconds(300));
+}
+
+// A download that stopped at the robots.txt's limit says so: its last line, cut in two,
+// is left out.
+TEST(SiteHarvest, RobotsTxtCutByItsDownloadLosesItsLastLine) {
+  const DocumentFetcher fetch = [](std::string_view address, const DocumentLimit&) {
+    std::string body = address == "https://example.com/robots.txt" ? "Sitemap: /a.xml\nSitemap: /b.x" : Urlset({"r"});
+    FetchedDocument doc{ByteBlock(body.begin(), body.end()), {}};
+    doc.cut = address == "https://example.com/robots.txt";
+    return doc;
+  };
+  const SitemapHarvest h = HarvestSitemap("example.com", fetch, kCodec);
+  EXPECT_EQ(h.sitemaps, std::vector<Text>{"https://example.com/a.xml"});
+}
+
+// A 5 MB robots.txt whose 80,000 Sitemap lines name two sitemaps: its first 500 KiB
+// read, each sitemap fetched once.
+TEST(SiteHarvest, FiveMegabyteRobotsTxtOfDuplicateLines) {
+  std::string robots;
+  for (int i = 0; i < 80000; ++i) {
+    std::string line = std::string("Sitemap: /") + (i % 2 == 0 ? "a" : "b") + ".xml # ";
+    line.append(64 - line.size(), 'd');
+    robots += line + "\n";
+  }
+  ASSERT_GE(robots.size(), 5000000u);
+  Documents docs({{"https://example.com/robots.txt", robots},
+                  {"https://example.com/a.xml", Urlset({"a1", "shared"})},
+                  {"https://example.com/b.xml", Urlset({"shared", "b1"})}});
+  const SitemapHarvest h = HarvestSitemap("example.com", docs.Fetcher(), kCodec, Sequential());
+  EXPECT_EQ(h.fetchFailure, "");
+  EXPECT_EQ(h.sitemaps, (std::vector<Text>{"https://example.com/a.xml", "https://example.com/b.xml"}));
+  EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"a1", "shared", "b1"}));
+  EXPECT_EQ(docs.Asked().size(), 3u);
+}
+
+std::string Gzip(std::string_view data) {
+  z_stream z{};
+  deflateInit2(&z, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A sitemap of `size` bytes exactly: one location, then spaces.
+std::string SitemapOfSize(std::size_t size, const char* location) {
+  std::string doc = Urlset({location});
+  doc.resize(size, ' ');
+  return doc;
+}
+
+// Documents past the sitemap's 50 MB are no sitemaps: a child that long, or one that
+// inflates past the limit, is skipped with "sitemap 超过 50 MB"; one of exactly the
+// limit (plain or inflated) is read. A document in hand (a dropped file) past the
+// limit fails so.
+TEST(SiteHarvest, DocumentsPastTheSitemapLimitAreRefused) {
+  const std::string tooLarge = "sitemap 超过 50 MB";
+  ASSERT_EQ(SitemapTooLargeText(kSitemapMaxBytes), tooLarge);
+  Documents docs({{"top", Index({"exact", "over", "exact.gz", "over.gz"})},
+                  {"exact", SitemapOfSize(kSitemapMaxBytes, "e")},
+                  {"over", SitemapOfSize(kSitemapMaxBytes + 1, "o")},
+                  {"exact.gz", Gzip(SitemapOfSize(kSitemapMaxBytes, "eg"))},
+                  {"over.gz", Gzip(SitemapOfSize(kSitemapMaxBytes + 1, "og"))}});
+  const SitemapHarvest h = HarvestSitemap("top", docs.Fetcher(), kCodec, Sequential());
+  EXPECT_EQ(h.fetchFailure, "");
+  EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"e", "eg"}));
+  ASSERT_EQ(h.skippedChildren.size(), 2u);
+  EXPECT_EQ(h.skippedChildren[0].address, "over");
+  EXPECT_EQ(h.skippedChildren[0].cause, tooLarge);
+  EXPECT_EQ(h.skippedChildren[1].address, "over.gz");
+  EXPECT_EQ(h.skippedChildren[1].cause, tooLarge);
+
+  const std::string over = SitemapOfSize(kSitemapMaxBytes + 1, "d");
+  const SitemapHarvest dropped =
+      HarvestSitemapBody("sitemap.xml", ByteBlock(over.begin(), over.end()), docs.Fetcher(), kCodec);
+  EXPECT_EQ(dropped.fetchFailure, tooLarge);
+  EXPECT_TRUE(dropped.rows.empty());
+}
+
 std::vector<std::string> Children(int n) {
   std::vector<std::string> out;
   for (int i = 0; i < n; ++i) out.push_back(std::string("c").append(std::to_string(i)));
@@ -295,7 +458,7 @@ class Gate {
 
 TEST(SiteHarvest, IndexChildrenFourAtOnceInTheIndexOrder) {
   Gate gate(4);
-  const DocumentFetcher fetch = [&](std::string_view address) {
+  const DocumentFetcher fetch = [&](std::string_view address, const DocumentLimit&) {
     if (address == "top") return FetchedDocument{[] { const std::string d = Index(Children(12)); return ByteBlock(d.begin(), d.end()); }(), {}};
     gate.Enter();
     const std::string d = Urlset({(std::string(address) + "-a").c_str(), (std::string(address) + "-b").c_str()});
@@ -322,7 +485,7 @@ TEST(SiteHarvest, CancelStartsNoFurtherRequest) {
   std::size_t entered = 0;
   bool released = false;
   std::vector<std::string> asked;
-  const DocumentFetcher fetch = [&](std::string_view address) {
+  const DocumentFetcher fetch = [&](std::string_view address, const DocumentLimit&) {
     std::unique_lock<std::mutex> lock(mutex);
     asked.emplace_back(address);
     if (address == "top") {
@@ -370,7 +533,7 @@ TEST(SiteHarvest, CancelBeforeTheStartFetchesNothing) {
 // threads are done, where the download turns it into a failure.
 TEST(SiteHarvest, ExceptionOnAFetchingThreadComesOut) {
   std::atomic<int> calls{0};
-  const DocumentFetcher fetch = [&](std::string_view address) -> FetchedDocument {
+  const DocumentFetcher fetch = [&](std::string_view address, const DocumentLimit&) -> FetchedDocument {
     ++calls;
     if (address == "top") {
       const std::string d = Index(Children(9));

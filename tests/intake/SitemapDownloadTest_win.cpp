@@ -1,9 +1,11 @@
 // The sitemap download on its own (DownloadSitemap, FetchDocument) against the real
-// sitemap server: sites found through robots.txt, an index's children fetched four at
-// once on kept connections, progress, a cancel while children are in flight or a
-// document comes in, and the fast location search against the full one over the
-// server's documents.
+// sitemap server: sites found through robots.txt (a long one read up to its limit), an
+// index's children fetched four at once on kept connections, progress, a cancel while
+// children are in flight or a document comes in, a document that trickles in past its
+// deadline, running out of memory, and the fast location search against the full one
+// over the server's documents.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <nlohmann/json.hpp>
 
@@ -97,6 +99,11 @@ TEST(SitemapDownload, SiteAddressFindsItsSitemaps) {
        "http://sitemap.quenlo.test:18106/robots.txt 里没有 Sitemap 行，"
        "http://sitemap.quenlo.test:18106/sitemap.xml 获取失败（HTTP 404）",
        {"GET /robots.txt", "GET /sitemap.xml"}},
+      // 600 KiB, of which the first 500 are read: the Sitemap line the cut goes through
+      // and the one after it are not asked for.
+      {"robots.txt past 500 KiB", "http://sitemap.quenlo.test:18108", 18108, "http://sitemap.quenlo.test:18108",
+       {kSite + "/big-robots/before"}, {"http://sitemap.quenlo.test:18108/before.xml"}, {}, "",
+       {"GET /robots.txt", "GET /before.xml"}},
   };
   for (const SiteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,9 +249,9 @@ TEST(SitemapDownload, CancelMidIndexStartsNoFurtherRequest) {
   EXPECT_EQ(seen[1].total, 13u);
 }
 
-// A cancel while a document comes in: the download stops at the next piece it reads
-// (up to 10 KB for a body of unknown length), though the server has not ended the
-// document, and the connection is given up.
+// A cancel while a document comes in: the harvest comes back at once, the download
+// stops at the next piece that comes, though the server has not ended the document,
+// and the connection is given up.
 TEST(SitemapDownload, CancelStopsADownloadInFlight) {
   const std::string key = NewGateKey("trickle");
   const std::string base = kHttp + "/trickle/" + key;
@@ -264,7 +271,7 @@ TEST(SitemapDownload, CancelStopsADownloadInFlight) {
   };
   EXPECT_TRUE(waitFor("sent", 1));  // the request is in and its first entry out
   cancel.Cancel();
-  (void)GetJson(base + "/more?pad=20000");  // a piece large enough to end the read that waits
+  (void)GetJson(base + "/more");  // the next piece, which the download waits for
   const bool cameBack = result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
   if (!cameBack) (void)GetJson(base + "/end");
   runner.join();
@@ -272,6 +279,64 @@ TEST(SitemapDownload, CancelStopsADownloadInFlight) {
   EXPECT_TRUE(result.get().cancelled);
   EXPECT_TRUE(waitFor("closedEarly", true));
   EXPECT_EQ(GetJson(base + "/state")["ended"], false);
+}
+
+// A sitemap that trickles in, an entry every half second for ever: the download ends at
+// its deadline with the failure that says so, and stops reading at the next entry, so
+// the server sees the connection given up.
+TEST(SitemapDownload, ATrickleEndsAtTheDeadline) {
+  const std::string key = NewGateKey("forever");
+  const std::string base = kHttp + "/trickle/" + key;
+  HarvestControl control;
+  control.sitemapLimit.deadline = std::chrono::seconds(3);
+  const auto started = std::chrono::steady_clock::now();
+  const SitemapHarvest h = DownloadSitemap(base + ".xml?everyMs=500", control);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(testsupport::Utf8(h.fetchFailure), testsupport::Utf8("下载超时：超过 3 秒"));
+  EXPECT_TRUE(h.rows.empty());
+  EXPECT_GE(took, std::chrono::milliseconds(2900));
+  // It ends at the deadline, not when the server stops (it never does).
+  EXPECT_LT(took, std::chrono::seconds(10));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  nlohmann::json state;
+  while ((state = GetJson(base + "/state"))["closedEarly"] != true && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(state["closedEarly"], true);
+  EXPECT_GE(state["sent"].get<int>(), 5);  // it did trickle
+}
+
+// A gzip sitemap that inflates to 1.9 GB, inside a limit raised to 2,000 MB: this 32-bit
+// process has no block of that size, and the harvest says so, not that the data could
+// not be inflated.
+TEST(SitemapDownload, RunningOutOfMemoryReadsAsSuch) {
+  z_stream z{};
+  ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_RLE), Z_OK);
+  const std::string start = "<urlset><url><loc>http://site.quenlo.test/bomb</loc></url>";
+  std::vector<std::uint8_t> spaces(std::size_t{1} << 20, ' ');
+  std::string packed(std::size_t{4} << 20, '\0');
+  z.next_out = reinterpret_cast<Bytef*>(packed.data());
+  z.avail_out = static_cast<uInt>(packed.size());
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(start.data()));
+  z.avail_in = static_cast<uInt>(start.size());
+  ASSERT_EQ(deflate(&z, Z_NO_FLUSH), Z_OK);
+  for (int i = 0; i < 1900; ++i) {
+    z.next_in = spaces.data();
+    z.avail_in = static_cast<uInt>(spaces.size());
+    ASSERT_EQ(deflate(&z, i == 1899 ? Z_FINISH : Z_NO_FLUSH), i == 1899 ? Z_STREAM_END : Z_OK);
+    ASSERT_GT(z.avail_out, 0u);
+  }
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+
+  HarvestControl control;
+  control.sitemapLimit.maxBytes = std::size_t{2000} << 20;
+  const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8};
+  const SitemapHarvest h = HarvestSitemapBody(
+      "bomb.xml.gz", ByteBlock(packed.begin(), packed.end()),
+      [](std::string_view, const DocumentLimit&) { return FetchedDocument{}; }, codec, control);
+  EXPECT_EQ(testsupport::Utf8(h.fetchFailure), testsupport::Utf8("内存不足"));
+  EXPECT_TRUE(h.rows.empty());
 }
 
 // The fast search and decoding against the full one with the platform's code pages,

@@ -137,6 +137,13 @@ TEST_F(SitemapFetch, FailuresSayWhatHappened) {
        L"获取sitemap失败：下载不完整：收到 200 字节，应为 1000 字节", false},
       {"gzip file that ends early", kHttp + "/truncated.xml.gz", L"获取sitemap失败：gzip 数据无法解压", false},
       {"HTML page without locations", kHttp + "/html", L"匹配失败，请检检查正则语句是否有误，数量：0", false},
+      // Past the sitemap protocol's 50 MB: refused unread when its length says so, and
+      // read no further than the limit when it comes without one.
+      {"a byte past 50 MB, its length told", kHttp + "/past-limit.xml", L"获取sitemap失败：sitemap 超过 50 MB", false},
+      {"a byte past 50 MB, without its length", kHttp + "/past-limit.xml?chunked=1",
+       L"获取sitemap失败：sitemap 超过 50 MB", false},
+      {"gzip inflating a byte past 50 MB", kHttp + "/past-limit.xml.gz", L"获取sitemap失败：sitemap 超过 50 MB", false},
+      {"200 MB", kHttp + "/huge-unclosed.xml", L"获取sitemap失败：sitemap 超过 50 MB", false},
       {"empty document", kHttp + "/empty", L"匹配失败，请检检查正则语句是否有误，数量：0", false},
   };
   for (const FailureCase& c : cases) {
@@ -179,6 +186,18 @@ TEST_F(SitemapFetch, IndexIsFollowedOneLevel) {
   ASSERT_EQ(outcome.boxes.size(), 1u);
   EXPECT_EQ(outcome.boxes[0].text, L"成功匹配:3条\r\n以下 1 个子sitemap获取失败，已跳过：\r\n"
                                    L"http://sitemap.quenlo.test:18100/missing.xml（HTTP 404）");
+}
+
+// Children past the sitemap protocol's 50 MB (one inflating past it, one plain) are
+// skipped with the limit as their cause; the child that is fine gives its rows.
+TEST_F(SitemapFetch, IndexChildrenPastTheLimitAreSkipped) {
+  const FetchOutcome outcome = RunFetch(window, kHttp + "/past-limit-index.xml", 120000);
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(Rows(), (TextArray{kSite + "/a1", kSite + "/a2"}));
+  ASSERT_EQ(outcome.boxes.size(), 1u);
+  EXPECT_EQ(outcome.boxes[0].text, L"成功匹配:2条\r\n以下 2 个子sitemap获取失败，已跳过：\r\n"
+                                   L"http://sitemap.quenlo.test:18100/past-limit.xml.gz（sitemap 超过 50 MB）\r\n"
+                                   L"http://sitemap.quenlo.test:18100/past-limit.xml（sitemap 超过 50 MB）");
 }
 
 // Children cut mid-body, plain and gzip, are skipped whole: no row comes from the part
@@ -276,9 +295,10 @@ TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
   EXPECT_TRUE(::IsWindowEnabled(start));
 }
 
-// 200 MB with an opening tag that never closes: no hang, and the plain no-match result.
+// 45 MB (within the limit) with an opening tag that never closes: no hang, and the
+// plain no-match result.
 TEST_F(SitemapFetch, HugeDocumentWithoutACloseEndsCleanly) {
-  const FetchOutcome outcome = RunFetch(window, kHttp + "/huge-unclosed.xml", 120000);
+  const FetchOutcome outcome = RunFetch(window, kHttp + "/huge-unclosed.xml?mb=45", 120000);
   ASSERT_TRUE(outcome.finished);
   EXPECT_EQ(List().RowCount(), 0);
   ASSERT_EQ(outcome.boxes.size(), 2u);

@@ -4,8 +4,10 @@
 // port it came to and the connection it came on; GET /requests on any port lists them
 // all as JSON. Under /gate/ the children of an index are held, so that tests see how
 // many the client fetches at once and can cancel while some are in flight; /trickle/
-// sends a document a piece at a time, on the test's word; /bench/ serves large
-// indexes for the benchmark. The server ends by itself after a bounded time.
+// sends a document a piece at a time, on the test's word or for ever; /bench/ serves
+// large indexes and a large robots.txt for the benchmark; documents past the sitemap
+// protocol's 50 MB are there for its limit. The server ends by itself after a bounded
+// time.
 'use strict';
 const http = require('http');
 const https = require('https');
@@ -63,6 +65,24 @@ function big() {
 
 const three = urlset([`${SITE}/1.html`, `${SITE}/2.html`, `${SITE}/3.html`]);
 
+// The sitemap protocol's limit for one document, uncompressed.
+const SITEMAP_LIMIT = 50 * 1024 * 1024;
+// A sitemap of locations that is `size` bytes long exactly (whitespace fills the end).
+function sitemapOfSize(size) {
+  const entry = `<url><loc>${SITE}/past/limit.html</loc></url>\n`;
+  const head = '<?xml version="1.0" encoding="UTF-8"?>\n<urlset>\n';
+  const tail = '</urlset>\n';
+  const count = Math.floor((size - head.length - tail.length) / entry.length);
+  const fill = size - head.length - tail.length - count * entry.length;
+  return Buffer.from(head + entry.repeat(count) + ' '.repeat(fill) + tail);
+}
+// Made on first use: a gzip file that inflates to one byte past the limit.
+let pastLimitGzip = null;
+function pastLimitGzipped() {
+  if (!pastLimitGzip) pastLimitGzip = zlib.gzipSync(sitemapOfSize(SITEMAP_LIMIT + 1));
+  return pastLimitGzip;
+}
+
 // path -> [status, headers, body]
 function route(path, secure) {
   const xml = { 'Content-Type': 'application/xml' };
@@ -112,6 +132,11 @@ function route(path, secure) {
       return [200, xml, index([`${self}/child-a.xml`, `${self}/missing.xml`, `${self}/child-b.xml.gz`])];
     case '/child-a.xml': return [200, xml, urlset([`${SITE}/a1`, `${SITE}/a2`])];
     case '/child-b.xml.gz': return [200, xml, zlib.gzipSync(urlset([`${SITE}/b1`]))];
+    // An index whose children pass the limit: gzip inflating one byte past it, plain
+    // one byte past it (with its length), beside a child that is fine.
+    case '/past-limit-index.xml':
+      return [200, xml, index([`${self}/past-limit.xml.gz`, `${self}/child-a.xml`, `${self}/past-limit.xml`])];
+    case '/past-limit.xml.gz': return [200, { 'Content-Type': 'application/gzip' }, pastLimitGzipped()];
     case '/self-index.xml': return [200, xml, index([`${self}/self-index.xml`])];
     case '/html': return [200, { 'Content-Type': 'text/html' }, '<html><body>Not found</body></html>'];
     case '/empty': return [200, xml, ''];
@@ -207,9 +232,10 @@ function serveGate(req, res, path, self, conn) {
 
 // --- A document sent a piece at a time: /trickle/KEY.xml sends its start and one entry,
 // and one more entry for each GET /trickle/KEY/more (?pad=N puts N bytes of comment
-// before it, for a client that reads in large pieces); it never ends by itself (GET
-// /trickle/KEY/end ends it). GET /trickle/KEY/state tells how many entries went out and
-// whether the client closed the connection before the end.
+// before it); it never ends by itself (GET /trickle/KEY/end ends it). With
+// ?everyMs=N it sends one more entry every N ms by itself, for ever. GET
+// /trickle/KEY/state tells how many entries went out and whether the client closed the
+// connection before the end.
 const trickles = new Map();
 function serveTrickle(req, res, path) {
   const [, , name, action] = path.split('/');
@@ -229,41 +255,105 @@ function serveTrickle(req, res, path) {
     return;
   }
   t.res = res;
-  res.on('close', () => { if (!t.ended) t.closedEarly = true; });
+  const everyMs = Number(new URL(req.url, 'http://x').searchParams.get('everyMs') || 0);
+  const timer = everyMs > 0 ? setInterval(() => res.write(`<url><loc>${SITE}/trickle/${key}/${t.sent++}</loc></url>`),
+                                          everyMs) : null;
+  res.on('close', () => {
+    if (timer) clearInterval(timer);
+    if (!t.ended) t.closedEarly = true;
+  });
   res.writeHead(200, { 'Content-Type': 'application/xml' });
   res.write('<?xml version="1.0"?><urlset>');
   res.write(`<url><loc>${SITE}/trickle/${key}/${t.sent++}</loc></url>`);
 }
 
 // --- Large indexes for the benchmark: /bench/index-N.xml?locs=M lists N children of M
-// locations each, addressed through whatever host and port the index was asked on.
+// locations each, addressed through whatever host and port the index was asked on; the
+// children are plain with their length, or with &gzip=1 gzip-compressed, or with
+// &chunked=1 sent without a length, in pieces of a megabyte; with &bare=1 their entries
+// hold the location alone (more locations to the megabyte).
 const benchCache = new Map();
+function benchChild(n, locs, bare) {
+  const cacheKey = `${n}/${locs}/${bare}`;
+  if (!benchCache.has(cacheKey)) {
+    const parts = ['<?xml version="1.0" encoding="UTF-8"?>\n<urlset xmlns="http://www.sitemaps.org/schemas/sitemap/0.9">\n'];
+    const lastmod = bare ? '' : '<lastmod>2026-12-20T04:00:00+08:00</lastmod>';
+    for (let i = 0; i < locs; i++) {
+      parts.push(`<url><loc>${SITE}/bench/${n}/page-${String(i).padStart(6, '0')}.html</loc>${lastmod}</url>\n`);
+    }
+    parts.push('</urlset>\n');
+    benchCache.set(cacheKey, Buffer.from(parts.join('')));
+  }
+  return benchCache.get(cacheKey);
+}
+const benchGzipCache = new Map();
 function serveBench(req, res, path, self) {
   const url = new URL(req.url, 'http://x');
   const locs = Number(url.searchParams.get('locs') || 2000);
+  const gzip = url.searchParams.get('gzip') === '1';
+  const chunked = url.searchParams.get('chunked') === '1';
+  const bare = url.searchParams.get('bare') === '1';
   let m = /^\/bench\/index-(\d+)\.xml$/.exec(path);
   let body;
   if (m) {
-    body = index(Array.from({ length: Number(m[1]) }, (_, i) => `${self}/bench/child-${i}.xml?locs=${locs}`));
+    const kind = (gzip ? '&gzip=1' : '') + (chunked ? '&chunked=1' : '') + (bare ? '&bare=1' : '');
+    body = Buffer.from(index(Array.from({ length: Number(m[1]) },
+      (_, i) => `${self}/bench/child-${i}.xml?locs=${locs}${kind.replace(/&/g, '&amp;')}`)));
   } else if ((m = /^\/bench\/child-(\d+)\.xml$/.exec(path))) {
-    const cacheKey = `${m[1]}/${locs}`;
-    if (!benchCache.has(cacheKey)) {
-      const parts = ['<?xml version="1.0" encoding="UTF-8"?>\n<urlset xmlns="http://www.sitemaps.org/schemas/sitemap/0.9">\n'];
-      for (let i = 0; i < locs; i++) {
-        parts.push(`<url><loc>${SITE}/bench/${m[1]}/page-${String(i).padStart(6, '0')}.html</loc>` +
-          `<lastmod>2026-12-20T04:00:00+08:00</lastmod></url>\n`);
-      }
-      parts.push('</urlset>\n');
-      benchCache.set(cacheKey, Buffer.from(parts.join('')));
+    body = benchChild(m[1], locs, bare);
+    if (gzip) {
+      const key = `${m[1]}/${locs}/${bare}`;
+      if (!benchGzipCache.has(key)) benchGzipCache.set(key, zlib.gzipSync(body));
+      body = benchGzipCache.get(key);
     }
-    body = benchCache.get(cacheKey);
   } else {
     res.writeHead(404, { 'Content-Type': 'text/plain' });
     res.end('no such document');
     return;
   }
-  res.writeHead(200, { 'Content-Type': 'application/xml', 'Content-Length': Buffer.byteLength(body) });
-  res.end(body);
+  if (!chunked) {
+    res.writeHead(200, { 'Content-Type': 'application/xml', 'Content-Length': body.length });
+    res.end(body);
+    return;
+  }
+  res.writeHead(200, { 'Content-Type': 'application/xml' });
+  let at = 0;
+  const more = () => {
+    while (at < body.length) {
+      const piece = body.subarray(at, at + (1 << 20));
+      at += piece.length;
+      if (!res.write(piece)) { res.once('drain', more); return; }
+    }
+    res.end();
+  };
+  more();
+}
+
+// The part of a robots.txt that is read.
+const ROBOTS_LIMIT = 500 * 1024;
+// A robots.txt of 600 KiB: comment lines around three Sitemap lines, the second of which
+// the 500 KiB cut goes through (its start before the cut, its end after it).
+function robotsPastTheCut() {
+  const comment = '# ' + 'padding '.repeat(12) + '\n';
+  let text = 'User-agent: *\nSitemap: SELF/before.xml\n';
+  const across = 'Sitemap: SELF/across.xml\n';
+  // SELF becomes "http://sitemap.quenlo.test:18108" (32 bytes for its 4).
+  const grown = (t) => t.length + 28 * (t.split('SELF').length - 1);
+  while (grown(text) + comment.length < ROBOTS_LIMIT - 10) text += comment;
+  text += ' '.repeat(ROBOTS_LIMIT - 10 - grown(text)) + '\n' + across;
+  while (grown(text) < 600 * 1024) text += comment;
+  return text + 'Sitemap: SELF/after.xml\n';
+}
+
+// 80,000 Sitemap lines of 64 bytes or more, naming /a.xml and /b.xml in turn, padded with
+// a comment: 5 MB.
+function robotsOfDuplicates() {
+  const lines = [];
+  for (let i = 0; i < 80000; i++) {
+    const line = `Sitemap: SELF/${i % 2 === 0 ? 'a' : 'b'}.xml # `;
+    lines.push(line + 'd'.repeat(Math.max(64 - line.length, 0)) + '\n');
+  }
+  return lines.join('');
 }
 
 // --- Sites: each a port of its own, its documents by path; SELF stands for the site's
@@ -289,9 +379,23 @@ const SITES = {
   neither: {},
   // robots.txt without a Sitemap line, and no /sitemap.xml.
   bare: { '/robots.txt': 'User-agent: *\nAllow: /\n' },
+  // robots.txt past the 500 KiB that are read: a Sitemap line before the cut, one the
+  // cut goes through, one after it.
+  bigrobots: {
+    '/robots.txt': robotsPastTheCut(),
+    '/before.xml': urlset([`${SITE}/big-robots/before`]),
+    '/across.xml': urlset([`${SITE}/big-robots/across`]),
+    '/after.xml': urlset([`${SITE}/big-robots/after`]),
+  },
+  // For the benchmark: a robots.txt of 5 MB whose 80,000 Sitemap lines name two sitemaps.
+  benchrobots: {
+    '/robots.txt': robotsOfDuplicates(),
+    '/a.xml': urlset([`${SITE}/bench-robots/a1`, `${SITE}/bench-robots/shared`]),
+    '/b.xml': urlset([`${SITE}/bench-robots/shared`, `${SITE}/bench-robots/b1`]),
+  },
 };
 const SITE_PORTS = [[18103, 'two', false], [18104, 'fallback', false], [18105, 'neither', false],
-  [18106, 'bare', false], [18107, 'two', true]];
+  [18106, 'bare', false], [18107, 'two', true], [18108, 'bigrobots', false], [18109, 'benchrobots', false]];
 
 function siteHandler(name, port, secure) {
   return (req, res) => {
@@ -355,16 +459,39 @@ function handler(secure, port) {
         return;
       }
       if (path === '/huge-unclosed.xml') {
-        // 200 MB: an opening tag that never closes, sent a megabyte at a time.
+        // ?mb=N (200 by default) megabytes: an opening tag that never closes, sent a
+        // megabyte at a time, with its length (without it: &chunked=1).
+        const url = new URL(req.url, 'http://x');
+        const megabytes = Number(url.searchParams.get('mb') || 200);
         const chunk = Buffer.alloc(1 << 20, 'a');
         const head = Buffer.from('<urlset><url><loc>http://site.quenlo.test/');
-        res.writeHead(200, { 'Content-Type': 'application/xml', 'Content-Length': head.length + 200 * chunk.length });
+        const headers = { 'Content-Type': 'application/xml' };
+        if (url.searchParams.get('chunked') !== '1') headers['Content-Length'] = head.length + megabytes * chunk.length;
+        res.writeHead(200, headers);
         res.write(head);
-        let left = 200;
+        let left = megabytes;
         const more = () => {
           while (left > 0) {
             left--;
             if (!res.write(chunk)) { res.once('drain', more); return; }
+          }
+          res.end();
+        };
+        more();
+        return;
+      }
+      if (path === '/past-limit.xml') {
+        // One byte past the limit, with its length, or with ?chunked=1 without it.
+        const body = sitemapOfSize(SITEMAP_LIMIT + 1);
+        const chunked = new URL(req.url, 'http://x').searchParams.get('chunked') === '1';
+        res.writeHead(200, chunked ? { 'Content-Type': 'application/xml' }
+                                   : { 'Content-Type': 'application/xml', 'Content-Length': body.length });
+        let at = 0;
+        const more = () => {
+          while (at < body.length) {
+            const piece = body.subarray(at, at + (1 << 20));
+            at += piece.length;
+            if (!res.write(piece)) { res.once('drain', more); return; }
           }
           res.end();
         };

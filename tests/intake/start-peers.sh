@@ -14,7 +14,7 @@ QUENLO_UNTRUSTED="$untrusted" nohup node "$here/sitemap-server.js" >"$pidfile.lo
 echo $! >"$pidfile"
 for _ in $(seq 100); do
   up=1
-  for port in 18100 18101 18102 18103 18104 18105 18106 18107; do
+  for port in 18100 18101 18102 18103 18104 18105 18106 18107 18108 18109; do
     (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null || { up=0; break; }
   done
   [ "$up" = 1 ] && exit 0

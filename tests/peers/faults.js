@@ -97,6 +97,30 @@ const faults = {
   empty200: (socket) => {
     socket.end(head(200, 'OK', { 'Content-Type': 'application/json', 'Content-Length': 0 }));
   },
+  // The service's own good answer ("[]" from the validator, the endpoint's success
+  // marker), from its status line to its body's last byte, one byte every trickleMs
+  // (the service's setting, 1000 by default): every byte comes well within a phase's
+  // time-out, so only a deadline for the whole request ends it. Unless trickleEnds is
+  // set, the body starts with whitespace (JSON allows it) that takes a day at that pace,
+  // so the answer never comes whole within a deadline; with it, the answer is its plain
+  // self and ends. The push counts as accepted once its answer went out whole.
+  trickle: (socket, req, context) => {
+    const settings = context.settings;
+    const answer = req.url.startsWith('/validator/') ? '[]' : '{"success":1}';
+    const body = (settings.trickleEnds ? '' : ' '.repeat(100000)) + answer;
+    const bytes = Buffer.from(head(200, 'OK', { 'Content-Type': 'application/json', 'Content-Length': body.length }) +
+                              body);
+    let sent = 0;
+    const timer = setInterval(() => {
+      if (socket.destroyed) return clearInterval(timer);
+      socket.write(bytes.subarray(sent, sent + 1));
+      sent += 1;
+      if (sent < bytes.length) return;
+      clearInterval(timer);
+      context.answered();
+    }, Math.max(Number(settings.trickleMs) || 1000, 1));
+    socket.on('close', () => clearInterval(timer));
+  },
 };
 
 function loopTarget(req) {
@@ -113,12 +137,14 @@ function loopAnswer(req, res) {
   res.socket.end(head(301, 'Moved Permanently', { Location: loopTarget(req), 'Content-Length': 0 }));
 }
 
-// Answers the request with the named fault; false when there is no such fault.
-function serveFault(name, req, res) {
+// Answers the request with the named fault; false when there is no such fault. The
+// context holds the service's settings and what to do once a good answer went out whole
+// (answered).
+function serveFault(name, req, res, context) {
   const fault = faults[name];
   if (!fault) return false;
   // The fault writes raw bytes: the server's own response object is left unused.
-  fault(res.socket, req);
+  fault(res.socket, req, context);
   return true;
 }
 

@@ -43,12 +43,16 @@ function defaultConfig() {
       delayMs: 0, // before answering, for requests whose url contains delayWhen ('' = all)
       delayWhen: '',
       fault: '', // a fault of faults.js, for pages under /fault/
+      trickleMs: 1000, // the trickle fault's pace
+      trickleEnds: false, // whether the trickle fault's answer ends (else it takes a day)
     },
     push: {
       mode: 'normal', // normal | garbage | down
       delayMs: 0,
       delayWhen: '',
       fault: '',
+      trickleMs: 1000,
+      trickleEnds: false,
       site: `http://${kSiteName}:${kSitePort}`,
       token: 'quenlo-token',
       quota: 1000000,
@@ -202,14 +206,16 @@ function fetchPage(address) {
 }
 
 // A request of a redirect loop, or one for a page under /fault/ while the service is
-// told to fail: answered with the fault. True when it was.
-function servedAsFault(settings, req, res, subject) {
+// told to fail: answered with the fault. True when it was. answered is called when a
+// fault's good answer went out whole.
+function servedAsFault(settings, req, res, subject, answered = () => {}) {
   if (isLoopRequest(req)) {
     lanes.get(kDefaultLane).record.loops += 1;
     loopAnswer(req, res);
     return true;
   }
-  return Boolean(settings.fault) && subject.includes('/fault/') && serveFault(settings.fault, req, res);
+  return Boolean(settings.fault) && subject.includes('/fault/') &&
+         serveFault(settings.fault, req, res, { settings, answered });
 }
 
 async function serveValidator(req, res) {
@@ -267,7 +273,12 @@ async function servePush(req, res) {
   const settings = lane.config.push;
   const url = new URL(req.url, 'http://push.quenlo.test');
   const startedIn = lane.generation;
-  if (servedAsFault(settings, req, res, text)) return;
+  // A fault's good answer accepts the push's lines once it went out whole.
+  const acceptAll = () => {
+    if (startedIn !== lane.generation) return;
+    for (const line of text.split(/\r?\n/).filter((l) => l.length > 0)) remember(record.accepted, line);
+  };
+  if (servedAsFault(settings, req, res, text, acceptAll)) return;
   await delayFor(settings, text);
   if (!stillWanted(res, lane, startedIn)) return res.destroy();
   if (settings.mode === 'garbage') return send(res, 200, kGarbage, 'text/html');

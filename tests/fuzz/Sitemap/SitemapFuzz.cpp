@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ByteBlock document(data, data + size);
   const LocationCodec codec{Latin1ToUtf8, [](std::string_view utf8) { return Text(utf8); }};
   std::atomic<std::size_t> fetches{0};  // an index's children are fetched on several threads
-  const DocumentFetcher fetch = [&](std::string_view) {
+  const DocumentFetcher fetch = [&](std::string_view, const DocumentLimit&) {
     ++fetches;
     return FetchedDocument{document, {}};
   };
