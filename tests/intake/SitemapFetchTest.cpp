@@ -56,7 +56,8 @@ TEST_F(SitemapFetch, DocumentsGiveTheirLocations) {
   const DocumentCase cases[] = {
       {"three entries", kHttp + "/three.xml", {kSite + "/1.html", kSite + "/2.html", kSite + "/3.html"}},
       {"over HTTPS", kHttps + "/three.xml", {kSite + "/1.html", kSite + "/2.html", kSite + "/3.html"}},
-      {"location across lines", kHttp + "/multiline.xml", {kSite + "/a\n      b.html"}},
+      // A line break inside a location stays in its one row, percent-encoded.
+      {"location across lines", kHttp + "/multiline.xml", {kSite + "/a%0A      b.html"}},
       {"upper and mixed case tags", kHttp + "/upper.xml", {kSite + "/U1", kSite + "/U2"}},
       {"entities and CDATA", kHttp + "/entity.xml",
        GbkRows({u8"http://site.quenlo.test/a?x=1&y=2", u8"http://site.quenlo.test/<>\"'",
@@ -64,7 +65,7 @@ TEST_F(SitemapFetch, DocumentsGiveTheirLocations) {
                 u8"http://site.quenlo.test/d", u8"http://site.quenlo.test/&unknown;&amp"})},
       {"empty locations skipped", kHttp + "/empty-loc.xml", {kSite + "/kept.html"}},
       {"unclosed location runs to the next close", kHttp + "/unclosed.xml",
-       {kSite + "/1</url>\n<url><loc>" + kSite + "/2"}},
+       {kSite + "/1</url>%0A<url><loc>" + kSite + "/2"}},
       {"truncated mid-tag", kHttp + "/truncated.xml", {kSite + "/1"}},
       {"zero byte ends the document", kHttp + "/zero.xml", {kSite + "/before.html"}},
       {"fragment cut off", kHttp + "/three.xml#part", {kSite + "/1.html", kSite + "/2.html", kSite + "/3.html"}},

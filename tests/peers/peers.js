@@ -60,12 +60,11 @@ function defaultConfig() {
       // that look at it on an accepted push ask for it there, the others see the
       // accepted answer without it.
       sendRemain: false,
-      // How the answer to an accepted push goes out: whole | trickle (one byte every
-      // trickleMs, the URL accepted all the same) | cut (the headers promise more than
-      // the body, then the connection ends). The record's `answered` lists the accepted
-      // URLs whose answer went out whole.
+      // How the answer to an accepted push goes out: whole | trickle (its body one byte
+      // every trickleMs, 50 unless set; the URL accepted all the same) | cut (the headers
+      // promise more than the body, then the connection ends). The record's `answered`
+      // lists the accepted URLs whose answer went out whole.
       answer: 'whole',
-      trickleMs: 50,
     },
   };
 }
@@ -338,7 +337,7 @@ function sendAccepted(res, settings, body, whole) {
     if (at >= bytes.length) return res.end();
     res.write(bytes.subarray(at, at + 1));
     at += 1;
-    setTimeout(next, settings.trickleMs);
+    setTimeout(next, Number(settings.trickleMs) || 50);
   };
   next();
 }
