@@ -1,13 +1,15 @@
-// The process-wide record, holding each part's own state together: the success log,
-// the mapped skin kit, the last sitemap matches, the services the batches run over, the
-// window's batch and the fetch button.
+// The program's state, each part holding its own: the success log, the mapped skin kit,
+// the last sitemap matches, the services the batches run over, the start button and the
+// fetch button. An ordinary object, made before the window and destroyed after the
+// message loop: every thread that touches a part is owned and joined by that part (the
+// batch engine's workers by the start button, each fetch's thread by the fetch button).
 #pragma once
 
 #include <memory>
 #include <vector>
 
-#include "app/ProgramBatch_win.h"
 #include "app/SitemapButton_win.h"
+#include "app/StartButton_win.h"
 #include "intake/SitemapMatch.h"
 #include "memmodule/MemoryModule.h"
 #include "submit/BatchEngine.h"
@@ -19,15 +21,15 @@ struct AppState {
   AppState& operator=(const AppState&) = delete;
 
   SuccessLog successLog;  // opened when the window is created, with its snapshot
+  // Never unmapped: the kit's hooks may be called until the process ends, and
+  // destroying the module neither unmaps it nor tells it to detach.
   MemoryModule skinKit;
   std::vector<SitemapMatch> sitemapMatches;
   std::unique_ptr<BatchServices> services;
-  ProgramBatch batch;
+  // Destroyed before the services, the matches and the log they use.
+  StartButton start;
   SitemapButton sitemap;
 };
 
-// The clean-up after the message loop: what no thread that may still run touches.
-void ExitCleanup(AppState& app);
-
-// The whole program: start-up, the message loop and the clean-up. Returns the exit code.
+// The whole program: start-up, the message loop and the end. Returns the exit code.
 int RunProgram();

@@ -88,7 +88,9 @@ void SitemapButton::Start(Source source) {
     return fromBox ? DownloadSitemap(source.address, control) : HarvestDroppedFiles(source.files, control);
   };
   ++running_;
-  auto work = [this, id, harvest] {
+  JoinFinished();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  auto work = [this, id, harvest, done] {
     try {
       auto result = std::make_shared<SitemapHarvest>(harvest());
       // A full queue is waited out for a while; once the window, and with it the
@@ -102,15 +104,31 @@ void SitemapButton::Start(Source source) {
       // Out of memory on this thread: nothing may be thrown out of it.
     }
     --running_;
+    *done = true;
   };
   try {
-    std::thread(work).detach();
+    // Room first, so that once the thread exists nothing can fail to keep it.
+    workers_.reserve(workers_.size() + 1);
+    workers_.push_back(Worker{std::thread(work), done});
   } catch (...) {
     // No thread to be had: fetch here, as before, rather than not at all.
     SitemapHarvest result = harvest();
     --running_;
     Apply(id, result);
   }
+}
+
+SitemapButton::~SitemapButton() {
+  if (current_) current_->cancel->Cancel();
+  for (Worker& worker : workers_) worker.thread.join();
+}
+
+void SitemapButton::JoinFinished() {
+  std::erase_if(workers_, [](Worker& worker) {
+    if (!*worker.done) return false;
+    worker.thread.join();
+    return true;
+  });
 }
 
 void SitemapButton::ShowProgress(std::uint64_t job, ProgressMailbox& mailbox) {

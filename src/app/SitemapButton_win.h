@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Text.h"
@@ -24,6 +25,9 @@ class SitemapButton {
  public:
   // Where the last fetch's matches are kept.
   explicit SitemapButton(std::vector<SitemapMatch>& matches) : matches_(matches) {}
+  // Cancels the fetch that runs and joins every fetch's thread: a cancelled fetch ends
+  // at once (its requests left to end on their own), and a result finds no window.
+  ~SitemapButton();
   SitemapButton(const SitemapButton&) = delete;
   SitemapButton& operator=(const SitemapButton&) = delete;
 
@@ -73,4 +77,11 @@ class SitemapButton {
   std::optional<Current> current_;
   std::uint64_t nextId_ = 1;
   std::atomic<int> running_{0};
+  // Each fetch's thread, joined once it has said it is done, or at the end.
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  void JoinFinished();
+  std::vector<Worker> workers_;
 };

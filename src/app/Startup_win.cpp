@@ -1,5 +1,4 @@
-// Start-up order, the wiring of the window's events to the parts behind them, and the
-// exit clean-up.
+// Start-up order, and the wiring of the window's events to the parts behind them.
 #include <windows.h>
 
 #include "app/AppState.h"
@@ -32,20 +31,20 @@ class ProgramWindow {
     handlers.onDestroying = [this] { OnDestroying(); };
     handlers.onStart = [this] {
       // The fetch will replace the list: no batch starts under it.
-      if (!app_.sitemap.InProgress()) app_.batch.Press();
+      if (!app_.sitemap.InProgress()) app_.start.Press();
     };
     handlers.onFetch = [this] {
-      if (!app_.batch.Running()) app_.sitemap.Press();
+      if (!app_.start.Running()) app_.sitemap.Press();
     };
     handlers.onSitemapEnter = [this] {
-      if (!app_.batch.Running()) app_.sitemap.PressFromBox();
+      if (!app_.start.Running()) app_.sitemap.PressFromBox();
     };
     handlers.onPaste = [this] { OnPaste(); };
     // A check works on the list as a batch does: none starts while a fetch will replace it.
     handlers.onCheckOnly = [this] {
-      if (!app_.sitemap.InProgress()) app_.batch.PressCheckOnly();
+      if (!app_.sitemap.InProgress()) app_.start.PressCheckOnly();
     };
-    handlers.checkOnlyAllowed = [this] { return !app_.batch.Running() && !app_.sitemap.InProgress(); };
+    handlers.checkOnlyAllowed = [this] { return !app_.start.Running() && !app_.sitemap.InProgress(); };
     handlers.onHelp = [] { ShowInstructions(); };
     handlers.onFilesDropped = [this](const std::vector<std::wstring>& paths) { OnFilesDropped(paths); };
     handlers.rowSucceeded = &RowNeedsNoRetry;
@@ -59,7 +58,7 @@ class ProgramWindow {
     window.SetEndpointText(ReadSetting(kKeyApiUrl));
     window.SetSitemapAddressText(ReadSetting(kKeyXmlUrl));
     app_.successLog.Open(RunDirectory());
-    app_.batch.Attach(&window);
+    app_.start.Attach(&window);
     app_.sitemap.Attach(&window);
     AttachSkin(app_.skinKit);
     window.RegisterDropTarget();
@@ -70,8 +69,8 @@ class ProgramWindow {
     // The rows in flight finish and write their log lines before the log closes; the
     // rows not started are dropped. Rows still out after the wait keep the log open: it
     // goes with the process.
-    const bool rowsEnded = app_.batch.FinishAtClose();
-    app_.batch.Attach(nullptr);
+    const bool rowsEnded = app_.start.FinishAtClose();
+    app_.start.Attach(nullptr);
     app_.sitemap.Attach(nullptr);
     if (rowsEnded) app_.successLog.Close();
     if (window_) window_->RevokeDropTarget();
@@ -85,7 +84,7 @@ class ProgramWindow {
   [[nodiscard]] bool ListMayChange() {
     if (!window_) return false;
     // The list stands still while a batch works on it.
-    if (app_.batch.Running()) {
+    if (app_.start.Running()) {
       ShowMessage(kDropRefused, kMessageInformation);
       return false;
     }
@@ -122,21 +121,12 @@ class ProgramWindow {
 }  // namespace
 
 AppState::AppState()
-    : services(MakeProgramServices()), batch(successLog, *services), sitemap(sitemapMatches) {}
-
-void ExitCleanup(AppState& app) {
-  // Worker threads may still be running and read the snapshot or hold the lock, so
-  // only what they never touch is released here; the rest goes with the process.
-  app.sitemapMatches.clear();
-  app.sitemapMatches.shrink_to_fit();
-}
+    : services(MakeProgramServices()), start(successLog, *services), sitemap(sitemapMatches) {}
 
 int RunProgram() {
   ScopedCoInit ole(true);  // the drop target needs OLE on this thread
   (void)RunDirectory();
-  // Never freed: worker threads may still read it while the process ends, so it goes
-  // with the process.
-  AppState& app = *new AppState;
+  AppState app;
   LoadSkinKit(app.skinKit);
   StartUiDispatcher();
   int exitCode = 1;
@@ -153,6 +143,5 @@ int RunProgram() {
       exitCode = 0;
     }
   }
-  ExitCleanup(app);
   return exitCode;
 }

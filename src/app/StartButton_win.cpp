@@ -1,5 +1,5 @@
-// The window batch's view over the main window, its timer, and the close.
-#include "app/ProgramBatch_win.h"
+// The start button's press over the real window, settings and log, its timer, and the close.
+#include "app/StartButton_win.h"
 
 #include <chrono>
 #include <string>
@@ -27,35 +27,56 @@ constexpr std::string_view kCaptionStop = "停止 ";
 
 }  // namespace
 
-ProgramBatch::ProgramBatch(SuccessLog& log, BatchServices& services)
-    : log_(log), batch_(*this), engine_(batch_, services, log) {
-  batch_.SetRunner(&engine_);
+StartButton::StartButton(SuccessLog& log, BatchServices& services)
+    : log_(log), rules_(*this, &PostToUiThread), engine_(rules_, services, log) {
+  rules_.SetRunner(&engine_);
 }
 
-bool ProgramBatch::FinishAtClose() {
-  batch_.BeginClose();
+StartButton::~StartButton() { StopTimer(); }
+
+void StartButton::Press() {
+  if (!window_) return;
+  Text endpoint;
+  const bool started = rules_.Press([&] {
+    StartPress press = Gather(false);
+    endpoint = press.endpoint;
+    return press;
+  });
+  // The press keeps the endpoint of every batch that pushes, for the next start.
+  if (started) WriteSetting(kKeyApiUrl, endpoint);
+}
+
+void StartButton::PressCheckOnly() {
+  if (!window_) return;
+  rules_.PressCheckOnly([this] { return Gather(true); });
+}
+
+StartPress StartButton::Gather(bool checkOnly) {
+  StartPress press;
+  press.checkOnly = checkOnly;
+  // A check neither sends nor logs anything: it takes no endpoint and no log's word.
+  if (!checkOnly) {
+    press.endpoint = window_->EndpointText();
+    press.refusal = PushRefusalText(log_.ReopenForPush());
+  }
+  press.threads = ParseThreadCount(ReadSetting(kKeyThreads));
+  // Only what a batch will push needs taking: a refused press takes no rows.
+  if (press.refusal.empty()) TakeRowsToSubmit(window_->rows(), press);
+  return press;
+}
+
+bool StartButton::FinishAtClose() {
+  rules_.BeginClose();
   // No row needs this thread any more, so the wait need not handle its messages. The
   // stop lets a row in flight finish its request and start no other: it ends within
   // that request's deadline and the moment its log line takes.
   const bool ended = engine_.WaitUntilEnded(kRequestDeadline + kLogAppendAllowance);
-  batch_.EndAtClose();
+  rules_.EndAtClose();
   StopTimer();
   return ended;
 }
 
-Text ProgramBatch::EndpointText() { return window_ ? window_->EndpointText() : Text(); }
-
-void ProgramBatch::StoreEndpoint(std::string_view endpoint) { WriteSetting(kKeyApiUrl, endpoint); }
-
-int ProgramBatch::Threads() { return ParseThreadCount(ReadSetting(kKeyThreads)); }
-
-Text ProgramBatch::ReadyLogForPush() { return PushRefusalText(log_.ReopenForPush()); }
-
-void ProgramBatch::ShowRefusal(std::string_view text) { ShowMessage(text, kMessageError); }
-
-UrlList* ProgramBatch::Rows() { return window_ ? &window_->rows() : nullptr; }
-
-void ProgramBatch::ShowRunning(bool running) {
+void StartButton::ShowRunning(bool running) {
   if (!running) StopTimer();
   if (!window_) return;
   window_->EnableFetchButton(!running);
@@ -70,27 +91,31 @@ void ProgramBatch::ShowRunning(bool running) {
   window_->ShowTaskbarProgress(0, 0);
 }
 
-void ProgramBatch::ShowProgress(const BatchProgress& progress) {
+void StartButton::ShowProgress(const BatchProgress& progress) {
   if (!window_) return;
   window_->SetStartCaption(ConcatText(kCaptionStop, std::to_string(progress.done), "/", std::to_string(progress.total)));
   window_->ShowTaskbarProgress(progress.done, progress.total);
 }
 
-void ProgramBatch::ShowSummary(std::string_view text, bool failed) {
+void StartButton::ShowResults(std::span<KeyedCell> cells) {
+  if (window_) PutResults(window_->rows(), cells);
+}
+
+void StartButton::ShowRefusal(std::string_view text) { ShowMessage(text, kMessageError); }
+
+void StartButton::ShowSummary(std::string_view text, bool failed) {
   ShowMessage(text, failed ? kMessageError : kMessageInformation);
 }
 
-bool ProgramBatch::PostToUi(std::function<void()> fn) { return PostToUiThread(std::move(fn)); }
-
-void CALLBACK ProgramBatch::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+void CALLBACK StartButton::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
   // Nothing may leave a timer callback, not even a failed allocation.
   try {
-    reinterpret_cast<ProgramBatch*>(id)->batch_.Tick();
+    reinterpret_cast<StartButton*>(id)->rules_.Tick();
   } catch (...) {
   }
 }
 
-void ProgramBatch::StopTimer() {
+void StartButton::StopTimer() {
   if (timerWindow_) ::KillTimer(timerWindow_, reinterpret_cast<UINT_PTR>(this));
   timerWindow_ = nullptr;
 }
