@@ -66,9 +66,8 @@ int main(int argc, char** argv) {
   // Where the import's time goes.
   ByteBlock file;
   const double read = Best(runs, [&] {
-    const FileHandle h = OpenFile(linesFile, 1, 1);
-    file = ReadWholeBytes(h);
-    CloseFile(h);
+    File h(linesFile, FileMode::kRead);
+    file = h.ReadWholeBytes();
   });
   std::size_t lines = 0;
   const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());

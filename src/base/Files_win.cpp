@@ -1,52 +1,14 @@
-// The open-file table behind FileHandle, and whole-file reads and line writes.
+// Opening, reading and writing a File over the Win32 file API.
 #include "base/Files.h"
 
 #include <windows.h>
 
-#include <map>
-#include <memory>
-#include <mutex>
+#include <algorithm>
+#include <utility>
 
 #include "base/Wide_win.h"
-#include "base/WinHandles_win.h"
 
 namespace {
-
-// Handles are shared with the operation in progress, so a CloseFile on one thread
-// never pulls the OS handle from under a write on another: the last user closes it.
-class FileTable {
- public:
-  FileHandle Add(UniqueFile file) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const FileHandle id = nextId_++;
-    if (nextId_ == 0) nextId_ = 1;
-    files_.emplace(id, std::make_shared<UniqueFile>(std::move(file)));
-    return id;
-  }
-  std::shared_ptr<UniqueFile> Find(FileHandle id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = files_.find(id);
-    return it == files_.end() ? nullptr : it->second;
-  }
-  void Remove(FileHandle id) {
-    std::shared_ptr<UniqueFile> last;
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = files_.find(id);
-    if (it == files_.end()) return;
-    last = std::move(it->second);
-    files_.erase(it);
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<FileHandle, std::shared_ptr<UniqueFile>> files_;
-  FileHandle nextId_ = 1;
-};
-
-FileTable& Table() {
-  static FileTable* table = new FileTable;  // lives to the end of the process, past any static clean-up
-  return *table;
-}
 
 bool SeekTo(HANDLE h, LONGLONG position, DWORD method, LONGLONG* result = nullptr) {
   LARGE_INTEGER distance, now;
@@ -56,46 +18,33 @@ bool SeekTo(HANDLE h, LONGLONG position, DWORD method, LONGLONG* result = nullpt
   return true;
 }
 
-}  // namespace
-
-FileHandle OpenFile(const std::wstring& path, int mode, int share) {
-  static constexpr struct {
-    DWORD access;
-    DWORD disposition;
-  } kModes[] = {
-      {GENERIC_READ, OPEN_EXISTING},                  // 1
-      {GENERIC_WRITE, OPEN_EXISTING},                 // 2
-      {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING},  // 3
-      {GENERIC_WRITE, CREATE_ALWAYS},                 // 4
-      {GENERIC_WRITE, OPEN_ALWAYS},                   // 5
-      {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS},    // 6
-  };
-  static constexpr DWORD kShares[] = {
-      FILE_SHARE_READ | FILE_SHARE_WRITE,  // 1
-      FILE_SHARE_WRITE,                    // 2: others may not read
-      FILE_SHARE_READ,                     // 3: others may not write
-      0,                                   // 4: others may not open it
-  };
-  if (mode < 1 || mode > 6 || share < 1 || share > 4 || path.empty()) return 0;
-  UniqueFile file(::CreateFileW(path.c_str(), kModes[mode - 1].access, kShares[share - 1], nullptr,
-                                kModes[mode - 1].disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return 0;
-  return Table().Add(std::move(file));
+HANDLE Open(const std::wstring& path, FileMode mode, FileShare share) {
+  DWORD access = 0, disposition = 0;
+  switch (mode) {
+    case FileMode::kRead: access = GENERIC_READ, disposition = OPEN_EXISTING; break;
+    case FileMode::kWrite: access = GENERIC_WRITE, disposition = OPEN_EXISTING; break;
+    case FileMode::kReadWrite: access = GENERIC_READ | GENERIC_WRITE, disposition = OPEN_EXISTING; break;
+    case FileMode::kWriteEmptied: access = GENERIC_WRITE, disposition = CREATE_ALWAYS; break;
+    case FileMode::kWriteCreated: access = GENERIC_WRITE, disposition = OPEN_ALWAYS; break;
+    case FileMode::kReadWriteCreated: access = GENERIC_READ | GENERIC_WRITE, disposition = OPEN_ALWAYS; break;
+  }
+  DWORD sharing = 0;
+  switch (share) {
+    case FileShare::kAll: sharing = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
+    case FileShare::kNoReading: sharing = FILE_SHARE_WRITE; break;
+    case FileShare::kNoWriting: sharing = FILE_SHARE_READ; break;
+    case FileShare::kNone: sharing = 0; break;
+  }
+  if (path.empty()) return nullptr;
+  const HANDLE h = ::CreateFileW(path.c_str(), access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
-
-FileHandle OpenFile(std::string_view path, int mode, int share) {
-  return OpenFile(WideFromText(path), mode, share);
-}
-
-namespace {
 
 // Reads the rest of the file in one pass into a buffer sized once from the file's
 // length; afterwards the position stands at the end of the file. Empty on failure.
 template <typename Buffer>
-Buffer ReadRest(FileHandle id) {
-  auto file = Table().Find(id);
-  if (!file) return {};
-  const HANDLE h = file->get();
+Buffer ReadRest(HANDLE h) {
+  if (!h) return {};
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(h, &size) || size.QuadPart <= 0) return {};
   Buffer bytes;
@@ -125,21 +74,40 @@ Buffer ReadRest(FileHandle id) {
 
 }  // namespace
 
-ByteBlock ReadWholeBytes(FileHandle id) { return ReadRest<ByteBlock>(id); }
+File::File(const std::wstring& path, FileMode mode, FileShare share) : handle_(Open(path, mode, share)) {}
 
-Text ReadWholeText(FileHandle id) {
-  Text text = ReadRest<Text>(id);
+File::File(std::string_view path, FileMode mode, FileShare share) : File(WideFromText(path), mode, share) {}
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+void File::Close() {
+  if (handle_) ::CloseHandle(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+}
+
+ByteBlock File::ReadWholeBytes() { return ReadRest<ByteBlock>(static_cast<HANDLE>(handle_)); }
+
+Text File::ReadWholeText() {
+  Text text = ReadRest<Text>(static_cast<HANDLE>(handle_));
   text.resize(TextEndMark(text));
   return text;
 }
 
-bool WriteLine(FileHandle id, std::string_view text) {
-  auto file = Table().Find(id);
-  if (!file) return false;
-  const HANDLE h = file->get();
+bool File::WriteLine(std::string_view text) {
+  const HANDLE h = static_cast<HANDLE>(handle_);
+  if (!h) return false;
   LONGLONG before = 0;
   if (!SeekTo(h, 0, FILE_CURRENT, &before)) return false;
-  // Text and line end go out in one write, so a killed process never leaves half a line.
   std::string line;
   line.reserve(text.size() + 2);
   line.append(text);
@@ -153,9 +121,4 @@ bool WriteLine(FileHandle id, std::string_view text) {
   return true;
 }
 
-bool FlushFile(FileHandle id) {
-  auto file = Table().Find(id);
-  return file && ::FlushFileBuffers(file->get());
-}
-
-void CloseFile(FileHandle id) { Table().Remove(id); }
+bool File::Flush() { return handle_ && ::FlushFileBuffers(static_cast<HANDLE>(handle_)); }

@@ -10,10 +10,10 @@
 #include "intake/UrlRow.h"
 
 bool ReadUrlFile(const std::wstring& path, UrlRowSink& sink) {
-  const FileHandle file = OpenFile(path, 1, 1);
+  File file(path, FileMode::kRead);
   if (!file) return false;
-  const ByteBlock block = ReadWholeBytes(file);
-  CloseFile(file);
+  const ByteBlock block = file.ReadWholeBytes();
+  file.Close();
   ReadUrlBytes(std::string_view(reinterpret_cast<const char*>(block.data()), block.size()), sink);
   return true;
 }

@@ -1,4 +1,4 @@
-// The file table: open modes and shares, whole-text reads and line writes on real files.
+// Files: open modes and shares, whole-text reads and line writes on real files.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ using testsupport::TempDir;
 using testsupport::WriteBytes;
 
 struct ModeCase {
-  int mode;
+  FileMode mode;
   bool present;     // the file exists before the open
   bool opens;
   bool canRead;
@@ -25,62 +25,86 @@ struct ModeCase {
 
 TEST(OpenFile, ModeTable) {
   const ModeCase cases[] = {
-      {1, false, false, false, false, ""}, {1, true, true, true, false, "old"},
-      {2, false, false, false, false, ""}, {2, true, true, false, true, "old"},
-      {3, false, false, false, false, ""}, {3, true, true, true, true, "old"},
-      {4, false, true, false, true, ""},   {4, true, true, false, true, ""},
-      {5, false, true, false, true, ""},   {5, true, true, false, true, "old"},
-      {6, false, true, true, true, ""},    {6, true, true, true, true, "old"},
+      {FileMode::kRead, false, false, false, false, ""},
+      {FileMode::kRead, true, true, true, false, "old"},
+      {FileMode::kWrite, false, false, false, false, ""},
+      {FileMode::kWrite, true, true, false, true, "old"},
+      {FileMode::kReadWrite, false, false, false, false, ""},
+      {FileMode::kReadWrite, true, true, true, true, "old"},
+      {FileMode::kWriteEmptied, false, true, false, true, ""},
+      {FileMode::kWriteEmptied, true, true, false, true, ""},
+      {FileMode::kWriteCreated, false, true, false, true, ""},
+      {FileMode::kWriteCreated, true, true, false, true, "old"},
+      {FileMode::kReadWriteCreated, false, true, true, true, ""},
+      {FileMode::kReadWriteCreated, true, true, true, true, "old"},
   };
   for (const ModeCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.present ? " present" : " missing"));
+    SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << (c.present ? " present" : " missing"));
     TempDir dir;
     const std::wstring path = dir.File(L"f.txt");
     if (c.present) {
       ASSERT_TRUE(WriteBytes(path, "old"));
     }
-    const FileHandle file = OpenFile(path, c.mode, 1);
-    EXPECT_EQ(file != 0, c.opens);
+    File file(path, c.mode);
+    EXPECT_EQ(static_cast<bool>(file), c.opens);
     if (!file) {
       EXPECT_EQ(testsupport::FileExists(path), c.present);
       continue;
     }
-    EXPECT_EQ(!ReadWholeText(file).empty(), c.canRead && c.present);
-    CloseFile(file);
+    EXPECT_EQ(!file.ReadWholeText().empty(), c.canRead && c.present);
+    file.Close();
     EXPECT_EQ(ReadBytes(path), c.after);
-    const FileHandle again = OpenFile(path, c.mode, 1);
-    EXPECT_EQ(WriteLine(again, "x"), c.canWrite);
-    CloseFile(again);
+    File again(path, c.mode);
+    EXPECT_EQ(again.WriteLine("x"), c.canWrite);
   }
 }
 
-TEST(OpenFile, RefusesBadArguments) {
+TEST(OpenFile, AnEmptyPathOpensNothing) {
+  EXPECT_FALSE(File(std::wstring(), FileMode::kReadWriteCreated));
+  EXPECT_FALSE(File(std::string_view(), FileMode::kReadWriteCreated));
+  File none;
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.ReadWholeText(), "");
+  EXPECT_FALSE(none.WriteLine("x"));
+}
+
+// One owner at a time: a moved file is open in its new place only, and closed once.
+TEST(OpenFile, AMovedFileHasOneOwner) {
   TempDir dir;
   const std::wstring path = dir.File(L"f.txt");
-  ASSERT_TRUE(WriteBytes(path, "x"));
-  EXPECT_EQ(OpenFile(path, 0, 1), 0u);
-  EXPECT_EQ(OpenFile(path, 7, 1), 0u);
-  EXPECT_EQ(OpenFile(path, 3, 0), 0u);
-  EXPECT_EQ(OpenFile(path, 3, 5), 0u);
-  EXPECT_EQ(OpenFile(std::wstring(), 6, 1), 0u);
-  EXPECT_EQ(OpenFile(std::string_view(), 6, 1), 0u);
+  File first(path, FileMode::kReadWriteCreated, FileShare::kNone);
+  ASSERT_TRUE(first);
+  File second = std::move(first);
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(second.WriteLine("a"));
+  EXPECT_FALSE(first.WriteLine("lost"));
+  File third;
+  third = std::move(second);
+  EXPECT_TRUE(third.WriteLine("b"));
+  third.Close();
+  // Closed: another program may hold it for itself now.
+  EXPECT_TRUE(File(path, FileMode::kRead, FileShare::kNone));
+  EXPECT_EQ(ReadBytes(path), "a\r\nb\r\n");
 }
 
 // What a second opener may do while the file is held with each share value.
 TEST(OpenFile, ShareTable) {
   struct ShareCase {
-    int share;
+    FileShare share;
     bool othersRead;
     bool othersWrite;
   };
-  const ShareCase cases[] = {{1, true, true}, {2, false, true}, {3, true, false}, {4, false, false}};
+  const ShareCase cases[] = {{FileShare::kAll, true, true},
+                             {FileShare::kNoReading, false, true},
+                             {FileShare::kNoWriting, true, false},
+                             {FileShare::kNone, false, false}};
   for (const ShareCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "share " << c.share);
+    SCOPED_TRACE(testing::Message() << "share " << static_cast<int>(c.share));
     TempDir dir;
     const std::wstring path = dir.File(L"f.txt");
     ASSERT_TRUE(WriteBytes(path, "x"));
-    const FileHandle held = OpenFile(path, 3, c.share);
-    ASSERT_NE(held, 0u);
+    const File held(path, FileMode::kReadWrite, c.share);
+    ASSERT_TRUE(held);
     auto tryOpen = [&](DWORD access) {
       const UniqueFile other(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                            OPEN_EXISTING, 0, nullptr));
@@ -88,7 +112,6 @@ TEST(OpenFile, ShareTable) {
     };
     EXPECT_EQ(tryOpen(GENERIC_READ), c.othersRead);
     EXPECT_EQ(tryOpen(GENERIC_WRITE), c.othersWrite);
-    CloseFile(held);
   }
 }
 
@@ -96,10 +119,10 @@ TEST(ReadWholeText, EndsAtZeroAndLeavesPositionAtEnd) {
   TempDir dir;
   const std::wstring path = dir.File(L"f.txt");
   ASSERT_TRUE(WriteBytes(path, std::string("a\0b", 3)));
-  const FileHandle file = OpenFile(path, 6, 1);
-  EXPECT_EQ(ReadWholeText(file), "a");
-  EXPECT_TRUE(WriteLine(file, "c"));
-  CloseFile(file);
+  File file(path, FileMode::kReadWriteCreated);
+  EXPECT_EQ(file.ReadWholeText(), "a");
+  EXPECT_TRUE(file.WriteLine("c"));
+  file.Close();
   EXPECT_EQ(ReadBytes(path), std::string("a\0bc\r\n", 6));
 }
 
@@ -108,20 +131,18 @@ TEST(ReadWholeText, EofMarkOutsideAPairEndsTheText) {
   const std::wstring path = dir.File(L"f.txt");
   // 0x81 0x1A is one character; the lone 0x1A after it ends the text.
   ASSERT_TRUE(WriteBytes(path, "x\x81\x1Ay\x1Az"));
-  const FileHandle file = OpenFile(path, 1, 1);
-  EXPECT_EQ(ReadWholeText(file), "x\x81\x1Ay");
-  CloseFile(file);
+  File file(path, FileMode::kRead);
+  EXPECT_EQ(file.ReadWholeText(), "x\x81\x1Ay");
 }
 
-TEST(ReadWholeText, EmptyFileAndClosedHandle) {
+TEST(ReadWholeText, EmptyFileAndClosedFile) {
   TempDir dir;
   const std::wstring path = dir.File(L"f.txt");
   ASSERT_TRUE(WriteBytes(path, ""));
-  const FileHandle file = OpenFile(path, 6, 1);
-  EXPECT_EQ(ReadWholeText(file), "");
-  CloseFile(file);
-  EXPECT_EQ(ReadWholeText(file), "");
-  EXPECT_EQ(ReadWholeText(0), "");
+  File file(path, FileMode::kReadWriteCreated);
+  EXPECT_EQ(file.ReadWholeText(), "");
+  file.Close();
+  EXPECT_EQ(file.ReadWholeText(), "");
 }
 
 TEST(ReadWholeText, ReadsAFileLargerThan100MegabytesInOnePass) {
@@ -133,9 +154,8 @@ TEST(ReadWholeText, ReadsAFileLargerThan100MegabytesInOnePass) {
   content.reserve(105u << 20);
   while (content.size() < (101u << 20)) content += line;
   ASSERT_TRUE(WriteBytes(path, content));
-  const FileHandle file = OpenFile(path, 1, 1);
-  const Text text = ReadWholeText(file);
-  CloseFile(file);
+  File file(path, FileMode::kRead);
+  const Text text = file.ReadWholeText();
   EXPECT_EQ(text.size(), content.size());
   EXPECT_TRUE(text == content);
 }
@@ -143,14 +163,13 @@ TEST(ReadWholeText, ReadsAFileLargerThan100MegabytesInOnePass) {
 TEST(WriteLine, EmptyTextWritesOnlyTheLineEndAndNothingAfterClose) {
   TempDir dir;
   const std::wstring path = dir.File(L"f.txt");
-  const FileHandle file = OpenFile(path, 6, 1);
-  ASSERT_NE(file, 0u);
-  EXPECT_TRUE(WriteLine(file, ""));
-  EXPECT_TRUE(WriteLine(file, "ab"));
-  CloseFile(file);
-  EXPECT_FALSE(WriteLine(file, "lost"));
-  EXPECT_FALSE(WriteLine(0, "lost"));
-  CloseFile(file);  // a second close is ignored
+  File file(path, FileMode::kReadWriteCreated);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file.WriteLine(""));
+  EXPECT_TRUE(file.WriteLine("ab"));
+  file.Close();
+  EXPECT_FALSE(file.WriteLine("lost"));
+  file.Close();  // a second close is ignored
   EXPECT_EQ(ReadBytes(path), "\r\nab\r\n");
 }
 
@@ -158,20 +177,20 @@ TEST(WriteLine, FailedWriteLeavesThePositionWhereItWas) {
   TempDir dir;
   const std::wstring path = dir.File(L"f.txt");
   ASSERT_TRUE(WriteBytes(path, "abc"));
-  const FileHandle file = OpenFile(path, 1, 1);  // read only: the write is refused
-  EXPECT_EQ(ReadWholeText(file), "abc");
-  EXPECT_FALSE(WriteLine(file, "x"));
-  CloseFile(file);
+  File file(path, FileMode::kRead);  // read only: the write is refused
+  EXPECT_EQ(file.ReadWholeText(), "abc");
+  EXPECT_FALSE(file.WriteLine("x"));
+  file.Close();
   EXPECT_EQ(ReadBytes(path), "abc");
 }
 
 TEST(OpenFile, WidePathsOutsideGbkAndGbkTextPaths) {
   TempDir dir(L"사용자-\U0001F600");
   const std::wstring path = dir.File(L"파일.txt");
-  const FileHandle file = OpenFile(path, 6, 1);
-  ASSERT_NE(file, 0u);
-  EXPECT_TRUE(WriteLine(file, "x"));
-  CloseFile(file);
+  File file(path, FileMode::kReadWriteCreated);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file.WriteLine("x"));
+  file.Close();
   EXPECT_EQ(ReadBytes(path), "x\r\n");
 
   TempDir zh(L"中文");
@@ -181,9 +200,8 @@ TEST(OpenFile, WidePathsOutsideGbkAndGbkTextPaths) {
   int n = ::WideCharToMultiByte(936, 0, widePath.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<std::size_t>(n - 1), '\0');
   ::WideCharToMultiByte(936, 0, widePath.c_str(), -1, narrow.data(), n, nullptr, nullptr);
-  const FileHandle byText = OpenFile(std::string_view(narrow), 1, 1);
-  EXPECT_EQ(ReadWholeText(byText), "ok");
-  CloseFile(byText);
+  File byText(std::string_view(narrow), FileMode::kRead);
+  EXPECT_EQ(byText.ReadWholeText(), "ok");
 }
 
 TEST(RunDirectory, IsTheProgramsFolderWithoutTrailingBackslash) {

@@ -31,10 +31,9 @@ TEST(EnglishLocale, SettingsAndFilesInAFolderOutsideGbk) {
   const Text value = Gbk(u8"http://例子.cn/网站地图.xml");
   WriteSettingIn(dir.path(), kKeyXmlUrl, value);
   EXPECT_EQ(ReadSettingIn(dir.path(), kKeyXmlUrl), value);
-  const FileHandle log = OpenFile(dir.File(L"success.txt"), 6, 1);
-  ASSERT_NE(log, 0u);
-  EXPECT_TRUE(WriteLine(log, "x"));
-  CloseFile(log);
+  File log(dir.File(L"success.txt"), FileMode::kReadWriteCreated);
+  ASSERT_TRUE(log);
+  EXPECT_TRUE(log.WriteLine("x"));
 }
 
 TEST(EnglishLocale, ProgramStartsAndShowsItsSettings) {

@@ -51,10 +51,9 @@ void PrintField(const char* name, const Text& value) {
 }
 
 bool ReadFileBytes(const std::wstring& path, Text* out) {
-  const FileHandle file = OpenFile(path, 1);
-  if (file == 0) return false;
-  *out = BytesToText(ReadWholeBytes(file));
-  CloseFile(file);
+  File file(path, FileMode::kRead);
+  if (!file) return false;
+  *out = BytesToText(file.ReadWholeBytes());
   return true;
 }
 
