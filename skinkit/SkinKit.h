@@ -51,7 +51,7 @@ void PaintHeader(HWND header, HDC dc);
 // border colour, the bar in the button colours, the window's small icon, the title and
 // flat caption-button glyphs (a restore glyph while maximized) where the system keeps
 // its buttons, all at the window's DPI. The system's sizing edges and buttons stay
-// where they are drawn, so dragging and clicking them works as before.
+// where they are drawn, so dragging and clicking them works as on an unskinned window.
 void PaintCaption(HWND window);
 // The answer to WM_CTLCOLOR* for a child of a frame or dialog.
 LRESULT ControlColour(UINT message, HDC dc, HWND control, Kind parentKind);

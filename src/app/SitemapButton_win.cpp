@@ -111,7 +111,7 @@ void SitemapButton::Start(Source source) {
     workers_.reserve(workers_.size() + 1);
     workers_.push_back(Worker{std::thread(work), done});
   } catch (...) {
-    // No thread to be had: fetch here, as before, rather than not at all.
+    // No thread to be had: fetch on this thread rather than not at all.
     SitemapHarvest result = harvest();
     --running_;
     Apply(id, result);

@@ -94,7 +94,7 @@ class ProgramWindow {
   void OnFilesDropped(const std::vector<std::wstring>& paths) {
     if (!ListMayChange()) return;
     // A drop that holds a sitemap runs as a fetch (its index's children come over the
-    // network); text files are read here, as they always were.
+    // network); text files are read here at once, as they need no network.
     if (DropHoldsSitemap(paths)) {
       app_.sitemap.FetchDroppedFiles(paths);
       return;

@@ -134,7 +134,7 @@ SitemapHarvest Harvest(const std::vector<std::wstring>& paths, const HarvestCont
     // a byte: its harvest refuses one that is longer.
     const bool startsAsSitemap = ReadStart(path, kSitemapSniffBytes, bytes) && LooksLikeSitemap(View(bytes));
     if (!ReadWhole(path, bytes, startsAsSitemap ? kSitemapMaxBytes + 1 : 0)) {
-      // A text file that cannot be opened gives no rows, as it always has.
+      // A text file that cannot be opened gives no rows.
       if (paths.size() == 1) all.fetchFailure = kFileUnread;
       continue;
     }

@@ -30,7 +30,7 @@ OVERLAPPED At(unsigned long long offset) {
 enum class LockTry { kLocked, kBusy, kUnsupported };
 
 // One byte at offset; a file system without byte-range locks gives kUnsupported, and the
-// log then works as it always did, unshared.
+// log then works unshared: it holds its URLs against no other program.
 LockTry TryLockByte(HANDLE file, unsigned long long offset, bool wait) {
   OVERLAPPED at = At(offset);
   const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);

@@ -34,7 +34,7 @@ TEST_F(CheckAndQuota, TheQuotaLeftEndsTheSummary) {
   ASSERT_NO_FATAL_FAILURE(LoadList("remain", {Site("/r/1.html"), Site("/invalid/r2.html"), Site("/r/3.html")}));
   ASSERT_NO_FATAL_FAILURE(RunBatch());
   EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 1, 0, 0) + L"，今日剩余额度 998 条");
-  // A service that does not tell it: the summary as before.
+  // A service that does not tell it: the summary names no quota left.
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"sendRemain\":false}}"));
   ASSERT_NO_FATAL_FAILURE(LoadList("no-remain", {Site("/r/4.html")}));
   ASSERT_NO_FATAL_FAILURE(RunBatch());

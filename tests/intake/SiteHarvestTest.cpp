@@ -38,13 +38,13 @@ TEST(SiteAddress, SitesAndDocumentsTold) {
       {"HTTPS://example.com/", "https://example.com"},
       {"http://example.com:8080/#top", "http://example.com:8080"},
       {"https://user:secret@example.com", "https://user:secret@example.com"},
-      // Documents, as they always were.
+      // Documents: fetched themselves.
       {"http://example.com/sitemap.xml", ""},
       {"http://example.com/?page=1", ""},
       {"http://example.com?page=1", ""},
       {"http://example.com//", ""},
       {"example.com/sitemap.xml", ""},
-      // Not a site, so fetched as it stands and failing as before.
+      // Not a site, so fetched as it stands and failing as a document does.
       {"", ""},
       {"   ", ""},
       {"sitemap", ""},
@@ -259,7 +259,7 @@ TEST(SiteHarvest, SitemapXmlWhenRobotsNamesNone) {
   }
 }
 
-// A document's address is fetched as it always was: no robots.txt, duplicates kept.
+// A document's address is fetched itself: no robots.txt, duplicates kept.
 TEST(SiteHarvest, DocumentAddressKeepsItsRows) {
   Documents docs({{"https://example.com/sitemap.xml", Urlset({"a", "a", "b"})}});
   const SitemapHarvest h = HarvestSitemap("https://example.com/sitemap.xml", docs.Fetcher(), kCodec);

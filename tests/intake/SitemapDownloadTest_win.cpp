@@ -122,7 +122,7 @@ TEST(SitemapDownload, SiteAddressFindsItsSitemaps) {
   }
 }
 
-// A full sitemap address is fetched as it always was, robots.txt unasked.
+// A full sitemap address is fetched itself, robots.txt unasked.
 TEST(SitemapDownload, DocumentAddressAsBefore) {
   const SitemapHarvest h = DownloadSitemap(kHttp + "/three.xml");
   EXPECT_EQ(h.rows.ToTextArray(), (TextArray{kSite + "/1.html", kSite + "/2.html", kSite + "/3.html"}));

@@ -53,7 +53,7 @@ TEST(UrlRow, SitemapLocationsKeepToOneLine) {
       {"raw line break inside", "http://a/1\r\nx", "http://a/1%0D%0Ax"},
       {"end-of-file byte", "http://a/&#26;1", "http://a/%1A1"},
       {"tab inside", "http://a/x\ty", "http://a/x%09y"},
-      {"around it trimmed as before", "\r\n  http://a/1&#10;\r\n", "http://a/1"},
+      {"the line breaks around it trimmed", "\r\n  http://a/1&#10;\r\n", "http://a/1"},
       {"DEL", "http://a/\x7F", "http://a/%7F"},
       {"plain", "http://a/1", "http://a/1"},
   };

@@ -39,7 +39,7 @@ TEST(BatchSummary, TheQuotaLeftEndsTheLineWhenItWasTold) {
 }
 
 // A refusal of the site or the token comes first, with the endpoint's answer, on a line
-// of its own; the counts follow as ever.
+// of its own; the counts follow on the next.
 TEST(BatchSummary, ARefusalOfTheSiteOrTokenLeadsTheText) {
   BatchSummary s;
   s.failed = 1;

@@ -2,7 +2,7 @@
 // name, a key and a value, each ended by a zero byte, then the file. The file is taken
 // as it is and again after the UTF-8 mark. After the value is written, reading it gives
 // what reading that one key line alone would give, the mark is there exactly when it
-// was, and every other key of the file reads as before. Names and values are as the
+// was, and every other key of the file reads as it did before the write. Names and values are as the
 // program writes them: single lines, names without blanks around them or the
 // characters that would make another line of them.
 #include <cstdint>
