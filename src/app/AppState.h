@@ -1,4 +1,4 @@
-// The program's state, each part holding its own: the success log, the mapped skin kit,
+// The program's state, each part holding its own: the success log, the push ledger, the mapped skin kit,
 // the last sitemap matches, the services the batches run over, the start button and the
 // fetch button. An ordinary object, made before the window and destroyed after the
 // message loop: every thread that touches a part is owned and joined by that part (the
@@ -13,6 +13,7 @@
 #include "intake/SitemapMatch.h"
 #include "memmodule/MemoryModule.h"
 #include "submit/BatchEngine.h"
+#include "submit/PushLedger.h"
 #include "submit/SuccessLog.h"
 
 struct AppState {
@@ -21,12 +22,13 @@ struct AppState {
   AppState& operator=(const AppState&) = delete;
 
   SuccessLog successLog;  // opened when the window is created, with its snapshot
+  PushLedger ledger;      // the program folder's, its lines the window's
   // Never unmapped: the kit's hooks may be called until the process ends, and
   // destroying the module neither unmaps it nor tells it to detach.
   MemoryModule skinKit;
   std::vector<SitemapMatch> sitemapMatches;
   std::unique_ptr<BatchServices> services;
-  // Destroyed before the services, the matches and the log they use.
+  // Destroyed before the services, the matches, the log and the ledger they use.
   StartButton start;
   SitemapButton sitemap;
 };

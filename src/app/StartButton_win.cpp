@@ -18,8 +18,9 @@ namespace {
 // thread for every cell.
 constexpr UINT kUpdateMs = 100;
 
-// What a row in flight may take at the close beyond its request: writing its line to
-// the log and putting it on the disk, after the other program's line if both write at once.
+// What a row in flight may take at the close beyond its request: writing its lines to
+// the log and the ledger and putting them on the disk, after the other program's lines
+// if both write at once.
 constexpr std::chrono::seconds kLogAppendAllowance{5};
 
 constexpr std::string_view kCaptionStart = "启动";
@@ -27,8 +28,8 @@ constexpr std::string_view kCaptionStop = "停止 ";
 
 }  // namespace
 
-StartButton::StartButton(SuccessLog& log, BatchServices& services)
-    : log_(log), rules_(*this, &PostToUiThread), engine_(rules_, services, log) {
+StartButton::StartButton(SuccessLog& log, RowRecorder& ledger, BatchServices& services)
+    : log_(log), rules_(*this, &PostToUiThread), engine_(rules_, services, log, ledger) {
   rules_.SetRunner(&engine_);
 }
 

@@ -121,7 +121,10 @@ class ProgramWindow {
 }  // namespace
 
 AppState::AppState()
-    : services(MakeProgramServices()), start(successLog, *services), sitemap(sitemapMatches) {}
+    : ledger(RunDirectory(), LedgerProgram::kWindow),
+      services(MakeProgramServices()),
+      start(successLog, ledger, *services),
+      sitemap(sitemapMatches) {}
 
 int RunProgram() {
   ScopedCoInit ole(true);  // the drop target needs OLE on this thread

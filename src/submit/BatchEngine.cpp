@@ -38,13 +38,16 @@ RowReport FailedRow(int row) noexcept {
 }  // namespace
 
 struct BatchEngine::Impl {
-  Impl(BatchListener& l, BatchServices& s, AcceptedLog& a, std::string_view v)
-      : listener(l), services(s), log(a), validatorUrl(v) {}
+  Impl(BatchListener& l, BatchServices& s, AcceptedLog& a, RowRecorder* r, std::string_view v)
+      : listener(l), services(s), log(a), recorder(r), validatorUrl(v) {}
 
   BatchListener& listener;
   BatchServices& services;
   AcceptedLog& log;
+  RowRecorder* const recorder;  // none: no record is kept
   const Text validatorUrl;
+  // The record could not take a row of the batch that runs or ran last.
+  std::atomic<bool> recordMissed{false};
 
   UrlClaims claims;  // lives across batches: this run's accepted URLs
   BatchCore core;
@@ -72,6 +75,8 @@ struct BatchEngine::Impl {
   int alive = 0;
 
   void Work();
+  void RecordRow(const RowReport& report) noexcept;
+  void CountToday(BatchSummary& summary) noexcept;
   void Queue(Report report);  // reportMutex held
   void QueueEnd();            // reportMutex held
   void Deliver();
@@ -129,7 +134,26 @@ void BatchEngine::Impl::Work() {
     } catch (...) {
       report = FailedRow(*row);
     }
+    RecordRow(report);
     FinishRow(std::move(report));
+  }
+}
+
+void BatchEngine::Impl::RecordRow(const RowReport& report) noexcept {
+  if (!recorder) return;
+  try {
+    if (!recorder->Record(report, job.endpoint, job.checkOnly)) recordMissed = true;
+  } catch (...) {
+    recordMissed = true;  // no memory for the line
+  }
+}
+
+void BatchEngine::Impl::CountToday(BatchSummary& summary) noexcept {
+  if (!recorder) return;
+  try {
+    summary.acceptedToday = recorder->AcceptedToday();
+  } catch (...) {
+    // No count is told rather than a wrong one.
   }
 }
 
@@ -148,6 +172,8 @@ void BatchEngine::Impl::QueueEnd() {
   end.kind = Report::Kind::kEnded;
   end.batch = batch;
   end.summary = core.Summary();
+  // Every started row was recorded before it finished, so this is the whole batch's.
+  end.summary.ledgerMissed = recordMissed;
   Queue(std::move(end));
 }
 
@@ -169,6 +195,8 @@ void BatchEngine::Impl::Deliver() {
       break;
     }
     lock.unlock();
+    // Counted with no lock held: the record reads its file.
+    if (next->kind == Report::Kind::kEnded) CountToday(next->summary);
     try {
       switch (next->kind) {
         case Report::Kind::kValidated: listener.OnValidated(next->batch, next->row); break;
@@ -263,7 +291,11 @@ void BatchEngine::Impl::WorkerLeft() {
 
 BatchEngine::BatchEngine(BatchListener& listener, BatchServices& services, AcceptedLog& log,
                          std::string_view validatorUrl)
-    : impl_(std::make_unique<Impl>(listener, services, log, validatorUrl)) {}
+    : impl_(std::make_unique<Impl>(listener, services, log, nullptr, validatorUrl)) {}
+
+BatchEngine::BatchEngine(BatchListener& listener, BatchServices& services, AcceptedLog& log, RowRecorder& recorder,
+                         std::string_view validatorUrl)
+    : impl_(std::make_unique<Impl>(listener, services, log, &recorder, validatorUrl)) {}
 
 BatchEngine::~BatchEngine() {
   Stop();
@@ -287,6 +319,7 @@ std::optional<BatchId> BatchEngine::Start(BatchJob job) {
     id = ++e.batch;
     e.job = std::move(job);
     e.stop = false;
+    e.recordMissed = false;
     e.core.Begin(rows);
     e.running = true;
     if (rows == 0) e.QueueEnd();

@@ -17,6 +17,7 @@
 #include "base/Text.h"
 #include "submit/AcceptedLog.h"
 #include "submit/BatchTypes.h"
+#include "submit/RowRecorder.h"
 #include "submit/SubmitRow.h"
 #include "submit/ThreadCount.h"
 
@@ -93,6 +94,11 @@ class BatchEngine final : public BatchRunner {
   // One engine for the whole run of the program: the URLs accepted in earlier batches
   // of this run count as logged in later ones. The ports must outlive it.
   BatchEngine(BatchListener& listener, BatchServices& services, AcceptedLog& log,
+              std::string_view validatorUrl = kValidatorUrl);
+  // The same with a record of the rows (the push ledger): each started row is handed to
+  // it as it ends, before its report goes out, and each summary carries its count of
+  // the day and whether it missed a row.
+  BatchEngine(BatchListener& listener, BatchServices& services, AcceptedLog& log, RowRecorder& recorder,
               std::string_view validatorUrl = kValidatorUrl);
   // Stops a running batch and waits for its rows in flight.
   ~BatchEngine() override;

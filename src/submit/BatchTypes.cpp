@@ -33,8 +33,12 @@ RowReport UnstartedRow(int row, RowOutcome outcome) {
 
 namespace {
 
-Text RemainPart(const BatchSummary& s) {
-  return s.remain ? ConcatText("，今日剩余额度 ", std::to_string(*s.remain), " 条") : Text();
+// What every summary ends with: the quota left, the ledger's count of the day, and
+// whether the ledger missed a row.
+Text Endings(const BatchSummary& s) {
+  const Text remain = s.remain ? ConcatText("，今日剩余额度 ", std::to_string(*s.remain), " 条") : Text();
+  const Text today = s.acceptedToday ? ConcatText("，今日共提交成功 ", std::to_string(*s.acceptedToday), " 条") : Text();
+  return ConcatText(remain, today, s.ledgerMissed ? std::string_view("（推送记录未能写入）") : std::string_view());
 }
 
 }  // namespace
@@ -43,11 +47,11 @@ Text SummaryText(const BatchSummary& s) {
   const Text refused = s.refusal ? ConcatText("接口拒绝了本站点或 token，已停止：", *s.refusal, "\r\n") : Text();
   return ConcatText(refused, "批量提交结束：提交成功 ", std::to_string(s.pushed), " 条，重复提交 ", std::to_string(s.repeated),
                     " 条，校验不通过 ", std::to_string(s.invalid), " 条，失败 ", std::to_string(s.failed),
-                    " 条，未提交 ", std::to_string(s.notSent), " 条", RemainPart(s));
+                    " 条，未提交 ", std::to_string(s.notSent), " 条", Endings(s));
 }
 
 Text CheckSummaryText(const BatchSummary& s) {
   return ConcatText("校验结束：校验通过 ", std::to_string(s.valid), " 条，重复提交 ", std::to_string(s.repeated),
                     " 条，校验不通过 ", std::to_string(s.invalid), " 条，失败 ", std::to_string(s.failed),
-                    " 条，未提交 ", std::to_string(s.notSent), " 条", RemainPart(s));
+                    " 条，未提交 ", std::to_string(s.notSent), " 条", Endings(s));
 }

@@ -59,6 +59,11 @@ struct BatchSummary {
   // The endpoint's answer (GBK) that refused the site or the token, when one did: the
   // batch sent nothing after it.
   std::optional<Text> refusal;
+  // The push ledger's count of the rows accepted today on this folder, by every program,
+  // taken as the batch ended; none without a ledger, or when it could not be read.
+  std::optional<int> acceptedToday;
+  // A row of the batch that the ledger should hold could not be written to it.
+  bool ledgerMissed = false;
 };
 
 // Status texts, as the user sees them in the list.
@@ -84,9 +89,11 @@ void CountOutcome(BatchSummary& summary, RowOutcome outcome);
 // The report of a row the batch never started (stopped, or the quota came first).
 [[nodiscard]] RowReport UnstartedRow(int row, RowOutcome outcome);
 // "批量提交结束：提交成功 A 条，重复提交 B 条，校验不通过 C 条，失败 D 条，未提交 E 条",
-// then "，今日剩余额度 N 条" when the batch learnt the quota left; after a refusal of the
-// site or the token, first "接口拒绝了本站点或 token，已停止：" with the answer, on a line
-// of its own.
+// then "，今日剩余额度 N 条" when the batch learnt the quota left, "，今日共提交成功 N 条"
+// when the ledger gave its count, and "（推送记录未能写入）" when the ledger missed a row
+// of the batch; after a refusal of the site or the token, first "接口拒绝了本站点或
+// token，已停止：" with the answer, on a line of its own.
 [[nodiscard]] Text SummaryText(const BatchSummary& summary);
-// A check's: "校验结束：校验通过 A 条，重复提交 B 条，校验不通过 C 条，失败 D 条，未提交 E 条".
+// A check's: "校验结束：校验通过 A 条，重复提交 B 条，校验不通过 C 条，失败 D 条，未提交 E 条",
+// with the same endings.
 [[nodiscard]] Text CheckSummaryText(const BatchSummary& summary);

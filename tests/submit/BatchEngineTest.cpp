@@ -1,6 +1,7 @@
 // The batch engine's threads over stand-in services and log: every row reported once
 // and one end per batch even when the listener throws, a stop from inside a listener
-// call, and no request after the stop, also for rows waiting for their URL.
+// call, and no request after the stop, also for rows waiting for their URL; and the
+// record of the rows, each started row handed to it before its report goes out.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -207,6 +208,45 @@ BatchJob Pages(int count, int threads) {
   return job;
 }
 
+// A record that keeps what it is handed, fails for chosen URLs, and counts the day as told.
+class Recorder final : public RowRecorder {
+ public:
+  struct Recorded {
+    RowReport report;
+    std::string endpoint;
+    bool checkOnly;
+  };
+  bool Record(const RowReport& report, std::string_view endpoint, bool checkOnly) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    recorded_.push_back({report, std::string(endpoint), checkOnly});
+    return failFor.count(report.url) == 0;
+  }
+  std::optional<int> AcceptedToday() override {
+    ++counts_;
+    return today;
+  }
+  [[nodiscard]] std::vector<Recorded> Recorded_() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return recorded_;
+  }
+  [[nodiscard]] bool Has(int row) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Recorded& r : recorded_) {
+      if (r.report.row == row) return true;
+    }
+    return false;
+  }
+  [[nodiscard]] int Counts() const { return counts_; }
+
+  std::set<std::string> failFor;  // set before a batch starts
+  std::optional<int> today = 7;
+
+ private:
+  std::mutex mutex_;
+  std::vector<Recorded> recorded_;
+  std::atomic<int> counts_{0};
+};
+
 class BatchEngineTest : public testing::Test {
  protected:
   Services services_;
@@ -392,6 +432,70 @@ TEST_F(BatchEngineTest, NoSecondBatchWhileOneRuns) {
   services_.Open();
   ASSERT_TRUE(engine_.WaitUntilEnded(std::chrono::milliseconds(30000)));
   EXPECT_EQ(listener_.Ends().size(), 1u);
+}
+
+// Every started row is handed to the record once, before the listener hears of it; the
+// rows a stop drops are not. The summary carries the record's count of the day and
+// whether it missed a row, afresh for each batch.
+TEST(BatchEngineRecord, EveryStartedRowIsRecordedBeforeItsReportAndTheSummaryTellsTheDay) {
+  Services services;
+  Log log;
+  Listener listener;
+  Recorder recorder;
+  BatchEngine engine(listener, services, log, recorder, kValidator);
+  std::atomic<int> reportedBeforeRecorded{0};
+  listener.onRow = [&](const RowReport& report) {
+    if (!report.url.empty() && !recorder.Has(report.row)) ++reportedBeforeRecorded;
+  };
+  recorder.failFor = {"http://site.test/3"};
+  const std::optional<BatchId> first = engine.Start(Pages(10, 3));
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(engine.WaitUntilEnded(std::chrono::milliseconds(30000)));
+  EXPECT_EQ(reportedBeforeRecorded, 0);
+  const std::vector<Recorder::Recorded> recorded = recorder.Recorded_();
+  ASSERT_EQ(recorded.size(), 10u);
+  std::set<int> rows;
+  for (const Recorder::Recorded& r : recorded) {
+    rows.insert(r.report.row);
+    EXPECT_EQ(r.endpoint, kEndpoint);
+    EXPECT_FALSE(r.checkOnly);
+    EXPECT_EQ(r.report.returned, "提交成功");
+  }
+  EXPECT_EQ(rows.size(), 10u);
+  ASSERT_EQ(listener.Ends().size(), 1u);
+  EXPECT_EQ(listener.Ends()[0].summary.acceptedToday, 7);
+  EXPECT_TRUE(listener.Ends()[0].summary.ledgerMissed);
+  EXPECT_EQ(recorder.Counts(), 1);
+
+  // A check, stopped after its first row: the rows it dropped are not recorded, and
+  // nothing was missed this time.
+  recorder.failFor.clear();
+  recorder.today = std::nullopt;
+  listener.onRow = [&](const RowReport& report) {
+    if (report.row == 0) engine.Stop();
+  };
+  BatchJob check = Pages(5, 1);
+  check.urls = PackedTexts();
+  for (int i = 0; i < 5; ++i) check.urls.Add("http://site.test/check/" + std::to_string(i));
+  check.checkOnly = true;
+  ASSERT_TRUE(engine.Start(std::move(check)));
+  ASSERT_TRUE(engine.WaitUntilEnded(std::chrono::milliseconds(30000)));
+  const std::vector<Recorder::Recorded> all = recorder.Recorded_();
+  ASSERT_EQ(all.size(), 11u);
+  EXPECT_TRUE(all.back().checkOnly);
+  EXPECT_EQ(all.back().report.returned, kTextValidNotPushed);
+  ASSERT_EQ(listener.Ends().size(), 2u);
+  EXPECT_EQ(listener.Ends()[1].summary.notSent, 4);
+  EXPECT_EQ(listener.Ends()[1].summary.acceptedToday, std::nullopt);
+  EXPECT_FALSE(listener.Ends()[1].summary.ledgerMissed);
+}
+
+TEST_F(BatchEngineTest, WithoutARecordTheSummaryHasNoCountOfTheDay) {
+  ASSERT_TRUE(engine_.Start(Pages(2, 1)));
+  ASSERT_TRUE(engine_.WaitUntilEnded(std::chrono::milliseconds(30000)));
+  ASSERT_EQ(listener_.Ends().size(), 1u);
+  EXPECT_EQ(listener_.Ends()[0].summary.acceptedToday, std::nullopt);
+  EXPECT_FALSE(listener_.Ends()[0].summary.ledgerMissed);
 }
 
 }  // namespace

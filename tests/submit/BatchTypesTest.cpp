@@ -38,6 +38,45 @@ TEST(BatchSummary, TheQuotaLeftEndsTheLineWhenItWasTold) {
             Gbk(u8"校验结束：校验通过 4 条，重复提交 0 条，校验不通过 1 条，失败 0 条，未提交 0 条"));
 }
 
+struct EndingCase {
+  const char* name;
+  std::optional<long long> remain;
+  std::optional<int> today;
+  bool missed;
+  std::u8string_view ending;
+};
+
+// Every summary, a check's too, ends with the quota left, then the ledger's count of
+// the day, then the note of a row the ledger missed, each when it is there.
+TEST(BatchSummary, TheDaysCountAndTheLedgersNoteEndEverySummary) {
+  const EndingCase cases[] = {
+      {"none", std::nullopt, std::nullopt, false, u8""},
+      {"today", std::nullopt, 0, false, u8"，今日共提交成功 0 条"},
+      {"quota then today", 97, 1234, false, u8"，今日剩余额度 97 条，今日共提交成功 1234 条"},
+      {"today then the note", std::nullopt, 5, true, u8"，今日共提交成功 5 条（推送记录未能写入）"},
+      {"all three", 0, 3, true, u8"，今日剩余额度 0 条，今日共提交成功 3 条（推送记录未能写入）"},
+      {"the note without a count", std::nullopt, std::nullopt, true, u8"（推送记录未能写入）"},
+  };
+  for (const EndingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchSummary s;
+    s.pushed = 1;
+    s.valid = 2;
+    s.remain = c.remain;
+    s.acceptedToday = c.today;
+    s.ledgerMissed = c.missed;
+    EXPECT_EQ(SummaryText(s),
+              Gbk(u8"批量提交结束：提交成功 1 条，重复提交 0 条，校验不通过 0 条，失败 0 条，未提交 0 条") + Gbk(c.ending));
+    EXPECT_EQ(CheckSummaryText(s),
+              Gbk(u8"校验结束：校验通过 2 条，重复提交 0 条，校验不通过 0 条，失败 0 条，未提交 0 条") + Gbk(c.ending));
+    // After a refusal its line stays first as it is.
+    s.refusal = Text("{\"error\":401}");
+    EXPECT_EQ(SummaryText(s), Gbk(u8"接口拒绝了本站点或 token，已停止：{\"error\":401}\r\n"
+                                  u8"批量提交结束：提交成功 1 条，重复提交 0 条，校验不通过 0 条，失败 0 条，未提交 0 条") +
+                                  Gbk(c.ending));
+  }
+}
+
 // A refusal of the site or the token comes first, with the endpoint's answer, on a line
 // of its own; the counts follow on the next.
 TEST(BatchSummary, ARefusalOfTheSiteOrTokenLeadsTheText) {

@@ -1,13 +1,17 @@
 // Parsing the console program's arguments and filling the gaps from the settings.
 #include "app/cli/CliArguments.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/ProgramVersion.h"
 
 namespace {
 
-enum class Kind { kFolder, kSitemap, kFile, kEndpoint, kThreads, kCheckOnly, kQuiet, kHelp, kVersion };
+enum class Kind {
+  kFolder, kSitemap, kFile, kEndpoint, kThreads, kCheckOnly, kQuiet, kHelp, kVersion, kHistory, kDays, kUrls, kSince
+};
 
 struct OptionName {
   std::wstring_view name;
@@ -21,7 +25,9 @@ constexpr OptionName kOptions[] = {
     {L"--threads", Kind::kThreads, true},      {L"--check-only", Kind::kCheckOnly, false},
     {L"--quiet", Kind::kQuiet, false},         {L"--help", Kind::kHelp, false},
     {L"-h", Kind::kHelp, false},               {L"/?", Kind::kHelp, false},
-    {L"--version", Kind::kVersion, false},
+    {L"--version", Kind::kVersion, false},     {L"--history", Kind::kHistory, false},
+    {L"--days", Kind::kDays, true},            {L"--urls", Kind::kUrls, false},
+    {L"--since", Kind::kSince, true},
 };
 
 bool LooksLikeOption(std::wstring_view arg) { return arg.size() > 1 && arg.substr(0, 2) == L"--"; }
@@ -38,6 +44,49 @@ std::optional<int> ParseThreads(std::wstring_view text) {
   return value;
 }
 
+// A whole decimal number of days in [1, kHistoryMostDays], nothing around it.
+std::optional<int> ParseDays(std::wstring_view text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int value = 0;
+  for (const wchar_t c : text) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + (c - L'0');
+  }
+  if (value < 1 || value > kHistoryMostDays) return std::nullopt;
+  return value;
+}
+
+// YYYY-MM-DD, a real day.
+std::optional<LedgerDate> ParseDay(std::wstring_view text) {
+  std::string ascii;
+  for (const wchar_t c : text) {
+    if (c > 0x7F) return std::nullopt;
+    ascii.push_back(static_cast<char>(c));
+  }
+  return ParseLedgerDate(ascii);
+}
+
+// What --history may not go with, or empty; and what may only go with --history.
+std::wstring HistoryCombination(const CliOptions& o) {
+  if (!o.history) {
+    if (o.days) return L"--days 只能与 --history 同用";
+    if (o.urls) return L"--urls 只能与 --history 同用";
+    if (o.since) return L"--since 只能与 --history 同用";
+    return {};
+  }
+  const std::pair<bool, const wchar_t*> others[] = {
+      {o.sitemap.has_value(), L"--sitemap"}, {!o.files.empty(), L"--file"}, {o.endpoint.has_value(), L"--endpoint"},
+      {o.threads.has_value(), L"--threads"}, {o.checkOnly, L"--check-only"}, {o.quiet, L"--quiet"},
+  };
+  for (const auto& [given, name] : others) {
+    if (given) return std::wstring(L"--history 不能与 ") + name + L" 同用";
+  }
+  if (o.urls && o.days) return L"--days 不能与 --urls 同用";
+  if (o.urls && !o.since) return L"--urls 须与 --since 同用";
+  if (o.since && !o.urls) return L"--since 只能与 --urls 同用";
+  return {};
+}
+
 class Parser {
  public:
   explicit Parser(std::span<const std::wstring> args) : args_(args) {}
@@ -49,6 +98,7 @@ class Parser {
     if (error.empty() && result.options.sitemap && !result.options.files.empty()) {
       error = L"--sitemap 和 --file 只能选一个";
     }
+    if (error.empty()) error = HistoryCombination(result.options);
     result.error = std::move(error);
     return result;
   }
@@ -93,6 +143,8 @@ class Parser {
     if (kind == Kind::kQuiet) options.quiet = true;
     if (kind == Kind::kHelp) options.help = true;
     if (kind == Kind::kVersion) options.version = true;
+    if (kind == Kind::kHistory) options.history = true;
+    if (kind == Kind::kUrls) options.urls = true;
     return {};
   }
 
@@ -121,6 +173,16 @@ class Parser {
         if (!options.threads) return L"--threads 须为 1 到 16 之间的整数：" + value;
         return {};
       }
+      case Kind::kDays:
+        if (options.days) return repeated;
+        options.days = ParseDays(value);
+        if (!options.days) return L"--days 须为 1 到 3660 之间的整数：" + value;
+        return {};
+      case Kind::kSince:
+        if (options.since) return repeated;
+        options.since = ParseDay(value);
+        if (!options.since) return L"--since 须为 YYYY-MM-DD 形式的日期：" + value;
+        return {};
       default:
         return {};
     }
@@ -163,20 +225,27 @@ const std::wstring& CliUsageText() {
   static const std::wstring text =
       L"用法：quenlo-cli [--dir 文件夹] (--sitemap 网址 | --file 文件...) [--endpoint 网址]\r\n"
       L"                 [--threads N] [--check-only] [--quiet]\r\n"
+      L"      quenlo-cli [--dir 文件夹] --history [--days N]\r\n"
+      L"      quenlo-cli [--dir 文件夹] --history --urls --since YYYY-MM-DD\r\n"
       L"\r\n"
       L"  --dir 文件夹      mip_push.ini 和 success.txt 所在的文件夹（默认：程序所在的文件夹）\r\n"
       L"  --sitemap 网址    从 sitemap 取网址（支持 sitemap 索引和 gzip；默认：xmlurl）\r\n"
       L"  --file 文件...    从文本文件取网址，每行一个\r\n"
       L"  --endpoint 网址   推送接口地址（默认：apiurl）\r\n"
       L"  --threads N       同时处理的网址数，1 到 16（默认：threads，未设置时为 4）\r\n"
-      L"  --check-only      只校验并报告，不推送，不写任何文件\r\n"
+      L"  --check-only      只校验并报告，不推送，不写 success.txt\r\n"
       L"  --quiet           不显示进度行\r\n"
       L"  --version         显示版本\r\n"
+      L"  --history         从推送记录（history 文件夹）每天输出一行：日期、提交成功、校验不通过、\r\n"
+      L"                    失败的条数和剩余额度，最近的一天在前\r\n"
+      L"  --days N          --history 输出的天数，1 到 3660（默认 30）\r\n"
+      L"  --urls            与 --history 同用：输出每条推送记录（时间、网址、校验结果、推送结果、程序）\r\n"
+      L"  --since 日期      与 --urls 同用：从这一天（YYYY-MM-DD）到今天\r\n"
       L"\r\n"
       L"每个网址输出一行：状态<TAB>网址<TAB>详情，状态为 pushed、repeated、invalid、failed、skipped\r\n"
       L"（--check-only 时校验通过为 valid），最后一行是汇总。\r\n"
       L"退出码：0 全部提交成功或重复提交；1 有网址校验不通过或失败；2 今日提交额度已用完；\r\n"
-      L"        3 参数或设置有误；4 无法读取 sitemap 或文件。\r\n";
+      L"        3 参数或设置有误；4 无法读取 sitemap 或文件（--history：无法读取推送记录）。\r\n";
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "submit/LedgerDate.h"
 #include "submit/ThreadCount.h"
 
 struct CliOptions {
@@ -20,7 +21,17 @@ struct CliOptions {
   bool quiet = false;
   bool help = false;
   bool version = false;  // --version: the program's version, nothing else
+  // --history: the push ledger's days (--days, 30 when not given), or with --urls its
+  // lines from the day --since to today. Nothing else is done: no batch runs.
+  bool history = false;
+  std::optional<int> days;
+  bool urls = false;
+  std::optional<LedgerDate> since;
 };
+
+// The days --history shows when --days is not given, and the most it may be given.
+inline constexpr int kHistoryDefaultDays = 30;
+inline constexpr int kHistoryMostDays = 3660;
 
 struct CliParse {
   CliOptions options;
@@ -30,6 +41,8 @@ struct CliParse {
 
 // The arguments after the program's name. Options take their value as the next
 // argument or after "="; --file takes every following argument up to the next option.
+// --history goes with --dir and its own options only: --days N (1 to 3660), or --urls
+// with --since YYYY-MM-DD (a real day).
 [[nodiscard]] CliParse ParseCliArguments(std::span<const std::wstring> args);
 
 // What the settings file holds for the run, already read (the threads value already

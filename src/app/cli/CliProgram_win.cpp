@@ -1,6 +1,7 @@
 // The console program's run: the folder and its settings, the rows from the sitemap or
 // the files, the batch engine over them, the row lines in list order as rows finish,
-// the progress line, Ctrl+C as the window's stop, and the exit code.
+// the progress line, Ctrl+C as the window's stop, and the exit code; or the push
+// ledger's days or lines (--history).
 #include "app/cli/CliProgram.h"
 
 #include <windows.h>
@@ -17,10 +18,14 @@
 #include "base/Wide_win.h"
 #include "base/WinHandles_win.h"
 #include "app/cli/CliArguments.h"
+#include "app/cli/CliHistory.h"
 #include "app/cli/CliReport.h"
 #include "app/cli/ConsoleOutput_win.h"
 #include "submit/BatchEngine.h"
+#include "submit/LedgerClock.h"
+#include "submit/LedgerReader.h"
 #include "submit/ProgramServices.h"
+#include "submit/PushLedger.h"
 #include "submit/SuccessLog.h"
 #include "submit/ThreadCount.h"
 #include "intake/SitemapDownload.h"
@@ -192,7 +197,8 @@ class ConsoleBatch final : public BatchListener {
   BatchSummary summary_;
 };
 
-int RunBatch(Streams& io, const CliPlan& plan, const PackedTexts& rows, bool partialIntake, SuccessLog& log) {
+int RunBatch(Streams& io, const CliPlan& plan, const PackedTexts& rows, bool partialIntake, SuccessLog& log,
+             RowRecorder& ledger) {
   ConsoleBatch batch(rows);
   ConsoleProgress progress(io.err, !plan.quiet);
   BatchJob job;
@@ -202,7 +208,7 @@ int RunBatch(Streams& io, const CliPlan& plan, const PackedTexts& rows, bool par
   job.threads = plan.threads;
 
   const std::unique_ptr<BatchServices> services = MakeProgramServices();
-  BatchEngine engine(batch, *services, log);
+  BatchEngine engine(batch, *services, log, ledger);
   // A process started with Ctrl+C ignored (a new process group) takes it again.
   ::SetConsoleCtrlHandler(nullptr, FALSE);
   ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
@@ -239,6 +245,34 @@ int RunBatch(Streams& io, const CliPlan& plan, const PackedTexts& rows, bool par
   return BatchExitCode(summary, batch.QuotaAnswered(), partialIntake);
 }
 
+// --history: the ledger's days, newest first, or its lines from --since on, oldest
+// first; read from the files alone. A month file that is there and cannot be read
+// prints nothing and exits 4, as any source that cannot be read does.
+int RunHistory(Streams& io, const std::wstring& folder, const CliOptions& options) {
+  const LedgerDate today = SystemLedgerClock().Now().date;
+  std::string lines;
+  std::vector<std::wstring> unread;
+  if (options.urls) {
+    if (today < *options.since) {
+      return Refuse(io, kExitBadArguments, L"--since 不能晚于今天：" + WideFromText(LedgerDateText(*options.since)),
+                    true);
+    }
+    const LedgerEntriesRead read = LedgerEntriesBetween(folder, *options.since, today);
+    for (const LedgerEntry& entry : read.entries) lines += HistoryEntryLine(entry) + "\r\n";
+    unread = read.unreadFiles;
+  } else {
+    const LedgerDaysRead read = LedgerDays(folder, today, options.days.value_or(kHistoryDefaultDays));
+    for (const LedgerDay& day : read.days) lines += HistoryDayLine(day) + "\r\n";
+    unread = read.unreadFiles;
+  }
+  if (!unread.empty()) {
+    for (const std::wstring& path : unread) io.err.Write(L"读取推送记录失败：" + path + L"\r\n");
+    return kExitSourceUnread;
+  }
+  io.out.Write(WideFromCodePage(lines, CP_UTF8));
+  return kExitAllDone;
+}
+
 int Run(Streams& io, std::span<const std::wstring> args) {
   const CliParse parse = ParseCliArguments(args);
   if (!parse.ok()) return Refuse(io, kExitBadArguments, parse.error, true);
@@ -252,11 +286,12 @@ int Run(Streams& io, std::span<const std::wstring> args) {
   }
   const std::wstring folder = parse.options.folder.empty() ? RunDirectory() : FullPath(parse.options.folder);
   if (!IsFolder(folder)) return Refuse(io, kExitBadArguments, L"文件夹不存在：" + folder, false);
+  if (parse.options.history) return RunHistory(io, folder, parse.options);
   const CliResolve resolved = ResolveCliPlan(parse.options, ReadDefaults(folder));
   if (!resolved.ok()) return Refuse(io, kExitBadArguments, resolved.error, true);
   const CliPlan& plan = resolved.plan;
 
-  // Checking writes nothing, so it opens the log for reading only and never makes one.
+  // Checking logs nothing, so it opens the log for reading only and never makes one.
   SuccessLog log;
   const LogOpening opening = log.Open(folder, plan.checkOnly ? LogAccess::kReadOnly : LogAccess::kReadWrite);
   // Pushing over a log that is there but could not be opened, or not read whole, would
@@ -267,7 +302,9 @@ int Run(Streams& io, std::span<const std::wstring> args) {
   if (!opening) return Refuse(io, kExitBadArguments, L"无法打开 success.txt：" + folder, false);
   const Intake intake = plan.sitemap ? ReadSitemap(io, *plan.sitemap, plan.quiet) : ReadFiles(io, plan.files);
   int code = intake.failed ? *intake.failed : kExitAllDone;
-  if (!intake.failed) code = RunBatch(io, plan, intake.rows, intake.partial, log);
+  // Every row that reaches the validator adds its line, a check's too.
+  PushLedger ledger(folder, LedgerProgram::kConsole);
+  if (!intake.failed) code = RunBatch(io, plan, intake.rows, intake.partial, log, ledger);
   log.Close();
   return code;
 }

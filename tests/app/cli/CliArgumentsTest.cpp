@@ -47,7 +47,47 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ThreadsSpace", {L"--threads", L" 4"}, L"--threads 须为 1 到 16"},
         ParseCase{"ThreadsBounds", {L"--threads", L"1", L"--check-only"}, L""},
         ParseCase{"HelpAlone", {L"/?"}, L""},
-        ParseCase{"VersionWithValue", {L"--version=1"}, L"选项不带值：--version"}));
+        ParseCase{"VersionWithValue", {L"--version=1"}, L"选项不带值：--version"},
+        ParseCase{"HistoryAlone", {L"--history"}, L""},
+        ParseCase{"HistoryInAFolder", {L"--dir", L"a", L"--history", L"--days", L"3660"}, L""},
+        ParseCase{"HistoryUrls", {L"--history", L"--urls", L"--since=2028-02-29"}, L""},
+        ParseCase{"DaysZero", {L"--history", L"--days", L"0"}, L"--days 须为 1 到 3660"},
+        ParseCase{"DaysTooMany", {L"--history", L"--days", L"3661"}, L"--days 须为 1 到 3660"},
+        ParseCase{"DaysWord", {L"--history", L"--days=x"}, L"--days 须为 1 到 3660"},
+        ParseCase{"DaysRepeated", {L"--history", L"--days", L"1", L"--days", L"2"}, L"选项重复：--days"},
+        ParseCase{"SinceNoDay", {L"--history", L"--urls", L"--since", L"2027-02-29"}, L"--since 须为 YYYY-MM-DD"},
+        ParseCase{"SinceOtherForm", {L"--history", L"--urls", L"--since", L"2027/01/02"}, L"--since 须为 YYYY-MM-DD"},
+        ParseCase{"SinceWide", {L"--history", L"--urls", L"--since", L"２０２７-01-02"}, L"--since 须为 YYYY-MM-DD"},
+        ParseCase{"DaysWithoutHistory", {L"--days", L"3"}, L"--days 只能与 --history 同用"},
+        ParseCase{"UrlsWithoutHistory", {L"--urls", L"--since", L"2027-01-02"}, L"--urls 只能与 --history 同用"},
+        ParseCase{"SinceWithoutHistory", {L"--since", L"2027-01-02"}, L"--since 只能与 --history 同用"},
+        ParseCase{"HistoryAndASitemap", {L"--history", L"--sitemap", L"http://a/s.xml"},
+                  L"--history 不能与 --sitemap 同用"},
+        ParseCase{"HistoryAndFiles", {L"--file", L"a.txt", L"--history"}, L"--history 不能与 --file 同用"},
+        ParseCase{"HistoryAndAnEndpoint", {L"--history", L"--endpoint", L"http://p/u"}, L"--history 不能与 --endpoint 同用"},
+        ParseCase{"HistoryAndThreads", {L"--history", L"--threads", L"2"}, L"--history 不能与 --threads 同用"},
+        ParseCase{"HistoryAndCheckOnly", {L"--history", L"--check-only"}, L"--history 不能与 --check-only 同用"},
+        ParseCase{"HistoryAndQuiet", {L"--history", L"--quiet"}, L"--history 不能与 --quiet 同用"},
+        ParseCase{"UrlsAndDays", {L"--history", L"--urls", L"--since", L"2027-01-02", L"--days", L"3"},
+                  L"--days 不能与 --urls 同用"},
+        ParseCase{"UrlsWithoutSince", {L"--history", L"--urls"}, L"--urls 须与 --since 同用"},
+        ParseCase{"SinceWithoutUrls", {L"--history", L"--since", L"2027-01-02"}, L"--since 只能与 --urls 同用"}));
+
+TEST(CliArguments, TakesTheHistoryOptions) {
+  const std::vector<std::wstring> days = {L"--history", L"--days=7"};
+  CliParse parse = ParseCliArguments(days);
+  ASSERT_TRUE(parse.ok()) << testing::PrintToString(parse.error);
+  EXPECT_TRUE(parse.options.history);
+  EXPECT_EQ(parse.options.days, 7);
+  EXPECT_FALSE(parse.options.urls);
+  const std::vector<std::wstring> urls = {L"--dir", L"d", L"--history", L"--urls", L"--since", L"2026-12-31"};
+  parse = ParseCliArguments(urls);
+  ASSERT_TRUE(parse.ok()) << testing::PrintToString(parse.error);
+  EXPECT_TRUE(parse.options.urls);
+  EXPECT_EQ(parse.options.since, (LedgerDate{2026, 12, 31}));
+  EXPECT_EQ(parse.options.days, std::nullopt);
+  EXPECT_FALSE(ParseCliArguments(std::vector<std::wstring>{L"--quiet"}).options.history);
+}
 
 TEST(CliArguments, TakesEveryOptionInBothForms) {
   const std::vector<std::wstring> args = {L"--dir",    L"C:\\站点 数据", L"--sitemap=https://a/s.xml?x=1", L"--endpoint",
@@ -158,7 +198,7 @@ TEST(CliArguments, UsageNamesEveryOptionAndExitCode) {
   const std::wstring& usage = CliUsageText();
   for (const wchar_t* option :
        {L"--dir", L"--sitemap", L"--file", L"--endpoint", L"--threads", L"--check-only", L"--quiet",
-        L"--version"}) {
+        L"--version", L"--history", L"--days", L"--urls", L"--since"}) {
     EXPECT_NE(usage.find(option), std::wstring::npos) << testing::PrintToString(std::wstring(option));
   }
   EXPECT_NE(usage.find(L"4 无法读取"), std::wstring::npos);
