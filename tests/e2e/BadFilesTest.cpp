@@ -224,7 +224,8 @@ TEST_P(BadFiles, WindowOpensBatchRunsAndNothingIsLost) {
 
 // A program folder the program may not write (build/readonly/folder, mounted read-only
 // by the test fixture): the settings are read, the log's lines are known, and an
-// accepted push says it could not be logged.
+// accepted push says it could not be logged; the summary says the push ledger could not
+// take it either.
 TEST(BadFolder, ReadOnlyProgramFolder) {
   const std::wstring folder = testsupport::BuildPath(L"readonly\\folder");
   const std::wstring probe = folder + L"\\probe.txt";
@@ -253,6 +254,9 @@ TEST(BadFolder, ReadOnlyProgramFolder) {
     EXPECT_EQ(program.Cell(0, 2), L"重复提交");
     EXPECT_EQ(program.Cell(1, 1), L"校验通过");
     EXPECT_EQ(program.Cell(1, 2), L"提交成功，但未写入success.txt");
+    // Nor can the push ledger be written there.
+    EXPECT_EQ(program.Summaries().back(), L"批量提交结束：提交成功 1 条，重复提交 1 条，校验不通过 0 条，失败 0 条，未提交 0 条"
+                                          L"，今日共提交成功 0 条（推送记录未能写入）");
     ASSERT_TRUE(program.Close(60000));
     EXPECT_EQ(program.MessagesSeen().size(), boxesBefore + 1);
   }

@@ -1,11 +1,13 @@
 // Batches of the real program with several workers against the real peers: the same
 // URL in a list or in a second press is pushed once, a stop, the quota ending the batch,
 // the `threads` setting, kept connections, and the window closed or the process killed
-// with rows in flight (also while a push's answer trickles in).
+// with rows in flight (also while a push's answer trickles in; a kill leaves no torn
+// line in success.txt nor in the push ledger).
 #include <cstdio>
 #include <regex>
 #include <set>
 
+#include "LedgerFiles.h"
 #include "SubmissionFixture.h"
 
 namespace {
@@ -42,7 +44,7 @@ TEST_F(SubmissionE2e, SameUrlThreeTimesIsPushedOnce) {
   }
   EXPECT_EQ(pushed, 1);
   EXPECT_EQ(repeated, 2);
-  EXPECT_EQ(LastSummary(), SummaryOf(2, 2, 0, 0, 0));
+  EXPECT_EQ(LastSummary(), SummaryOf(2, 2, 0, 0, 0) + TodayOf(2));
   CloseAndCheck();
   EXPECT_EQ(Sorted(LinesOf(Log())), Sorted({a, Site("/same/b.html")}));
 }
@@ -60,7 +62,7 @@ TEST_F(SubmissionE2e, SecondPressRetriesTheRowsNotPushedAndRepeatsNone) {
   EXPECT_EQ(Cell(2, 2), L"重复提交");
   EXPECT_EQ(Cell(3, 2), L"提交成功");
   EXPECT_EQ(Cell(4, 2), L"今日提交额度干净了");
-  EXPECT_EQ(LastSummary(), SummaryOf(2, 1, 1, 0, 1));
+  EXPECT_EQ(LastSummary(), SummaryOf(2, 1, 1, 0, 1) + TodayOf(2));
 
   ASSERT_TRUE(peers_.Reset());
   ASSERT_NO_FATAL_FAILURE(RunBatch());
@@ -74,7 +76,7 @@ TEST_F(SubmissionE2e, SecondPressRetriesTheRowsNotPushedAndRepeatsNone) {
   EXPECT_EQ(Cell(2, 2), L"重复提交");
   EXPECT_EQ(Cell(3, 2), L"提交成功");
   EXPECT_EQ(Cell(4, 2), L"提交成功");
-  EXPECT_EQ(LastSummary(), SummaryOf(1, 1, 1, 0, 0));
+  EXPECT_EQ(LastSummary(), SummaryOf(1, 1, 1, 0, 0) + TodayOf(3));
 
   // A third press: every valid row reads "提交成功", so no push goes out at all.
   ASSERT_TRUE(peers_.Reset());
@@ -104,7 +106,7 @@ TEST_F(SubmissionE2e, StopEndsTheBatchAndTheRowsInFlightFinish) {
     EXPECT_EQ(Cell(row, 2), L"未提交") << row;
     EXPECT_EQ(Cell(row, 1), L"") << row;
   }
-  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 10));
+  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 10) + TodayOf(2));
   CloseAndCheck();
   // Nothing was sent for the rows not started, then or later: the program is gone now.
   EXPECT_EQ(peers_.Counts().validator, 2);
@@ -151,12 +153,12 @@ TEST_F(SubmissionE2e, QuotaEndsTheBatchAndNothingStartsAfterIt) {
   EXPECT_GE(unstarted, 12);
   EXPECT_EQ(peers_.Counts().validator, 20 - unstarted);
   EXPECT_LE(peers_.Counts().push, 2 + started);
-  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 18));
+  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 18) + TodayOf(2));
   // The next press tries again: the quota has come back.
   ASSERT_TRUE(ResetPeersBetweenPresses());
   ASSERT_NO_FATAL_FAILURE(RunBatch());
   EXPECT_EQ(peers_.Counts().accepted, 18);
-  EXPECT_EQ(LastSummary(), SummaryOf(18, 0, 0, 0, 0));
+  EXPECT_EQ(LastSummary(), SummaryOf(18, 0, 0, 0, 0) + TodayOf(20));
   CloseAndCheck();
 }
 
@@ -303,6 +305,19 @@ TEST_F(SubmissionE2e, KillingTheProcessMidBatchLosesAtMostTheRowsInFlight) {
   // Missing are at most the rows that were in flight: accepted just before the kill.
   EXPECT_LE(accepted.size() - lines.size(), 4u);
   EXPECT_GE(lines.size(), 2u);
+
+  // The push ledger too holds whole lines only, each once: a row's line follows its
+  // success.txt line, so it has at most those, and lacks at most the rows in flight.
+  const std::vector<LedgerEntry> entries = WholeLedgerLines(TodaysLedgerFile(dir_.path()));
+  std::set<std::string> ledgered;
+  for (const LedgerEntry& entry : entries) {
+    EXPECT_EQ(entry.push, U8(u8"提交成功")) << entry.url;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), entry.url), lines.end()) << entry.url << " is not in success.txt";
+    ledgered.insert(entry.url);
+  }
+  EXPECT_EQ(ledgered.size(), entries.size()) << "a row's line is in the ledger twice";
+  EXPECT_LE(lines.size() - entries.size(), 4u);
+  EXPECT_GE(entries.size(), 1u);
 }
 
 }  // namespace

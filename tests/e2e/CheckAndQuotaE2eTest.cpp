@@ -33,12 +33,12 @@ TEST_F(CheckAndQuota, TheQuotaLeftEndsTheSummary) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(LoadList("remain", {Site("/r/1.html"), Site("/invalid/r2.html"), Site("/r/3.html")}));
   ASSERT_NO_FATAL_FAILURE(RunBatch());
-  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 1, 0, 0) + L"，今日剩余额度 998 条");
+  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 1, 0, 0) + L"，今日剩余额度 998 条" + TodayOf(2));
   // A service that does not tell it: the summary names no quota left.
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"sendRemain\":false}}"));
   ASSERT_NO_FATAL_FAILURE(LoadList("no-remain", {Site("/r/4.html")}));
   ASSERT_NO_FATAL_FAILURE(RunBatch());
-  EXPECT_EQ(LastSummary(), SummaryOf(1, 0, 0, 0, 0));
+  EXPECT_EQ(LastSummary(), SummaryOf(1, 0, 0, 0, 0) + TodayOf(3));
   CloseAndCheck();
 }
 
@@ -58,7 +58,7 @@ TEST_F(CheckAndQuota, APushThatLeavesNoneEndsTheBatch) {
     EXPECT_EQ(Cell(row, 1), L"") << row;
     EXPECT_EQ(Cell(row, 2), L"今日提交额度干净了") << row;
   }
-  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 3) + L"，今日剩余额度 0 条");
+  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 3) + L"，今日剩余额度 0 条" + TodayOf(2));
   EXPECT_EQ(peers_.Counts().push, 2);
   EXPECT_EQ(peers_.Counts().validator, 2);
   CloseAndCheck();
@@ -73,7 +73,7 @@ TEST_F(CheckAndQuota, ACheckFromTheMenuPushesNothing) {
   ASSERT_NO_FATAL_FAILURE(
       LoadList("check", {Site("/k/1.html"), Site("/invalid/k2.html"), Site("/old/1.html"), Site("/k/3.html")}));
   ASSERT_NO_FATAL_FAILURE(RunCheck());
-  EXPECT_EQ(LastSummary(), CheckSummaryOf(2, 1, 1, 0, 0));
+  EXPECT_EQ(LastSummary(), CheckSummaryOf(2, 1, 1, 0, 0) + TodayOf(0));
   EXPECT_EQ(Cell(0, 1), L"校验通过");
   EXPECT_EQ(Cell(0, 2), L"校验通过，未推送");
   EXPECT_EQ(Cell(1, 2), L"校验不通过");
@@ -86,7 +86,7 @@ TEST_F(CheckAndQuota, ACheckFromTheMenuPushesNothing) {
 
   // The start button then pushes the rows the check found valid.
   ASSERT_NO_FATAL_FAILURE(RunBatch());
-  EXPECT_EQ(LastSummary(), SummaryOf(2, 1, 1, 0, 0));
+  EXPECT_EQ(LastSummary(), SummaryOf(2, 1, 1, 0, 0) + TodayOf(2));
   EXPECT_EQ(Cell(0, 2), L"提交成功");
   EXPECT_EQ(Cell(3, 2), L"提交成功");
   CloseAndCheck();
@@ -106,7 +106,7 @@ TEST_F(CheckAndQuota, ACheckStopsLikeABatch) {
   ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().validator == 1; }, 20000));
   program_->PressStart();
   ASSERT_TRUE(program_->WaitUntil([&] { return program_->Summaries().size() > before; }, 30000));
-  EXPECT_EQ(LastSummary(), CheckSummaryOf(1, 0, 0, 0, 2));
+  EXPECT_EQ(LastSummary(), CheckSummaryOf(1, 0, 0, 0, 2) + TodayOf(0));
   EXPECT_EQ(Cell(0, 2), L"校验通过，未推送");
   EXPECT_EQ(Cell(1, 2), L"未提交");
   EXPECT_EQ(Cell(2, 2), L"未提交");

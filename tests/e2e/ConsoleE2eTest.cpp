@@ -15,6 +15,8 @@
 #include "base/Wide_win.h"
 #include "harness/TestSupport.h"
 #include "intake/SitemapFetchDocument.h"
+#include "submit/LedgerClock.h"
+#include "submit/LedgerReader.h"
 
 namespace {
 
@@ -54,6 +56,8 @@ std::string Summary(int pushed, int repeated, int invalid, int failed, int notSe
          U8(u8" 条，校验不通过 ") + std::to_string(invalid) + U8(u8" 条，失败 ") + std::to_string(failed) +
          U8(u8" 条，未提交 ") + std::to_string(notSent) + U8(u8" 条");
 }
+// What every summary ends with: the push ledger's count of the folder's accepted rows today.
+std::string Today(int accepted) { return U8(u8"，今日共提交成功 ") + std::to_string(accepted) + U8(u8" 条"); }
 
 class ConsoleE2e : public testing::Test {
  protected:
@@ -110,7 +114,7 @@ TEST_F(ConsoleE2e, MixedSitemapGivesEachRowItsLineThenTheSummaryAndExitOne) {
             0u)
       << lines[3];
   EXPECT_EQ(lines[4], Row("pushed", chinese, U8(u8"提交成功")));
-  EXPECT_EQ(lines[5], Summary(2, 1, 1, 1, 0));
+  EXPECT_EQ(lines[5], Summary(2, 1, 1, 1, 0) + Today(2));
   ExpectLogIsWhatWasAccepted(logged + "\r\n");
   EXPECT_EQ(peers_.Counts().accepted, 2);
 }
@@ -119,7 +123,7 @@ TEST_F(ConsoleE2e, ASecondRunPushesNothingAndExitsZero) {
   ASSERT_NO_FATAL_FAILURE(Publish("nightly", {Site("/n/1.html"), Site("/n/2.html"), Site("/n/3.html")}));
   const ConsoleResult first = RunConsole(Args("nightly"));
   EXPECT_EQ(first.exitCode, 0u) << first.err;
-  EXPECT_EQ(Lines(first.out).back(), Summary(3, 0, 0, 0, 0));
+  EXPECT_EQ(Lines(first.out).back(), Summary(3, 0, 0, 0, 0) + Today(3));
   const e2e::PeerCounts after = peers_.Counts();
   EXPECT_EQ(after.accepted, 3);
 
@@ -128,7 +132,7 @@ TEST_F(ConsoleE2e, ASecondRunPushesNothingAndExitsZero) {
   const std::vector<std::string> lines = Lines(second.out);
   ASSERT_EQ(lines.size(), 4u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(lines[i], Row("repeated", Site("/n/" + std::to_string(i + 1) + ".html"), U8(u8"重复提交")));
-  EXPECT_EQ(lines[3], Summary(0, 3, 0, 0, 0));
+  EXPECT_EQ(lines[3], Summary(0, 3, 0, 0, 0) + Today(3));
   const e2e::PeerCounts again = peers_.Counts();
   EXPECT_EQ(again.validator, after.validator);
   EXPECT_EQ(again.push, after.push);
@@ -180,7 +184,7 @@ TEST_F(ConsoleE2e, ARefusedTokenEndsTheRunAndExitsThree) {
   EXPECT_EQ(lines[0], Row("failed", rows[0], answer));
   for (int i = 1; i < 20; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)], Row("skipped", rows[static_cast<std::size_t>(i)], U8(u8"未提交")));
   EXPECT_EQ(lines[20], U8(u8"接口拒绝了本站点或 token，已停止：") + answer);
-  EXPECT_EQ(lines[21], Summary(0, 0, 0, 1, 19));
+  EXPECT_EQ(lines[21], Summary(0, 0, 0, 1, 19) + Today(0));
   EXPECT_EQ(peers_.Counts().push, 1);
 }
 
@@ -196,7 +200,7 @@ TEST_F(ConsoleE2e, QuotaMidListSkipsTheRestAndExitsTwo) {
   EXPECT_EQ(lines[0], Row("pushed", rows[0], U8(u8"提交成功")));
   EXPECT_EQ(lines[1], Row("pushed", rows[1], U8(u8"提交成功")));
   for (int i = 2; i < 5; ++i) EXPECT_EQ(lines[i], Row("skipped", rows[i], U8(u8"今日提交额度干净了"))) << i;
-  EXPECT_EQ(lines[5], Summary(2, 0, 0, 0, 3));
+  EXPECT_EQ(lines[5], Summary(2, 0, 0, 0, 3) + Today(2));
   // Nothing was validated or pushed after the quota answer.
   EXPECT_EQ(peers_.Counts().push, 3);
   EXPECT_EQ(peers_.Counts().validator, 3);
@@ -212,7 +216,7 @@ TEST_F(ConsoleE2e, TheQuotaLeftEndsTheSummary) {
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 3u) << run.out;
-  EXPECT_EQ(lines[2], Summary(2, 0, 0, 0, 0) + U8(u8"，今日剩余额度 998 条"));
+  EXPECT_EQ(lines[2], Summary(2, 0, 0, 0, 0) + U8(u8"，今日剩余额度 998 条") + Today(2));
 
   ASSERT_TRUE(peers_.Configure("{\"push\":{\"quota\":1}}"));
   const std::vector<std::string> rows = {Site("/r/3.html"), Site("/r/4.html"), Site("/r/5.html")};
@@ -224,7 +228,7 @@ TEST_F(ConsoleE2e, TheQuotaLeftEndsTheSummary) {
   EXPECT_EQ(lines[0], Row("pushed", rows[0], U8(u8"提交成功")));
   EXPECT_EQ(lines[1], Row("skipped", rows[1], U8(u8"今日提交额度干净了")));
   EXPECT_EQ(lines[2], Row("skipped", rows[2], U8(u8"今日提交额度干净了")));
-  EXPECT_EQ(lines[3], Summary(1, 0, 0, 0, 2) + U8(u8"，今日剩余额度 0 条"));
+  EXPECT_EQ(lines[3], Summary(1, 0, 0, 0, 2) + U8(u8"，今日剩余额度 0 条") + Today(3));
   // Two in the first run, one in the second: nothing was validated or pushed after the
   // push that left none.
   EXPECT_EQ(peers_.Counts().push, 3);
@@ -301,7 +305,9 @@ TEST_F(ConsoleE2e, ASiteAddressesSecretsAreNotPrinted) {
   EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
 }
 
-TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesNothing) {
+// A check writes neither success.txt nor the settings; the push ledger takes a line for
+// each row it validated, with no endpoint's site.
+TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesOnlyItsLedgerLines) {
   ASSERT_NO_FATAL_FAILURE(Publish("check", {Site("/c/1.html"), Site("/invalid/c2.html")}));
   // No log yet: none is made.
   const ConsoleResult fresh = RunConsole(Args("check", {L"--check-only"}));
@@ -310,7 +316,7 @@ TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesNothing) {
   ASSERT_EQ(lines.size(), 3u) << fresh.out;
   EXPECT_EQ(lines[0], Row("valid", Site("/c/1.html"), U8(u8"校验通过")));
   EXPECT_EQ(lines[1].rfind(Row("invalid", Site("/invalid/c2.html"), U8(u8"校验不通过 [")), 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], U8(u8"校验结束：校验通过 1 条，重复提交 0 条，校验不通过 1 条，失败 0 条，未提交 0 条"));
+  EXPECT_EQ(lines[2], U8(u8"校验结束：校验通过 1 条，重复提交 0 条，校验不通过 1 条，失败 0 条，未提交 0 条") + Today(0));
   EXPECT_FALSE(testsupport::FileExists(dir_.File(L"success.txt")));
   EXPECT_FALSE(testsupport::FileExists(dir_.File(L"mip_push.ini")));
 
@@ -321,6 +327,24 @@ TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesNothing) {
   EXPECT_EQ(Lines(logged.out)[0], Row("repeated", Site("/c/1.html"), U8(u8"重复提交")));
   EXPECT_EQ(Log(), log);
   EXPECT_EQ(peers_.Counts().push, 0);
+
+  // The ledger: the two rows of the first run, the invalid one of the second (the
+  // repeated row reached no validator).
+  const LedgerEntriesRead read = LedgerEntriesOf(dir_.path(), SystemLedgerClock().Now().date);
+  ASSERT_EQ(read.entries.size(), 3u);
+  const std::string fields[][4] = {
+      {Site("/c/1.html"), U8(u8"校验通过"), U8(u8"校验通过，未推送"), ""},
+      {Site("/invalid/c2.html"), U8(u8"校验不通过"), U8(u8"校验不通过"), ""},
+      {Site("/invalid/c2.html"), U8(u8"校验不通过"), U8(u8"校验不通过"), ""},
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    const LedgerEntry& entry = read.entries[i];
+    EXPECT_EQ(entry.url, fields[i][0]);
+    EXPECT_EQ(entry.validation, fields[i][1]);
+    EXPECT_EQ(entry.push, fields[i][2]);
+    EXPECT_EQ(entry.site, fields[i][3]);
+    EXPECT_EQ(entry.program, "quenlo-cli");
+  }
 }
 
 // The settings file as GBK and as Notepad saves UTF-8 (the mark, then the section, a
@@ -364,6 +388,7 @@ TEST_P(ConsoleBadArguments, ExitThreeWithTheCauseAndTheUsage) {
   EXPECT_NE(run.err.find(U8(u8"用法：quenlo-cli")), std::string::npos);
   EXPECT_EQ(peers_.Counts().validator, 0);
   EXPECT_FALSE(testsupport::FileExists(dir_.File(L"success.txt")));
+  EXPECT_FALSE(testsupport::FileExists(dir_.File(L"history")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -374,7 +399,16 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"SitemapAndFile", {L"--sitemap", L"http://a/s.xml", L"--file", L"a.txt"},
                             u8"--sitemap 和 --file 只能选一个"},
                     BadCase{"NoSourceAnywhere", {L"--endpoint", L"http://p/urls"}, u8"没有网址来源"},
-                    BadCase{"NoEndpointAnywhere", {L"--sitemap", L"http://a/s.xml"}, u8"没有推送接口地址"}));
+                    BadCase{"NoEndpointAnywhere", {L"--sitemap", L"http://a/s.xml"}, u8"没有推送接口地址"},
+                    BadCase{"HistoryWithASitemap", {L"--history", L"--sitemap", L"http://a/s.xml"},
+                            u8"--history 不能与 --sitemap 同用"},
+                    BadCase{"HistoryDaysOutOfRange", {L"--history", L"--days", L"3661"}, u8"--days 须为 1 到 3660"},
+                    BadCase{"HistorySinceNoDay", {L"--history", L"--urls", L"--since", L"2027-02-30"},
+                            u8"--since 须为 YYYY-MM-DD"},
+                    BadCase{"HistorySinceAfterToday", {L"--history", L"--urls", L"--since", L"9999-12-31"},
+                            u8"--since 不能晚于今天：9999-12-31"},
+                    BadCase{"HistoryUrlsAndDays", {L"--history", L"--urls", L"--since", L"2027-01-01", L"--days", L"2"},
+                            u8"--days 不能与 --urls 同用"}));
 
 // A log another program holds for itself: the console program knows none of its lines,
 // so it pushes nothing and exits 3 with the window's words and the system's reason.
@@ -444,7 +478,7 @@ TEST_F(ConsoleE2e, FilesInTheirEncodingsAndOutputToAFileInUtf8) {
   EXPECT_EQ(run.ExitCode(), 0u) << run.Err();
   EXPECT_EQ(testsupport::ReadBytes(dir_.File(L"out.txt")),
             Row("pushed", Site("/f/1.html"), U8(u8"提交成功")) + "\r\n" + Row("pushed", chinese, U8(u8"提交成功")) +
-                "\r\n" + Row("pushed", Site("/f/3.html"), U8(u8"提交成功")) + "\r\n" + Summary(3, 0, 0, 0, 0) +
+                "\r\n" + Row("pushed", Site("/f/3.html"), U8(u8"提交成功")) + "\r\n" + Summary(3, 0, 0, 0, 0) + Today(3) +
                 "\r\n");
   ExpectLogIsWhatWasAccepted();
 }
@@ -460,7 +494,7 @@ TEST_F(ConsoleE2e, AFolderAndAFileNamedOutsideGbk) {
   const ConsoleResult run = RunConsole({L"--dir", folder.path(), L"--file", file, L"--quiet"});
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(run.out, Row("repeated", Site("/u/old.html"), U8(u8"重复提交")) + "\r\n" +
-                         Row("pushed", Site("/u/new.html"), U8(u8"提交成功")) + "\r\n" + Summary(1, 1, 0, 0, 0) +
+                         Row("pushed", Site("/u/new.html"), U8(u8"提交成功")) + "\r\n" + Summary(1, 1, 0, 0, 0) + Today(1) +
                          "\r\n");
   EXPECT_EQ(testsupport::ReadBytes(folder.File(L"success.txt")),
             Site("/u/old.html") + "\r\n" + Site("/u/new.html") + "\r\n");
@@ -495,7 +529,7 @@ TEST_F(ConsoleE2e, CtrlCMidBatchSkipsTheRestAndSendsNothingMore) {
   }
   EXPECT_GE(pushed, 1);
   EXPECT_GE(skipped, 1);
-  EXPECT_EQ(lines.back(), Summary(pushed, 0, 0, 0, skipped));
+  EXPECT_EQ(lines.back(), Summary(pushed, 0, 0, 0, skipped) + Today(pushed));
   // The rows not started sent nothing; the two in flight finished their validation and
   // sent nothing after it. Every accepted push was logged.
   const e2e::PeerCounts counts = peers_.Counts();

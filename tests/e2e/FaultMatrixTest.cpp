@@ -178,6 +178,7 @@ TEST_P(FaultMatrix, EveryFaultShowsAFailureAndTheBatchGoesOn) {
   const char* serviceKey = route.service == Service::kValidator ? "validator" : "push";
 
   std::string accepted;
+  int acceptedToday = 0;  // the summaries end with the ledger's count of the folder's day
   int n = 0;
   for (const FaultRow& row : kMatrix) {
     if (row.service != route.service) continue;
@@ -222,9 +223,11 @@ TEST_P(FaultMatrix, EveryFaultShowsAFailureAndTheBatchGoesOn) {
 
     // The batch went on: the fine row got its own result (the service being down, its
     // failure too), and the summary counts the broken row as failed, never as pushed.
+    if (!refused) ++acceptedToday;
     EXPECT_EQ(program.Summaries().back(),
-              refused ? L"批量提交结束：提交成功 0 条，重复提交 0 条，校验不通过 0 条，失败 2 条，未提交 0 条"
-                      : L"批量提交结束：提交成功 1 条，重复提交 0 条，校验不通过 0 条，失败 1 条，未提交 0 条");
+              (refused ? L"批量提交结束：提交成功 0 条，重复提交 0 条，校验不通过 0 条，失败 2 条，未提交 0 条"
+                       : L"批量提交结束：提交成功 1 条，重复提交 0 条，校验不通过 0 条，失败 1 条，未提交 0 条") +
+                  std::wstring(L"，今日共提交成功 ") + std::to_wstring(acceptedToday) + L" 条");
     if (refused) {
       EXPECT_EQ(program.Cell(1, 1) == L"校验通过", route.service == Service::kPush);
       EXPECT_NE(program.Cell(1, 2), L"提交成功");

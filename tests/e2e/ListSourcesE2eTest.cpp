@@ -113,7 +113,7 @@ TEST_F(ListSources, PasteReplacesTheListWithTheClipboardsLines) {
 
   // The pasted rows are the batch's.
   ASSERT_NO_FATAL_FAILURE(RunBatch());
-  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 0));
+  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 0) + TodayOf(2));
   CloseAndCheck();
 }
 
@@ -136,7 +136,7 @@ TEST_F(ListSources, PasteIsRefusedWhileABatchRuns) {
     EXPECT_EQ(Cell(row, 0), WideOfUtf8(rows[static_cast<std::size_t>(row)])) << row;
     EXPECT_EQ(Cell(row, 2), L"提交成功") << row;
   }
-  EXPECT_EQ(LastSummary(), SummaryOf(3, 0, 0, 0, 0));
+  EXPECT_EQ(LastSummary(), SummaryOf(3, 0, 0, 0, 0) + TodayOf(3));
   CloseAndCheck();
 }
 
@@ -328,7 +328,7 @@ TEST_F(ListSources, FetchShowsItsProgressAndCancels) {
   EXPECT_TRUE(program_->StartEnabled());
   ReleaseGate(second);
   ASSERT_NO_FATAL_FAILURE(RunBatch());
-  EXPECT_EQ(LastSummary(), SummaryOf(1, 0, 0, 0, 0));
+  EXPECT_EQ(LastSummary(), SummaryOf(1, 0, 0, 0, 0) + TodayOf(1));
   CloseAndCheck();
 }
 

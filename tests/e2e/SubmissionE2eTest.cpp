@@ -58,7 +58,7 @@ TEST_F(SubmissionE2e, MixedListGetsEachItsOwnResult) {
   const std::vector<testsupport::SeenMessageBox> boxes = program_->MessagesSeen();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().caption, L"信息：");
-  EXPECT_EQ(boxes.back().text, SummaryOf(4, 1, 1, 1, 0));
+  EXPECT_EQ(boxes.back().text, SummaryOf(4, 1, 1, 1, 0) + TodayOf(4));
   EXPECT_FALSE(boxes.back().hasErrorIcon);
   EXPECT_EQ(program_->Summaries().size(), 1u);
   EXPECT_EQ(program_->StartCaption(), L"启动");
@@ -100,7 +100,7 @@ TEST_F(SubmissionE2e, ARefusedTokenOrSiteEndsTheBatch) {
     EXPECT_EQ(refused + notSent, 40);
     EXPECT_EQ(peers_.Counts().accepted, 0);
     EXPECT_EQ(LastSummary(), std::wstring(L"接口拒绝了本站点或 token，已停止：") + c.answer + L"\r\n" +
-                                 SummaryOf(0, 0, 0, refused, notSent));
+                                 SummaryOf(0, 0, 0, refused, notSent) + TodayOf(0));
     CloseAndCheck();
   }
 }
@@ -143,7 +143,8 @@ TEST_P(SubmissionFailures, RowShowsWhyAndNothingIsLoggedForIt) {
   }
   // Both rows failed, or the second got through where only the first was slow.
   const bool secondThrough = std::string(c.config).find("delayWhen") != std::string::npos;
-  EXPECT_EQ(LastSummary(), secondThrough ? SummaryOf(1, 0, 0, 1, 0) : SummaryOf(0, 0, 0, 2, 0));
+  EXPECT_EQ(LastSummary(),
+            secondThrough ? SummaryOf(1, 0, 0, 1, 0) + TodayOf(1) : SummaryOf(0, 0, 0, 2, 0) + TodayOf(0));
   CloseAndCheck();
 }
 
@@ -209,7 +210,7 @@ TEST_F(SubmissionE2e, PressBeforeAnyImportHandlesTheSampleRowAndStoresTheEndpoin
   EXPECT_EQ(Cell(0, 2), L"校验不通过");
   EXPECT_EQ(peers_.Counts().validator, 1);
   EXPECT_EQ(peers_.Counts().push, 0);
-  EXPECT_EQ(LastSummary(), SummaryOf(0, 0, 1, 0, 0));
+  EXPECT_EQ(LastSummary(), SummaryOf(0, 0, 1, 0, 0) + TodayOf(0));
   CloseAndCheck();
 }
 
@@ -223,7 +224,7 @@ TEST_F(SubmissionE2e, ADroppedFileFillsTheListAlsoFromAFolderNamedOutsideGbk) {
   EXPECT_EQ(Cell(0, 0), WideOfUtf8(Site("/drop/0.html")));
   EXPECT_EQ(Cell(1, 0), WideOfUtf8(Site("/drop/1.html")));
   ASSERT_NO_FATAL_FAILURE(RunBatch());
-  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 0));
+  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 0) + TodayOf(2));
   CloseAndCheck();
 }
 
@@ -257,7 +258,7 @@ TEST_F(SubmissionE2e, TheListStandsStillWhileABatchRuns) {
     EXPECT_EQ(Cell(row, 0), WideOfUtf8(first[static_cast<std::size_t>(row)])) << row;
     EXPECT_EQ(Cell(row, 2), L"提交成功") << row;
   }
-  EXPECT_EQ(LastSummary(), SummaryOf(5, 0, 0, 0, 0));
+  EXPECT_EQ(LastSummary(), SummaryOf(5, 0, 0, 0, 0) + TodayOf(5));
   EXPECT_EQ(Sorted(LinesOf(peers_.Accepted())), Sorted(first));
   boxes = program_->MessagesSeen();
   EXPECT_EQ(boxes.size(), boxesBefore + 2);  // the refusal and the summary
@@ -281,7 +282,7 @@ TEST_F(SubmissionE2e, NoBatchStartsWhileAFetchRuns) {
   EXPECT_TRUE(program_->WaitUntil(
       [&] { return program_->StartEnabled() && program_->FetchCaption() == L"获取数据"; }, 5000));
   ASSERT_NO_FATAL_FAILURE(RunBatch());
-  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 0));
+  EXPECT_EQ(LastSummary(), SummaryOf(2, 0, 0, 0, 0) + TodayOf(2));
   CloseAndCheck();
 }
 

@@ -67,6 +67,8 @@ inline std::wstring SummaryOf(int pushed, int repeated, int invalid, int failed,
          L" 条，校验不通过 " + std::to_wstring(invalid) + L" 条，失败 " + std::to_wstring(failed) + L" 条，未提交 " +
          std::to_wstring(notSent) + L" 条";
 }
+// What every summary ends with: the push ledger's count of the folder's accepted rows today.
+inline std::wstring TodayOf(int accepted) { return L"，今日共提交成功 " + std::to_wstring(accepted) + L" 条"; }
 
 class SubmissionE2e : public testing::Test {
  protected:
