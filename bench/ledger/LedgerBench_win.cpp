@@ -36,7 +36,11 @@ constexpr int kYearLines = 1000000;
 constexpr std::string_view kEndpoint = "http://data.zz.baidu.com/urls?site=https://www.example-site.cn&token=SeCrEt";
 
 std::string Address(const char* who, int i) {
-  return std::string("https://www.example-site.cn/news/2026/12/").append(who).append("-").append(std::to_string(i)).append(".html");
+  return std::string("https://www.example-site.cn/news/2026/12/")
+      .append(who)
+      .append("-")
+      .append(std::to_string(i))
+      .append(".html");
 }
 
 RowReport Pushed(std::string url, long long remain) {
@@ -97,7 +101,8 @@ int AppendUntilStopped(const std::wstring& mode, const std::wstring& folder) {
     PushLedger ledger(folder, LedgerProgram::kConsole);
     while (!Exists(stop)) (void)ledger.Record(Pushed(Address("other", count++), 1), kEndpoint, false);
   }
-  std::printf("    (the other process appended %d %s meanwhile)\n", count, mode == L"append-log" ? "log lines" : "ledger lines");
+  std::printf("    (the other process appended %d %s meanwhile)\n", count,
+              mode == L"append-log" ? "log lines" : "ledger lines");
   return 0;
 }
 

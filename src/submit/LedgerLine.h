@@ -1,7 +1,8 @@
 // The push ledger's line: one CSV line (UTF-8, CR LF) for each row of a batch that
 // reached the validator, in the window or in quenlo-cli, in history\YYYY-MM.csv:
 //   时间,网址,校验结果,推送结果,站点,剩余额度,程序
-//   2027-01-02T22:10:05+08:00,https://www.example.com/a.html,校验通过,提交成功,data.zz.baidu.com?site=https://www.example.com,99,窗口
+//   2027-01-02T22:10:05+08:00,https://www.example.com/a.html,校验通过,提交成功,
+//     data.zz.baidu.com?site=https://www.example.com,99,窗口   (one line)
 // quoted and inert as the results export is (base/CsvField.h). The line never shows a
 // URL's user name and password, nor the endpoint's token: of the endpoint it keeps the
 // host and the site parameter. Pure: the texts come in as GBK and go out through the

@@ -76,7 +76,8 @@ bool SplitCells(std::string_view line, Cells& cells) {
       }
     }
     const void* comma = at < line.size() ? std::memchr(line.data() + at, ',', line.size() - at) : nullptr;
-    const std::size_t end = comma ? static_cast<std::size_t>(static_cast<const char*>(comma) - line.data()) : line.size();
+    const std::size_t end =
+        comma ? static_cast<std::size_t>(static_cast<const char*>(comma) - line.data()) : line.size();
     if (count < kCells) cells[count] = line.substr(start, end - start);
     ++count;
     if (!comma) break;

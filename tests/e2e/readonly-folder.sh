@@ -14,7 +14,8 @@ root="${QUENLO_BUILD:?}/readonly"
 old='http://site.quenlo.test:18201/old/logged.html'
 endpoint='http://push.quenlo.test:18202/urls?site=http://site.quenlo.test:18201&token=quenlo-token'
 unmount_all() {
-  for m in "$root/folder" "$root/nolog" "$root/log/success.txt" "$root/settings/mip_push.ini" "$root/history/history"; do
+  for m in "$root/folder" "$root/nolog" "$root/log/success.txt" "$root/settings/mip_push.ini" \
+    "$root/history/history"; do
     umount "$m" 2>/dev/null
   done
 }

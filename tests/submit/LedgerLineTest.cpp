@@ -166,7 +166,8 @@ struct SiteCase {
 
 TEST(LedgerLine, TheSiteIsTheHostAndTheSiteParameterAsWritten) {
   const SiteCase cases[] = {
-      {"http://data.zz.baidu.com/urls?site=https://www.example.com&token=T", "data.zz.baidu.com?site=https://www.example.com"},
+      {"http://data.zz.baidu.com/urls?site=https://www.example.com&token=T",
+       "data.zz.baidu.com?site=https://www.example.com"},
       {"http://data.zz.baidu.com/urls?token=T&site=www.example.com", "data.zz.baidu.com?site=www.example.com"},
       {"http://data.zz.baidu.com:8080/urls?site=a%2Fb&token=T", "data.zz.baidu.com:8080?site=a%2Fb"},
       {"data.zz.baidu.com/urls?site=a&token=T", "data.zz.baidu.com?site=a"},
