@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/AppState.h"
+#include "app/EmptyHistorySource_win.h"
 #include "app/RetryRule.h"
 #include "base/Files.h"
 #include "base/Messages.h"
@@ -12,6 +13,7 @@
 #include "memmodule/SkinAttach.h"
 #include "submit/ProgramServices.h"
 #include "ui/Clipboard_win.h"
+#include "ui/HistoryWindow_win.h"
 #include "ui/Instructions.h"
 #include "ui/MainWindow_win.h"
 #include "ui/UiThread_win.h"
@@ -46,6 +48,9 @@ class ProgramWindow {
     };
     handlers.checkOnlyAllowed = [this] { return !app_.start.Running() && !app_.sitemap.InProgress(); };
     handlers.onHelp = [] { ShowInstructions(); };
+    handlers.onHistory = [this] {
+      if (window_) history_.Open(window_->hwnd());
+    };
     handlers.onFilesDropped = [this](const std::vector<std::wstring>& paths) { OnFilesDropped(paths); };
     handlers.rowSucceeded = &RowNeedsNoRetry;
     return handlers;
@@ -116,6 +121,10 @@ class ProgramWindow {
 
   AppState& app_;
   MainWindow* window_ = nullptr;
+  // The history window over its source; the window is owned by the main window, so it
+  // goes with it.
+  EmptyHistorySource historySource_;
+  HistoryWindow history_{historySource_};
 };
 
 }  // namespace

@@ -44,6 +44,14 @@ bool HandleKey(HWND control, const ControlKeys& keys, UINT msg, WPARAM key) {
         ::SendMessageW(control, EM_SETSEL, 0, -1);
         return true;
       }
+      if (keys.onSelectAll && key == 'A' && CtrlOnly()) {
+        Run(keys.onSelectAll);
+        return true;
+      }
+      if (keys.onEscape && key == VK_ESCAPE) {
+        Run(keys.onEscape);
+        return true;
+      }
       if (keys.onCopy && key == 'C' && CtrlOnly()) {
         Run(keys.onCopy);
         return true;
@@ -70,10 +78,12 @@ bool HandleKey(HWND control, const ControlKeys& keys, UINT msg, WPARAM key) {
       return keys.onMenu && key == VK_F10 && Held(VK_SHIFT);
     case WM_CHAR:
       // The characters of the keys handled above: no beep, no typed tab or line end, and
-      // no type-ahead search in the list for Ctrl+C and Ctrl+V.
+      // no type-ahead search in a list for Ctrl+C, Ctrl+V and Ctrl+A.
       if (key == '\t') return true;
       if (keys.isBox && (key == '\r' || key == '\n' || key == 0x01)) return true;
       if (keys.onPaste && key == 0x16) return true;
+      if (keys.onSelectAll && key == 0x01) return true;
+      if (keys.onEscape && key == 0x1B) return true;
       return keys.onCopy && key == 0x03;
     default:
       return false;

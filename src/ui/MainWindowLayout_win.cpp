@@ -3,45 +3,10 @@
 // between runs.
 #include <array>
 
+#include "ui/ControlPlacement_win.h"
 #include "ui/MainWindow_win.h"
 #include "ui/WindowDpi_win.h"
 #include "ui/WindowPlace.h"
-
-namespace {
-
-HFONT GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
-
-layout::Size ClientSize(HWND window) {
-  RECT r{};
-  ::GetClientRect(window, &r);
-  return {r.right - r.left, r.bottom - r.top};
-}
-
-// The frame and caption as they are, whatever DPI the system drew them for.
-layout::Size NonClientSize(HWND window) {
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  const layout::Size client = ClientSize(window);
-  return {(r.right - r.left) - client.width, (r.bottom - r.top) - client.height};
-}
-
-// Whether a control's top-left corner changes when it goes to r (in its parent's client
-// co-ordinates). Such a control is moved with SWP_NOCOPYBITS, so it paints itself afresh
-// at its new place; otherwise the system copies the pixels of its old place there and
-// counts them as painted. Those pixels may no longer be the control's: Wine carries out
-// a batch of moves one window after another, each erasing at once what it has uncovered
-// or newly covered, so the list, grown over the buttons' old places (a maximize, a fast
-// drag), has painted its background there before the buttons move, and the buttons
-// would show that background until something else repainted them. A control that keeps its corner
-// keeps only pixels inside its new rect, which no other control's rect overlaps.
-bool MovesItsOrigin(HWND control, const layout::Rect& r) {
-  RECT now{};
-  ::GetWindowRect(control, &now);
-  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&now), 2);
-  return now.left != r.left || now.top != r.top;
-}
-
-}  // namespace
 
 HWND MainWindow::* MainWindow::ControlField(layout::Slot slot) {
   static constexpr std::array<HWND MainWindow::*, layout::kSlotCount> kFields = {
@@ -60,22 +25,12 @@ HWND MainWindow::ControlAt(layout::Slot slot) const {
 }
 
 layout::Size MainWindow::ExtraRoom() const {
-  return layout::ExtraRoom(ClientSize(hwnd_), NonClientSize(hwnd_), dpi_);
+  return layout::ExtraRoom(ClientSizeOf(hwnd_), NonClientSizeOf(hwnd_), dpi_);
 }
 
 void MainWindow::UseFontForDpi() {
-  // The system's font is made for the system's DPI; on a monitor of another one (only
-  // where the system tells windows' DPIs apart) it is made again at that DPI's height.
-  HFONT font = GuiFont();
   UniqueGdiObj made;
-  const int system = SystemDpi();
-  LOGFONTW face{};
-  if (dpi_ != system && ::GetObjectW(font, sizeof face, &face) == sizeof face) {
-    face.lfHeight = layout::ScaleBetween(face.lfHeight, dpi_, system);
-    face.lfWidth = layout::ScaleBetween(face.lfWidth, dpi_, system);
-    made.reset(::CreateFontIndirectW(&face));
-    if (made) font = static_cast<HFONT>(made.get());
-  }
+  const HFONT font = GuiFontForDpi(dpi_, made);
   ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   const bool visible = ::IsWindowVisible(hwnd_) != FALSE;
   for (int i = 0; i < layout::kSlotCount; ++i) {
@@ -103,17 +58,12 @@ void MainWindow::LayOut() {
   // A minimized window's client area is empty: the layout waits for its restore.
   if (!hwnd_ || ::IsIconic(hwnd_)) return;
   const layout::Size extra = ExtraRoom();
-  HDWP batch = ::BeginDeferWindowPos(layout::kSlotCount);
+  std::array<ControlMove, layout::kSlotCount> moves{};
   for (int i = 0; i < layout::kSlotCount; ++i) {
     const auto slot = static_cast<layout::Slot>(i);
-    const HWND control = ControlAt(slot);
-    if (!control) continue;
-    const layout::Rect r = layout::PlaceControl(slot, dpi_, extra);
-    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (MovesItsOrigin(control, r) ? SWP_NOCOPYBITS : 0);
-    if (batch) batch = ::DeferWindowPos(batch, control, nullptr, r.left, r.top, r.width(), r.height(), flags);
-    if (!batch) ::SetWindowPos(control, nullptr, r.left, r.top, r.width(), r.height(), flags);
+    moves[static_cast<std::size_t>(i)] = {ControlAt(slot), layout::PlaceControl(slot, dpi_, extra)};
   }
-  if (batch) ::EndDeferWindowPos(batch);
+  MoveControls(moves);
 
   // The URL column takes what the list gains or loses.
   if (!urlList_.hwnd()) return;

@@ -40,6 +40,9 @@ struct MainWindowHandlers {
   // checkOnlyAllowed (when given) says a check could start.
   std::function<void()> onCheckOnly;
   std::function<bool()> checkOnlyAllowed;
+  // "推送记录…", the last item of the list's menu, offered whenever it is given: the
+  // history window's owner opens it (or brings the open one to the front).
+  std::function<void()> onHistory;
   // Files dropped on the window (once the drop target is registered), full paths.
   std::function<void(const std::vector<std::wstring>&)> onFilesDropped;
   RowSucceededTest rowSucceeded;               // which column-2 texts need no retry

@@ -29,6 +29,7 @@ constexpr Item kItems[] = {
     {0, nullptr},
     {ResultsMenu::kIdPasteUrls, "粘贴网址"},
     {ResultsMenu::kIdCheckOnly, "只校验（不推送）"},
+    {ResultsMenu::kIdHistory, "推送记录…"},
 };
 
 }  // namespace
@@ -68,7 +69,8 @@ void ResultsMenu::Show(LPARAM screenPoint) const {
                           !rows.empty(),
                           false,
                           actions_.paste && ::IsClipboardFormatAvailable(CF_UNICODETEXT),
-                          canCheck};
+                          canCheck,
+                          static_cast<bool>(actions_.history)};
   static_assert(std::size(enabled) == std::size(kItems));
   for (std::size_t i = 0; i < std::size(kItems); ++i) {
     if (kItems[i].id == 0) {
@@ -100,6 +102,9 @@ bool ResultsMenu::RunCommand(int id) const {
       return true;
     case kIdCheckOnly:
       if (actions_.checkOnly) actions_.checkOnly();
+      return true;
+    case kIdHistory:
+      if (actions_.history) actions_.history();
       return true;
     default:
       return false;

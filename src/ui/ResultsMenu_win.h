@@ -1,6 +1,6 @@
 // The URL list's context menu and the actions behind it: copy the selected row's URL,
 // copy every URL not yet done (a text the drop import reads back), export all rows;
-// then, below a separator, the owner's paste and check-only actions.
+// then, below a separator, the owner's paste, check-only and history actions.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +20,7 @@ class ResultsMenu {
     kIdExportResults,
     kIdPasteUrls,
     kIdCheckOnly,
+    kIdHistory,
   };
 
   // What the owner runs for the items below the separator; an empty one greys its item.
@@ -27,6 +28,7 @@ class ResultsMenu {
     std::function<void()> paste;      // "粘贴网址", offered while the clipboard holds text
     std::function<void()> checkOnly;  // "只校验（不推送）", offered while there are rows and checkAllowed says so
     std::function<bool()> checkAllowed;
+    std::function<void()> history;    // "推送记录…", offered whenever it is given
   };
 
   void Attach(HWND owner, HWND list, const UrlList& rows, RowSucceededTest succeeded, OwnerActions actions = {});

@@ -3,6 +3,7 @@
 
 #include "base/HideCredentials.h"
 #include "base/Wide_win.h"
+#include "ui/ListCell_win.h"
 #include "ui/UrlList.h"
 #include "ui/WindowLayout.h"
 
@@ -12,23 +13,6 @@ namespace {
 // selection on the first cell only, no editing, no grid lines, no check boxes.
 constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA |
                          LVS_NOSORTHEADER;
-
-// Copies as much of the cell as the control's buffer holds, cut at a character boundary.
-void CopyCell(const Text& cell, wchar_t* buffer, int capacity) {
-  if (!buffer || capacity <= 0) return;
-  buffer[0] = L'\0';
-  if (cell.empty() || capacity == 1) return;
-  // A GBK character is one or two bytes and always one UTF-16 unit, so bytes up to the
-  // capacity never need more units than the buffer has.
-  std::size_t bytes = 0;
-  int units = 0;
-  while (bytes < cell.size() && units < capacity - 1) {
-    bytes += CharLength(cell, bytes);
-    ++units;
-  }
-  const int n = ::MultiByteToWideChar(kTextCodePage, 0, cell.data(), static_cast<int>(bytes), buffer, capacity - 1);
-  buffer[n > 0 ? n : 0] = L'\0';
-}
 
 }  // namespace
 
@@ -97,7 +81,7 @@ bool UrlListView::HandleNotify(NMHDR* header, LRESULT& result) const {
       auto& info = *reinterpret_cast<NMLVDISPINFOW*>(header);
       if (info.item.mask & LVIF_TEXT) {
         // The row keeps the address the requests use; the cell shows it without secrets.
-        CopyCell(HideCredentials(rows_ ? rows_->CellView(info.item.iItem, info.item.iSubItem) : std::string_view()),
+        CopyCellText(HideCredentials(rows_ ? rows_->CellView(info.item.iItem, info.item.iSubItem) : std::string_view()),
                  info.item.pszText, info.item.cchTextMax);
       }
       result = 0;

@@ -20,8 +20,7 @@ Rect ScaleRect(const Rect& design, int dpi) {
 
 Size ScaleSize(const Size& design, int dpi) { return {Scale(design.width, dpi), Scale(design.height, dpi)}; }
 
-Size ExtraRoom(const Size& client, const Size& nonClient, int dpi) {
-  const Size outer = MinimumOuter(dpi);
+Size RoomBeyond(const Size& outer, const Size& client, const Size& nonClient) {
   return {std::max(0, client.width - (outer.width - nonClient.width)),
           std::max(0, client.height - (outer.height - nonClient.height))};
 }

@@ -108,9 +108,14 @@ inline constexpr std::array<ColumnPlace, 3> kColumns = {{{"URL地址", 219}, {"�
 
 // The smallest outer size at dpi: the design size.
 [[nodiscard]] inline Size MinimumOuter(int dpi) { return ScaleSize(kDesignOuter, dpi); }
+// The room a client area of this size has beyond the one a window of the outer size
+// has, never less than none; nonClient is the frame and caption's total width and height.
+[[nodiscard]] Size RoomBeyond(const Size& outer, const Size& client, const Size& nonClient);
 // The room a client area of this size has beyond the design's at dpi, never less than
 // none; nonClient is the frame and caption's total width and height at dpi.
-[[nodiscard]] Size ExtraRoom(const Size& client, const Size& nonClient, int dpi);
+[[nodiscard]] inline Size ExtraRoom(const Size& client, const Size& nonClient, int dpi) {
+  return RoomBeyond(MinimumOuter(dpi), client, nonClient);
+}
 
 // Where a control stands at dpi with that much extra room.
 [[nodiscard]] Rect PlaceControl(Slot slot, int dpi, const Size& extra);

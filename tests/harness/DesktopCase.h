@@ -15,7 +15,8 @@ namespace testsupport {
 
 // Runs this test program again, with only the named case ("Suite.Case"), inside a new
 // virtual desktop of the screen's size, and fails the calling case unless that run
-// reports the case passed. Every process of the run is gone when it returns.
+// reports the case passed. Every process of the run is gone when it returns. Cases of
+// any program of the test run take their desktops one after another.
 void RunCaseInADesktop(const std::wstring& caseName);
 
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 
 #include "base/WinHandles_win.h"
 #include "harness/ChildProcess.h"
+#include "harness/NamedLock.h"
 #include "harness/TestSupport.h"
 
 namespace testsupport {
@@ -42,7 +43,14 @@ bool InCaseDesktop() { return ::GetEnvironmentVariableW(kCaseChild, nullptr, 0) 
 // program of the run, on any desktop, then sees a screen of that size until the desktop
 // ends (a window of another test made larger than it is cut to it). The desktop is
 // therefore exactly the screen's size.
+//
+// One such desktop stands at a time, across the test run's programs. Each desktop is a
+// window of the screen's size on the one X display, and the pointer is the display's:
+// while one case moves it in its desktop, another desktop standing over that one takes
+// the pointer's events, and the first case's click or drag comes to nothing.
 void RunCaseInADesktop(const std::wstring& caseName) {
+  const NamedLock oneDesktop(L"Local\\quenlo-tests-desktop");
+  ASSERT_TRUE(oneDesktop.held()) << "another case's desktop stood for four minutes";
   const TempDir dir(L"desktop-case");
   const std::wstring report = dir.File(L"report.xml");
   wchar_t self[MAX_PATH] = {};

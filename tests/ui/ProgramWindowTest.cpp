@@ -1,7 +1,8 @@
 // The real program, started as the user starts it, shows this window: the list with
 // its one sample row and the window registered for dropped files, at the display's
-// scale; and it keeps its place in mip_push.ini between runs, falling back to the
-// centred window for a place on no monitor or a value it cannot read.
+// scale; it keeps its place in mip_push.ini between runs, falling back to the centred
+// window for a place on no monitor or a value it cannot read; and the list's menu opens
+// its history window, skinned, over the program's history.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -10,9 +11,12 @@
 #include <string>
 
 #include "base/Settings.h"
+#include "harness/MessageBoxWatcher.h"
 #include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
+#include "ui/HistoryWindow_win.h"
 #include "ui/MainWindow_win.h"
+#include "ui/ResultsMenu_win.h"
 #include "ui/ScaleExpectations.h"
 
 namespace {
@@ -142,6 +146,51 @@ TEST(ProgramWindow, APlaceOnNoMonitorOrABadValueGivesTheCentredWindow) {
       EXPECT_FALSE(::IsZoomed(window));
     });
   }
+}
+
+// The program's history window, opened from the list's menu: owned by the main window,
+// skinned as it is, one of it however often the item is chosen; the program's history
+// is empty and its folder not made yet, which the folder button says.
+TEST(ProgramWindow, TheListsMenuOpensOneHistoryWindowOverTheProgramsHistory) {
+  testsupport::TempDir dir(L"推送记录");
+  WithProgram(dir.path(), [&](HWND window) {
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(window, &processId);
+    auto histories = [&] {
+      std::vector<HWND> found;
+      for (const HWND w : testsupport::TopLevelWindowsOf(processId)) {
+        if (::IsWindowVisible(w) && testsupport::WindowTextOf(w) == L"推送记录") found.push_back(w);
+      }
+      return found;
+    };
+    auto waitForOne = [&] {
+      for (int i = 0; i < 1000 && histories().empty(); ++i) ::Sleep(10);
+      return histories();
+    };
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(ResultsMenu::kIdHistory, 0), 0);
+    const std::vector<HWND> opened = waitForOne();
+    ASSERT_EQ(opened.size(), 1u) << "no history window came";
+    const HWND history = opened[0];
+    EXPECT_EQ(::GetWindow(history, GW_OWNER), window);
+    EXPECT_NE(::GetPropW(history, L"QuenloSkin.Kind"), nullptr) << "the history window is not skinned";
+    const HWND days = ::GetDlgItem(history, HistoryWindow::kIdDays);
+    EXPECT_NE(::GetPropW(days, L"QuenloSkin.Kind"), nullptr) << "the days table is not skinned";
+    EXPECT_NE(::GetPropW(::GetDlgItem(history, HistoryWindow::kIdOpenFolder), L"QuenloSkin.Kind"), nullptr);
+    EXPECT_EQ(::SendMessageW(days, LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(testsupport::WindowTextOf(::GetDlgItem(history, HistoryWindow::kIdSummary)), L"最近 30 天没有推送记录");
+
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(ResultsMenu::kIdHistory, 0), 0);
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer);  // the command handled
+    EXPECT_EQ(histories(), opened) << "the item made a second window";
+
+    const testsupport::MessageBoxWatcher boxes(processId);
+    const HWND button = ::GetDlgItem(history, HistoryWindow::kIdOpenFolder);
+    ::PostMessageW(history, WM_COMMAND, MAKEWPARAM(HistoryWindow::kIdOpenFolder, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button));
+    ASSERT_TRUE(boxes.WaitFor(1));
+    EXPECT_EQ(boxes.Seen()[0].text, L"还没有推送记录：记录文件夹不存在。\n" + dir.path() + L"\\history");
+  });
 }
 
 }  // namespace

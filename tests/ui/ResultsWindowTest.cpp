@@ -80,10 +80,12 @@ class ResultsWindow : public uitest::MainWindowTest {
     handlers.onPaste = [this] { ++pastes_; };
     handlers.onCheckOnly = [this] { ++checks_; };
     handlers.checkOnlyAllowed = [this] { return checkAllowed_; };
+    handlers.onHistory = [this] { ++histories_; };
     return handlers;
   }
   int pastes_ = 0;
   int checks_ = 0;
+  int histories_ = 0;
   bool checkAllowed_ = true;
   // The cases that read the menu (whose paste item follows the clipboard) or the
   // clipboard hold it for their length: every program on the display shares it. It
@@ -161,10 +163,11 @@ class ResultsWindow : public uitest::MainWindowTest {
 };
 
 // The menu's items in order (the separator has no caption); the clipboard holds text
-// in these cases, so the paste is offered.
+// in these cases, so the paste is offered; the history always is.
 std::vector<MenuItemSeen> Items(bool copyGrey, bool unsuccessfulGrey, bool exportGrey, bool checkGrey) {
   return {{L"复制网址", copyGrey},   {L"复制未成功的网址", unsuccessfulGrey}, {L"导出结果…", exportGrey},
-          {L"", false},              {L"粘贴网址", false},                    {L"只校验（不推送）", checkGrey}};
+          {L"", false},              {L"粘贴网址", false},                    {L"只校验（不推送）", checkGrey},
+          {L"推送记录…", false}};
 }
 
 TEST_F(ResultsWindow, MenuItemsInOrderGreyedWhenTheyHaveNothingToActOn) {
@@ -195,7 +198,7 @@ TEST_F(ResultsWindow, MenuItemsInOrderGreyedWhenTheyHaveNothingToActOn) {
 }
 
 // The owner's items: the paste only while the clipboard holds text, the check only
-// while the owner allows it; both chosen run the owner's handlers.
+// while the owner allows it, the history always; each chosen runs the owner's handler.
 TEST_F(ResultsWindow, PasteAndCheckItemsFollowTheClipboardAndTheOwner) {
   ASSERT_NO_FATAL_FAILURE(HoldTheClipboard());
   Fill({{u8"http://a/1", u8"", u8""}});
@@ -211,8 +214,10 @@ TEST_F(ResultsWindow, PasteAndCheckItemsFollowTheClipboardAndTheOwner) {
   EXPECT_EQ(MenuFromContextMessage(), noText);
   Command(ResultsMenu::kIdPasteUrls);
   Command(ResultsMenu::kIdCheckOnly);
+  Command(ResultsMenu::kIdHistory);
   EXPECT_EQ(pastes_, 1);
   EXPECT_EQ(checks_, 1);
+  EXPECT_EQ(histories_, 1);
 }
 
 TEST_F(ResultsWindow, RightClickOnARowSelectsItAndOpensTheMenu) {

@@ -155,7 +155,7 @@ TEST_F(WindowKeys, MenuKeyAndShiftF10OpenTheListsMenu) {
   });
   Press(VK_APPS);
   EXPECT_EQ(watcher.handled(), 1);
-  EXPECT_EQ(items, 6);  // three result items, a separator, paste and check
+  EXPECT_EQ(items, 7);  // three result items, a separator, paste, check and history
   Focus(MainWindow::kIdUrlList);
   Press(VK_F10, {VK_SHIFT});
   EXPECT_EQ(watcher.handled(), 2);

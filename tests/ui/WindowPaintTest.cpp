@@ -14,121 +14,33 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "harness/DesktopCase.h"
 #include "harness/NamedLock.h"
-#include "harness/PngImage.h"
 #include "harness/TestSupport.h"
-#include "memmodule/CarriedKit.h"
 #include "memmodule/SkinAttach.h"
 #include "skinkit/SkinFormat.h"
+#include "ui/PointerHand.h"
 #include "ui/ScaleExpectations.h"
 #include "ui/UiFixture.h"
 #include "ui/WindowPlace.h"
+#include "ui/WindowShot.h"
 
 namespace {
 
+using uitest::CarriedColours;
+using uitest::Kit;
+using uitest::MoveTo;
+using uitest::OuterSize;
+using uitest::PartOfCaption;
+using uitest::PixelIs;
 using uitest::Scaled;
-
-skin::Colours CarriedColours() {
-  skin::Colours colours{};
-  const auto data = CarriedSkinData();
-  EXPECT_EQ(skin::ParseSkin(data.data(), static_cast<std::uint32_t>(data.size()), colours), skin::kOk);
-  return colours;
-}
-
-// The one kit of this process, as the program holds one: it stays mapped for the
-// process's life, since every window of the thread runs its code from then on.
-MemoryModule& Kit() {
-  static MemoryModule kit;
-  return kit;
-}
-
-void DeleteMemoryDc(HDC dc) { ::DeleteDC(dc); }
-using UniqueMemoryDc = UniqueHandle<HDC, DeleteMemoryDc>;
-
-// The window, frame included, as the screen shows it: its own pixels copied out.
-class WindowShot {
- public:
-  explicit WindowShot(HWND window) {
-    ::GetWindowRect(window, &rect_);
-    width_ = rect_.right - rect_.left;
-    height_ = rect_.bottom - rect_.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    // The window's own device context, its children left in (no DCX_CLIPCHILDREN).
-    const HDC source = ::GetDCEx(window, nullptr, DCX_WINDOW | DCX_CACHE);
-    const UniqueMemoryDc memory(::CreateCompatibleDC(source));
-    void* bits = nullptr;
-    const UniqueGdiObj bitmap(::CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (bitmap && bits) {
-      const HGDIOBJ old = ::SelectObject(memory.get(), bitmap.get());
-      ::BitBlt(memory.get(), 0, 0, width_, height_, source, 0, 0, SRCCOPY);
-      ::GdiFlush();
-      const auto* pixels = static_cast<const std::uint32_t*>(bits);
-      pixels_.assign(pixels, pixels + static_cast<std::size_t>(width_) * height_);
-      ::SelectObject(memory.get(), old);
-    }
-    ::ReleaseDC(window, source);
-  }
-
-  // The pixel at (x, y) of a control's client area (or the window's own), or
-  // CLR_INVALID outside the capture.
-  [[nodiscard]] COLORREF At(HWND control, int x, int y) const {
-    POINT p{x, y};
-    ::ClientToScreen(control, &p);
-    p.x -= rect_.left;
-    p.y -= rect_.top;
-    if (p.x < 0 || p.y < 0 || p.x >= width_ || p.y >= height_ || pixels_.empty()) return CLR_INVALID;
-    const std::uint32_t bgr = pixels_[static_cast<std::size_t>(p.y) * width_ + p.x];
-    return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
-  }
-
-  [[nodiscard]] bool SavePng(const std::wstring& path) const {
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(pixels_.size() * 3);
-    for (const std::uint32_t bgr : pixels_) {
-      rgb.push_back(static_cast<std::uint8_t>(bgr >> 16));
-      rgb.push_back(static_cast<std::uint8_t>(bgr >> 8));
-      rgb.push_back(static_cast<std::uint8_t>(bgr));
-    }
-    const std::string png = testsupport::PngOfRgb(width_, height_, rgb);
-    return !png.empty() && testsupport::WriteBytes(path, png);
-  }
-
- private:
-  RECT rect_{};
-  int width_ = 0;
-  int height_ = 0;
-  std::vector<std::uint32_t> pixels_;
-};
-
-std::string Hex(COLORREF colour) {
-  char text[16];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
-  return text;
-}
-
-testing::AssertionResult PixelIs(const WindowShot& shot, HWND control, int x, int y, COLORREF expected,
-                                 const char* what) {
-  const COLORREF seen = shot.At(control, x, y);
-  if (seen == expected) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << what << " of control " << ::GetDlgCtrlID(control) << " at " << x << ","
-                                     << y << " is " << Hex(seen) << ", the skin's is " << Hex(expected);
-}
+using uitest::Send;
+using uitest::WindowShot;
 
 // Every control as the skin paints it, at the place the layout gave it.
 void ExpectPainted(HWND main, const WindowShot& shot, const skin::Colours& skin, int dpi) {
@@ -175,70 +87,6 @@ void ExpectPainted(HWND main, const WindowShot& shot, const skin::Colours& skin,
   EXPECT_TRUE(PixelIs(shot, main, area.right - Scaled(4, dpi), area.bottom - Scaled(4, dpi), back, "the background"));
 }
 
-// The pointer, as a user's hand moves it: input events the system routes to whichever
-// window is under the pointer, as it routes the mouse's.
-INPUT Mouse(DWORD flags, POINT at = {}) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  if (flags & MOUSEEVENTF_ABSOLUTE) {
-    input.mi.dx = ::MulDiv(at.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = ::MulDiv(at.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-  }
-  return input;
-}
-void Send(std::vector<INPUT> inputs) {
-  ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-INPUT MoveTo(POINT at) { return Mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at); }
-INPUT Press() { return Mouse(MOUSEEVENTF_LEFTDOWN); }
-INPUT Release() { return Mouse(MOUSEEVENTF_LEFTUP); }
-
-// The middle of the part of the caption that answers hit (the title bar, its maximize
-// button) along the caption's middle line, as the system finds it.
-std::optional<POINT> PartOfCaption(HWND window, LRESULT hit) {
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  POINT clientTop{0, 0};
-  ::ClientToScreen(window, &clientTop);
-  const int y = (r.top + clientTop.y) / 2;
-  int first = INT_MAX, last = INT_MIN;
-  for (int x = r.left; x < r.right; ++x) {
-    if (::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != hit) continue;
-    first = std::min(first, x);
-    last = std::max(last, x);
-  }
-  if (first > last) return std::nullopt;
-  return POINT{(first + last) / 2, y};
-}
-
-// Handles this thread's messages until done() holds; false when it has not after 10 s.
-bool PumpUntil(const std::function<bool()>& done) {
-  const DWORD start = ::GetTickCount();
-  for (;;) {
-    uitest::Pump();
-    if (done()) return true;
-    if (::GetTickCount() - start >= 10000) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
-
-// Waits on another thread than the window's until done() holds; false when it has not
-// after 10 s.
-bool WaitFor(const std::function<bool()>& done) {
-  const DWORD start = ::GetTickCount();
-  while (!done()) {
-    if (::GetTickCount() - start >= 10000) return false;
-    ::Sleep(10);
-  }
-  return true;
-}
-
-SIZE OuterSize(HWND window) {
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  return {r.right - r.left, r.bottom - r.top};
-}
 
 class WindowPaint : public ::testing::Test {
  protected:
@@ -276,69 +124,9 @@ class WindowPaint : public ::testing::Test {
   [[nodiscard]] HWND Main() const { return window_ ? window_->hwnd() : nullptr; }
   [[nodiscard]] int Dpi() const { return window_->dpi(); }
 
-  // A click on the caption's middle button (maximize, or restore while maximized).
-  testing::AssertionResult PressCaptionButton() {
-    const bool zoomed = ::IsZoomed(Main()) != FALSE;
-    const std::optional<POINT> button = PartOfCaption(Main(), HTMAXBUTTON);
-    if (!button) return testing::AssertionFailure() << "the caption has no maximize button";
-    Send({MoveTo(*button), Press(), Release()});
-    if (!PumpUntil([&] { return (::IsZoomed(Main()) != FALSE) != zoomed; })) {
-      return testing::AssertionFailure() << "the click on the caption's button changed nothing";
-    }
-    return testing::AssertionSuccess();
-  }
-  testing::AssertionResult DoubleClickCaption() {
-    const bool zoomed = ::IsZoomed(Main()) != FALSE;
-    const std::optional<POINT> caption = PartOfCaption(Main(), HTCAPTION);
-    if (!caption) return testing::AssertionFailure() << "the window has no caption";
-    Send({MoveTo(*caption), Press(), Release(), Press(), Release()});
-    if (!PumpUntil([&] { return (::IsZoomed(Main()) != FALSE) != zoomed; })) {
-      return testing::AssertionFailure() << "the double click on the caption changed nothing";
-    }
-    return testing::AssertionSuccess();
-  }
-  // Drags the lower right corner by step pixels across and down, twice, as a quick hand
-  // moves it: each step is more than the gap between the list and the buttons below it.
-  // The hand moves once the window's thread is sizing it (the sizing takes the pointer's
-  // place at its start as the place grabbed), and waits for the window to follow each
-  // step, by as much as the pointer moved, before it makes the next.
-  testing::AssertionResult DragCorner(int step) {
-    RECT r{};
-    ::GetWindowRect(Main(), &r);
-    const POINT corner{r.right - 2, r.bottom - 2};
-    if (::SendMessageW(Main(), WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)) != HTBOTTOMRIGHT) {
-      return testing::AssertionFailure() << "the window has no corner to drag";
-    }
-    const SIZE from = OuterSize(Main());
-    const DWORD uiThread = ::GetCurrentThreadId();
-    bool followed = true;
-    auto hand = [&] {
-      Send({MoveTo(corner), Press()});
-      POINT grabbed{};
-      ::GetCursorPos(&grabbed);
-      followed = WaitFor([&] {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        return ::GetGUIThreadInfo(uiThread, &info) && (info.flags & GUI_INMOVESIZE) != 0;
-      });
-      for (int i = 1; i <= 2 && followed; ++i) {
-        Send({MoveTo({corner.x + i * step, corner.y + i * step})});
-        POINT at{};
-        ::GetCursorPos(&at);
-        const SIZE to{from.cx + at.x - grabbed.x, from.cy + at.y - grabbed.y};
-        followed = WaitFor([&] {
-          const SIZE now = OuterSize(Main());
-          return now.cx == to.cx && now.cy == to.cy;
-        });
-      }
-      Send({Release()});
-    };
-    const UniqueHandleW32 thread = uitest::StartThread(&hand);
-    if (!thread || !uitest::PumpUntilDone(thread.get())) return testing::AssertionFailure() << "the drag did not end";
-    uitest::Pump();
-    if (!followed) return testing::AssertionFailure() << "the window did not follow the dragged corner";
-    return testing::AssertionSuccess();
-  }
+  testing::AssertionResult PressCaptionButton() { return uitest::PressCaptionButton(Main()); }
+  testing::AssertionResult DoubleClickCaption() { return uitest::DoubleClickCaption(Main()); }
+  testing::AssertionResult DragCorner(int step) { return uitest::DragCorner(Main(), step); }
 
   // Captures the window once every message is handled, checks it and keeps it as a PNG.
   void ExpectPaintedAfter(const std::string& step) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The window at the display scales users have: the window's and the skin's scale cases,
+# The windows at the display scales users have: the main window's, the history window's
+# and the skin's scale cases,
 # which the suite runs at 96 DPI, run again under Wine at 120, 144 and 192 DPI, with the
 # program's own start at each (its size, and the place it keeps). Wine takes the scale from
 # HKCU\Control Panel\Desktop LogPixels when a program starts, so each scale runs in a
@@ -29,7 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ui_cases='WindowScaleTest.*:WindowPaint.*:CellTips.ATipWrapsAtItsWidthForTheDisplaysScale:ProgramWindow.StartsWithTheSampleRowAndTakesDrops:ProgramWindow.KeepsItsPlace*'
+ui_cases='WindowScaleTest.*:WindowPaint.*:HistoryScale.*:HistoryPaint.*:CellTips.ATipWrapsAtItsWidthForTheDisplaysScale:ProgramWindow.StartsWithTheSampleRowAndTakesDrops:ProgramWindow.KeepsItsPlace*'
 skin_cases='Skin.CaptionShowsTheWindowsSmallIcon:Skin.SizingFrameAndCaptionButtonsAtTheDisplaysScale'
 failed=()
 for dpi in 120 144 192; do

@@ -1,0 +1,151 @@
+// The pointer moved for real, as a user's hand moves it, on a window's caption and
+// frame: its maximize button clicked, its caption double-clicked, its corner dragged.
+// A test that uses it holds testsupport::PointerLock, and runs in a desktop of its own
+// (harness/DesktopCase.h), where Wine draws the caption and its buttons take the pointer.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "base/WinHandles_win.h"
+#include "ui/UiFixture.h"
+
+namespace uitest {
+
+// The pointer, as a user's hand moves it: input events the system routes to whichever
+// window is under the pointer, as it routes the mouse's.
+inline INPUT Mouse(DWORD flags, POINT at = {}) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  if (flags & MOUSEEVENTF_ABSOLUTE) {
+    input.mi.dx = ::MulDiv(at.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = ::MulDiv(at.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+  }
+  return input;
+}
+inline void Send(std::vector<INPUT> inputs) {
+  ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+inline INPUT MoveTo(POINT at) { return Mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at); }
+inline INPUT Press() { return Mouse(MOUSEEVENTF_LEFTDOWN); }
+inline INPUT Release() { return Mouse(MOUSEEVENTF_LEFTUP); }
+
+// The middle of the part of the caption that answers hit (the title bar, its maximize
+// button) along the caption's middle line, as the system finds it.
+inline std::optional<POINT> PartOfCaption(HWND window, LRESULT hit) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  POINT clientTop{0, 0};
+  ::ClientToScreen(window, &clientTop);
+  const int y = (r.top + clientTop.y) / 2;
+  int first = INT_MAX, last = INT_MIN;
+  for (int x = r.left; x < r.right; ++x) {
+    if (::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != hit) continue;
+    first = std::min(first, x);
+    last = std::max(last, x);
+  }
+  if (first > last) return std::nullopt;
+  return POINT{(first + last) / 2, y};
+}
+
+// Handles this thread's messages until done() holds; false when it has not after 10 s.
+inline bool PumpUntil(const std::function<bool()>& done) {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    uitest::Pump();
+    if (done()) return true;
+    if (::GetTickCount() - start >= 10000) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+
+// Waits on another thread than the window's until done() holds; false when it has not
+// after 10 s.
+inline bool WaitFor(const std::function<bool()>& done) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start >= 10000) return false;
+    ::Sleep(10);
+  }
+  return true;
+}
+
+inline SIZE OuterSize(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// A click on the caption's middle button (maximize, or restore while maximized).
+inline testing::AssertionResult PressCaptionButton(HWND window) {
+  const bool zoomed = ::IsZoomed(window) != FALSE;
+  const std::optional<POINT> button = PartOfCaption(window, HTMAXBUTTON);
+  if (!button) return testing::AssertionFailure() << "the caption has no maximize button";
+  Send({MoveTo(*button), Press(), Release()});
+  if (!PumpUntil([&] { return (::IsZoomed(window) != FALSE) != zoomed; })) {
+    return testing::AssertionFailure() << "the click on the caption's button changed nothing";
+  }
+  return testing::AssertionSuccess();
+}
+inline testing::AssertionResult DoubleClickCaption(HWND window) {
+  const bool zoomed = ::IsZoomed(window) != FALSE;
+  const std::optional<POINT> caption = PartOfCaption(window, HTCAPTION);
+  if (!caption) return testing::AssertionFailure() << "the window has no caption";
+  Send({MoveTo(*caption), Press(), Release(), Press(), Release()});
+  if (!PumpUntil([&] { return (::IsZoomed(window) != FALSE) != zoomed; })) {
+    return testing::AssertionFailure() << "the double click on the caption changed nothing";
+  }
+  return testing::AssertionSuccess();
+}
+// Drags the lower right corner by step pixels across and down, twice, as a quick hand
+// moves it: each step is more than the gap between the list and the buttons below it.
+// The hand moves once the window's thread is sizing it (the sizing takes the pointer's
+// place at its start as the place grabbed), and waits for the window to follow each
+// step, by as much as the pointer moved, before it makes the next.
+inline testing::AssertionResult DragCorner(HWND window, int step) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  const POINT corner{r.right - 2, r.bottom - 2};
+  if (::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)) != HTBOTTOMRIGHT) {
+    return testing::AssertionFailure() << "the window has no corner to drag";
+  }
+  const SIZE from = OuterSize(window);
+  const DWORD uiThread = ::GetCurrentThreadId();
+  bool followed = true;
+  auto hand = [&] {
+    Send({MoveTo(corner), Press()});
+    POINT grabbed{};
+    ::GetCursorPos(&grabbed);
+    followed = WaitFor([&] {
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      return ::GetGUIThreadInfo(uiThread, &info) && (info.flags & GUI_INMOVESIZE) != 0;
+    });
+    for (int i = 1; i <= 2 && followed; ++i) {
+      Send({MoveTo({corner.x + i * step, corner.y + i * step})});
+      POINT at{};
+      ::GetCursorPos(&at);
+      const SIZE to{from.cx + at.x - grabbed.x, from.cy + at.y - grabbed.y};
+      followed = WaitFor([&] {
+        const SIZE now = OuterSize(window);
+        return now.cx == to.cx && now.cy == to.cy;
+      });
+    }
+    Send({Release()});
+  };
+  const UniqueHandleW32 thread = uitest::StartThread(&hand);
+  if (!thread || !uitest::PumpUntilDone(thread.get())) return testing::AssertionFailure() << "the drag did not end";
+  uitest::Pump();
+  if (!followed) return testing::AssertionFailure() << "the window did not follow the dragged corner";
+  return testing::AssertionSuccess();
+}
+
+}  // namespace uitest
