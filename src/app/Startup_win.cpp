@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "app/AppState.h"
-#include "app/EmptyHistorySource_win.h"
+#include "app/LedgerHistorySource_win.h"
 #include "app/RetryRule.h"
 #include "base/Files.h"
 #include "base/Messages.h"
@@ -123,7 +123,7 @@ class ProgramWindow {
   MainWindow* window_ = nullptr;
   // The history window over its source; the window is owned by the main window, so it
   // goes with it.
-  EmptyHistorySource historySource_;
+  LedgerHistorySource historySource_;
   HistoryWindow history_{historySource_};
 };
 

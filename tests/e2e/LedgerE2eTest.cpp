@@ -6,7 +6,12 @@
 #include <map>
 #include <set>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include "ConsoleRun.h"
+#include "ui/HistoryWindow_win.h"
+#include "ui/ResultsMenu_win.h"
 #include "LedgerFiles.h"
 #include "SubmissionFixture.h"
 
@@ -34,6 +39,20 @@ TEST_F(SubmissionE2e, AWindowBatchThenTheConsolesHistoryTellsTheDay) {
   ASSERT_NO_FATAL_FAILURE(LoadList("ledger", rows));
   ASSERT_NO_FATAL_FAILURE(RunBatch());
   EXPECT_EQ(LastSummary(), SummaryOf(2, 1, 1, 1, 0) + L"，今日剩余额度 998 条" + TodayOf(2));
+
+  // The history window from the list's menu: today first, with the batch's counts, and
+  // its lines once the day is selected.
+  program_->ChooseMenuItem(ResultsMenu::kIdHistory);
+  HWND history = nullptr;
+  ASSERT_TRUE(program_->WaitUntil([&] { return (history = program_->HistoryWindow()) != nullptr; }, 20000));
+  const HWND table = ::GetDlgItem(history, HistoryWindow::kIdDays);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(::SendMessageW(table, LVM_GETITEMCOUNT, 0, 0), 1);  // the one day with lines
+  EXPECT_EQ(program_->ListCell(table, 0, 0), WideOfUtf8(LedgerDateText(Today())));
+  EXPECT_EQ(program_->ListCell(table, 0, 1), L"2");    // 提交成功
+  EXPECT_EQ(program_->ListCell(table, 0, 2), L"1");    // 校验不通过
+  EXPECT_EQ(program_->ListCell(table, 0, 3), L"1");    // 失败
+  EXPECT_EQ(program_->ListCell(table, 0, 4), L"998");  // 剩余额度
   CloseAndCheck();
 
   // The four rows that reached the validator, in the order they ended (one worker).

@@ -70,6 +70,10 @@ class ProgramDriver {
   [[nodiscard]] int RowCount() const;
   // A cell of the list, read through memory in the program's own process.
   [[nodiscard]] std::wstring Cell(int row, int column) const;
+  // The same for another list view of the program's (its history window's tables).
+  [[nodiscard]] std::wstring ListCell(HWND list, int row, int column) const;
+  // The program's history window ("推送记录") once it shows, or null.
+  [[nodiscard]] HWND HistoryWindow() const;
   // Polls until done() holds; false on time-out.
   bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) const;
   // Waits until every row's column 2 holds something.

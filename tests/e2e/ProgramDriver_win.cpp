@@ -264,8 +264,17 @@ int ProgramDriver::RowCount() const {
   return static_cast<int>(count);
 }
 
-std::wstring ProgramDriver::Cell(int row, int column) const {
-  if (!process_ || !list_) return L"<no list>";
+std::wstring ProgramDriver::Cell(int row, int column) const { return ListCell(list_, row, column); }
+
+HWND ProgramDriver::HistoryWindow() const {
+  for (HWND w : testsupport::TopLevelWindowsOf(program_.processId())) {
+    if (::IsWindowVisible(w) && WindowTextOf(w) == L"推送记录") return w;
+  }
+  return nullptr;
+}
+
+std::wstring ProgramDriver::ListCell(HWND list, int row, int column) const {
+  if (!process_ || !list) return L"<no list>";
   RemoteBuffer remote(process_.get(), sizeof(LVITEMW) + kCellChars * sizeof(wchar_t));
   if (!remote.get()) return L"<no memory>";
   LVITEMW item{};
@@ -275,7 +284,7 @@ std::wstring ProgramDriver::Cell(int row, int column) const {
   SIZE_T done = 0;
   if (!::WriteProcessMemory(process_.get(), remote.get(), &item, sizeof item, &done)) return L"<write failed>";
   DWORD_PTR length = 0;
-  if (!::SendMessageTimeoutW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.get()),
+  if (!::SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.get()),
                              SMTO_BLOCK, 10000, &length)) {
     return L"<no answer>";
   }
