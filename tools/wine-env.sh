@@ -92,21 +92,31 @@ quenlo_hold_desktop() {
 # hides every window itself, at once. Such a window also takes the X focus whenever it
 # takes the focus, and the window that loses it is told to cancel its mode: a popup menu
 # or a drag in another test would close under it. The test programs that hold menus and
-# drags open or follow the pointer (ui_tests, ui_results_tests, e2e_tests, the skin
-# tests) keep Wine's default for their own windows, which never take the X focus. Kept
-# in the prefix until make run shows the program on a real display; a virtual desktop
-# manages its windows either way.
-quenlo_unmanaged_version=3
+# drags open or follow the pointer keep Wine's default for their own windows, which
+# never take the X focus: the build lists them (each marked QUENLO_WINE_MANAGED_WINDOWS
+# where it is declared) in $QUENLO_BUILD/tests/wine-managed.txt. Kept in the prefix
+# until make run shows the program on a real display; a virtual desktop manages its
+# windows either way. The marker holds the programs last set.
 quenlo_wine_unmanaged() {
-  local marker="$WINEPREFIX/.quenlo-unmanaged" ok=1 exe
-  [ "$(cat "$marker" 2>/dev/null)" = "$quenlo_unmanaged_version" ] && return 0
+  local marker="$WINEPREFIX/.quenlo-unmanaged" list="$QUENLO_BUILD/tests/wine-managed.txt" ok=1 exe wanted
+  if [ ! -f "$list" ]; then
+    echo "wine-env: $list is missing (the build writes it)" >&2
+    return 1
+  fi
+  wanted="$(sort -u "$list")"
+  [ -f "$marker" ] && [ "$(cat "$marker")" = "$wanted" ] && return 0
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || ok=0
-  for exe in ui_tests.exe ui_results_tests.exe e2e_tests.exe memmodule_skin_tests.exe; do
+  # A program no longer listed goes back to the prefix's setting.
+  for exe in $(cat "$marker" 2>/dev/null); do
+    grep -qxF "$exe" <<<"$wanted" && continue
+    wine reg delete "HKCU\\Software\\Wine\\AppDefaults\\$exe\\X11 Driver" /v Managed /f >/dev/null 2>&1 || true
+  done
+  for exe in $wanted; do
     wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\X11 Driver" /v Managed /t REG_SZ /d Y /f \
       >/dev/null 2>&1 || ok=0
   done
   if [ "$ok" = 1 ]; then
-    echo "$quenlo_unmanaged_version" > "$marker"
+    printf '%s\n' "$wanted" > "$marker"
   else
     echo "wine-env: could not set Wine's window management for the tests" >&2
   fi

@@ -20,13 +20,13 @@ with open(sys.argv[1], 'wb') as f:
     f.write(b''.join(b'http://site.quenlo.test/articles/2026/12/page-%07d.html\r\n' % i for i in range(1000000)))
 PY
 
-pidfile="$out/server.pid"
 relay_pid=""
 stop_all() {
   [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null || true
-  bash "$here/../../tests/intake/stop-peers.sh" "$pidfile"
+  bash "$here/../../tests/peers/stop-peers.sh"
 }
-bash "$here/../../tests/intake/start-peers.sh" "$pidfile"
+# The test peers serve the sitemaps (tests/peers/sitemaps.js).
+bash "$here/../../tests/peers/start-peers.sh"
 trap stop_all EXIT
 address="http://127.0.0.1:18100/big.xml"
 

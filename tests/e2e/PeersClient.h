@@ -2,12 +2,11 @@
 // push endpoint behave, publish sitemaps, read what the push endpoint accepted. A client
 // made with a lane's name works on that lane alone: its settings and record, and pages
 // whose addresses (Site) put their requests in it, whatever other cases do meanwhile.
-// The ports are every lane's, though: a lane's client holds a share of them for its
-// life, and a client that takes a service down waits for every share and holds them all
-// until the service is back, so no lane's case ever meets a closed port.
+// The ports are every lane's, though, and the default lane's cases share its settings:
+// which cases may run together is the CTest resources' to say (tests/README.md), and
+// under CTest the client refuses settings that its case's resources do not cover.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,9 +33,9 @@ struct PeerCounts {
 class PeersClient {
  public:
   // The default lane: the one whose settings also say whether a service listens.
-  PeersClient();
-  // Waits (up to four minutes) while a service is down; Reset fails if it stayed down.
+  PeersClient() = default;
   explicit PeersClient(std::string lane);
+  // A client that took a service down and did not bring it back does so as it goes.
   ~PeersClient();
   PeersClient(PeersClient&&) noexcept;
   PeersClient& operator=(PeersClient&&) noexcept;
@@ -71,13 +70,12 @@ class PeersClient {
  private:
   // A control path with this client's lane.
   [[nodiscard]] std::string InLane(const std::string& path) const;
-  // Sends settings to /reset or /config, holding every share of the ports while they
-  // take a service down.
+  // Sends settings to /reset or /config, once the case's resources allow them.
   bool Apply(const std::string& path, const std::string& json);
 
-  class PortShares;
   std::string lane_;
-  std::unique_ptr<PortShares> ports_;
+  // The default lane's settings have a service down.
+  bool serviceDown_ = false;
 };
 
 // A UTF-8 sitemap document with one <loc> for each address (UTF-8 bytes; & is escaped).

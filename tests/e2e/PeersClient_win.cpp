@@ -5,9 +5,10 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
-
-#include "base/WinHandles_win.h"
+#include <cstring>
+#include <utility>
 
 namespace e2e {
 namespace {
@@ -36,6 +37,24 @@ int FindNumber(const std::string& json, const std::string& key) {
   const std::size_t at = json.find("\"" + key + "\":");
   if (at == std::string::npos) return -1;
   return std::atoi(json.c_str() + at + key.size() + 3);
+}
+
+// The slots of a CTest resource type that the running case holds, from the variables
+// CTest hands a case with RESOURCE_GROUPS ("CTEST_RESOURCE_GROUP_0_PEERS_PORTS" holds
+// "id:all,slots:16"); -1 when the case runs outside CTest's resource allocation.
+int HeldSlots(const std::string& type) {
+  const char* count = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
+  if (!count) return -1;
+  std::string upper;
+  for (const char c : type) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  int slots = 0;
+  for (int group = 0; group < std::atoi(count); ++group) {
+    const char* held = std::getenv(("CTEST_RESOURCE_GROUP_" + std::to_string(group) + "_" + upper).c_str());
+    for (const char* at = held ? std::strstr(held, "slots:") : nullptr; at; at = std::strstr(at + 6, "slots:")) {
+      slots += std::atoi(at + 6);
+    }
+  }
+  return slots;
 }
 
 }  // namespace
@@ -71,49 +90,21 @@ std::string PeersClient::Exchange(const std::string& method, const std::string& 
   return answer.substr(headerEnd + 4);
 }
 
-// The shares of the test peers' ports: a semaphore of the one Wine server, so every
-// process of the test run sees the same count. The cases that take a service down run
-// one at a time (they share the default lane), so two never wait for all at once.
-class PeersClient::PortShares {
- public:
-  static constexpr LONG kShares = 16;
-  PortShares() : semaphore_(::CreateSemaphoreW(nullptr, kShares, kShares, L"Local\\quenlo-tests-peer-ports")) {}
-  ~PortShares() { LetGo(); }
-  PortShares(const PortShares&) = delete;
-  PortShares& operator=(const PortShares&) = delete;
+PeersClient::PeersClient(std::string lane) : lane_(std::move(lane)) {}
 
-  bool Hold(LONG wanted) {
-    while (held_ < wanted) {
-      if (!semaphore_ || ::WaitForSingleObject(semaphore_.get(), 240000) != WAIT_OBJECT_0) return false;
-      ++held_;
-    }
-    return true;
-  }
-  void LetGo() {
-    if (held_ > 0) ::ReleaseSemaphore(semaphore_.get(), held_, nullptr);
-    held_ = 0;
-  }
-  [[nodiscard]] LONG held() const { return held_; }
-
- private:
-  UniqueHandleW32 semaphore_;
-  LONG held_ = 0;
-};
-
-PeersClient::PeersClient() : ports_(std::make_unique<PortShares>()) {}
-
-PeersClient::PeersClient(std::string lane) : lane_(std::move(lane)), ports_(std::make_unique<PortShares>()) {
-  if (!lane_.empty()) (void)ports_->Hold(1);
-}
-
-// A client that took a service down and did not bring it back does so as it goes, so
-// that the lanes' cases can go on.
 PeersClient::~PeersClient() {
-  if (ports_ && lane_.empty() && ports_->held() > 0) (void)Exchange("POST", "/reset", "{}");
+  if (lane_.empty() && serviceDown_) (void)Exchange("POST", "/reset", "{}");
 }
 
-PeersClient::PeersClient(PeersClient&&) noexcept = default;
-PeersClient& PeersClient::operator=(PeersClient&&) noexcept = default;
+PeersClient::PeersClient(PeersClient&& other) noexcept
+    : lane_(std::move(other.lane_)), serviceDown_(std::exchange(other.serviceDown_, false)) {}
+
+// The client given up takes this one's state, and so brings a service back as it goes.
+PeersClient& PeersClient::operator=(PeersClient&& other) noexcept {
+  std::swap(lane_, other.lane_);
+  std::swap(serviceDown_, other.serviceDown_);
+  return *this;
+}
 
 std::string PeersClient::LaneFor(const std::string& testName) {
   std::string lane;
@@ -137,17 +128,29 @@ std::string PeersClient::InLane(const std::string& path) const {
   return lane_.empty() ? path : path + "?lane=" + lane_;
 }
 
+// Under CTest, settings go out only when the case holds what they need (the resources
+// of tests/CMakeLists.txt): the default lane's settings its one slot, a service down
+// every port; a lane's client either. A case filed wrongly then fails at once, instead
+// of now and then under another case.
 bool PeersClient::Apply(const std::string& path, const std::string& json) {
-  if (!lane_.empty()) {
-    // A lane cannot take a service down (the peers refuse it), but it must hold its share.
-    if (ports_->held() == 0) return false;
-  } else if (json.find("\"down\"") != std::string::npos && !ports_->Hold(PortShares::kShares)) {
-    return false;
+  const int lane = HeldSlots("peers_lane");
+  const int ports = HeldSlots("peers_ports");
+  if (lane >= 0) {
+    const bool down = json.find("\"down\"") != std::string::npos;
+    const char* missing = nullptr;
+    if (lane_.empty() && lane < 1) missing = "the default lane (peers_lane)";
+    if (lane_.empty() && down && ports < QUENLO_PEERS_PORTS) missing = "every port (all of peers_ports)";
+    if (!lane_.empty() && lane < 1 && ports < 1) missing = "a port (peers_ports) or the default lane";
+    if (missing) {
+      std::fprintf(stderr, "PeersClient: this case does not hold %s, which its settings %s need; its RESOURCE_GROUPS "
+                   "in tests/e2e/CMakeLists.txt say what it holds\n", missing, json.c_str());
+      return false;
+    }
   }
   bool ok = false;
   const std::string settings = Exchange("POST", InLane(path), json, &ok);
-  // The answer is the lane's settings now: once no service is down, the ports are free.
-  if (ok && lane_.empty() && settings.find("\"down\"") == std::string::npos) ports_->LetGo();
+  // The answer is the lane's settings now.
+  if (ok && lane_.empty()) serviceDown_ = settings.find("\"down\"") != std::string::npos;
   return ok;
 }
 

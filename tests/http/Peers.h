@@ -1,4 +1,4 @@
-// Addresses of the HTTP client's test peers (tests/http/peers.js) and a reader for
+// Addresses of the HTTP client's test peers (tests/peers/http-client.js) and a reader for
 // the requests they recorded.
 #pragma once
 

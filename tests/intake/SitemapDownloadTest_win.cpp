@@ -73,7 +73,7 @@ std::vector<std::string> RobotsFirstRestSorted(std::vector<std::string> requests
   return requests;
 }
 
-// The sites of the sitemap server, each on a port of its own (sitemap-server.js, SITES).
+// The sites of the sitemap server, each on a port of its own (tests/peers/sitemaps.js, SITES).
 TEST(SitemapDownload, SiteAddressFindsItsSitemaps) {
   const std::string two = "http://sitemap.quenlo.test:18103";
   const std::string twoTls = "https://sitemap.quenlo.test:18107";

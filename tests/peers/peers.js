@@ -1,510 +1,57 @@
-// The services the submission pipeline talks to, on 127.0.0.1: the MIP validator at
-// its real host name (port 443, the test certificate), a test site with valid and
-// invalid MIP pages and sitemaps, and a push endpoint that checks site and token,
-// keeps a daily quota and records every URL it accepted. A control port lets tests
-// set how each service behaves and read what it saw, down to the connection each
-// request came on (so keep-alive shows). Either service can be told to answer with a
-// fault (faults.js) the requests for pages under /fault/. The push endpoint also
-// listens for HTTPS. Stops by itself after a while.
-// Lanes: a page whose address holds /lane/<name>/ belongs to lane <name>, which has
-// settings, a record and resets of its own (the control calls take ?lane=<name>), so a
-// case that waits out a time-out can run beside the others. Whether a service listens
-// at all is the default lane's to say: a port is the same for every lane.
-// PEERS_VALIDATOR_PORT and PEERS_PUSH_PORT move the two services (the benchmark puts a
-// delaying relay in front of them).
+// The test peers: every local server the tests talk to, in one process. Each service is
+// a module with a start(options) that resolves once all its ports listen, and runs on a
+// thread of its own, so that one busy with a 50 MB body never holds up another's answer:
+//   submission.js   the MIP validator (443), the test site (18201), the push endpoint
+//                   (18202, and HTTPS on 18203) and their control port (18200); lanes,
+//                   faults (faults.js)
+//   http-client.js  the HTTP client's peers (18000 to 18012 and 8443; 18003, the
+//                   refused connection, and 18010 stay closed)
+//   sitemaps.js     the intake tests' sitemap documents and sites (18100 to 18109)
+// Once every port of every service listens, the process writes its pid to READY_FILE:
+// that one file tells the start script that everything is up. A service that fails
+// ends the process, its error in the log. The process ends on SIGTERM, on POST /stop
+// to the control port, or by itself after PEERS_LIFETIME_MS (45 minutes).
+// Usage: node peers.js READY_FILE CERTS_DIR (make-certs.sh's folder); QUENLO_TESTCA
+// names the test CA's folder.
 'use strict';
-
 const fs = require('fs');
-const http = require('http');
-const https = require('https');
 const path = require('path');
-const Validator = require('mip-validator');
-const { serveFault, isLoopRequest, loopAnswer } = require('./faults');
+const { Worker, isMainThread, parentPort, workerData } = require('worker_threads');
 
-const kControlPort = 18200;
-const kSitePort = 18201;
-const kPushPort = Number(process.env.PEERS_PUSH_PORT || 18202);
-const kPushTlsPort = 18203;
-const kValidatorPort = Number(process.env.PEERS_VALIDATOR_PORT || 443);
-const kHost = '127.0.0.1';
-const kSiteName = 'site.quenlo.test';
-const kLifetimeMs = Number(process.env.PEERS_LIFETIME_MS || 45 * 60 * 1000);
-const kMaxRecords = 250000;
-const testca = process.env.QUENLO_TESTCA;
+const kServices = ['submission', 'http-client', 'sitemaps'];
 
-const validator = Validator();
-
-function defaultConfig() {
-  return {
-    validator: {
-      // normal | instant ("[]" at once) | byname ("[]", or an error list for a page whose
-      // name holds "invalid", without fetching it) | garbage | error (status 500) | down
-      mode: 'normal',
-      delayMs: 0, // before answering, for requests whose url contains delayWhen ('' = all)
-      delayWhen: '',
-      fault: '', // a fault of faults.js, for pages under /fault/
-      trickleMs: 1000, // the trickle fault's pace
-      trickleEnds: false, // whether the trickle fault's answer ends (else it takes a day)
-    },
-    push: {
-      mode: 'normal', // normal | garbage | down
-      delayMs: 0,
-      delayWhen: '',
-      fault: '',
-      trickleMs: 1000,
-      trickleEnds: false,
-      site: `http://${kSiteName}:${kSitePort}`,
-      token: 'quenlo-token',
-      quota: 1000000,
-      // The real service answers every push with the quota left ("remain"); the cases
-      // that look at it on an accepted push ask for it there, the others see the
-      // accepted answer without it.
-      sendRemain: false,
-      // How the answer to an accepted push goes out: whole | trickle (its body one byte
-      // every trickleMs, 50 unless set; the URL accepted all the same) | cut (the headers
-      // promise more than the body, then the connection ends). The record's `answered`
-      // lists the accepted URLs whose answer went out whole.
-      answer: 'whole',
-    },
-  };
-}
-
-function emptyRecord() {
-  // acceptedBy and answeredBy name, for each entry of accepted and answered, the `run`
-  // parameter of the endpoint address the push came to (empty without one), so a test
-  // can tell which run of a program a push belongs to, however late it is served.
-  return { accepted: [], acceptedBy: [], answered: [], answeredBy: [], validator: [], push: [], loops: 0,
-           pushInFlight: 0, pushMostInFlight: 0 };
-}
-
-// A lane's settings and record; its generation is bumped by every reset of the lane, so
-// a request still delayed from an earlier test is dropped.
-function newLane() {
-  return { config: defaultConfig(), record: emptyRecord(), generation: 0 };
-}
-
-const kDefaultLane = '';
-const lanes = new Map([[kDefaultLane, newLane()]]);
-const kLaneName = /^[A-Za-z0-9_-]{1,100}$/;
-
-function laneNamed(name) {
-  if (!lanes.has(name)) lanes.set(name, newLane());
-  return lanes.get(name);
-}
-
-// The lane of a request, from the first page address in what it carries.
-function laneOf(subject) {
-  const m = /\/lane\/([A-Za-z0-9_-]{1,100})\//.exec(subject);
-  return laneNamed(m ? m[1] : kDefaultLane);
-}
-
-const sitemaps = new Map();
-
-function remember(list, entry) {
-  if (list.length < kMaxRecords) list.push(entry);
-}
-
-function readBody(req) {
-  return new Promise((resolve) => {
-    const chunks = [];
-    req.on('data', (c) => chunks.push(c));
-    req.on('end', () => resolve(Buffer.concat(chunks)));
-    req.on('error', () => resolve(Buffer.concat(chunks)));
-  });
-}
-
-// Every accepted connection gets a number; a request records the one it came on.
-let nextConnection = 1;
-
-function requestEntry(req, body) {
-  return {
-    method: req.method,
-    url: req.url,
-    rawHeaders: req.rawHeaders,
-    body: body.toString('base64'),
-    connection: req.socket.quenloConnection || 0,
-    at: Date.now(),
-  };
-}
-
-function countConnections(list) {
-  return new Set(list.map((e) => e.connection)).size;
-}
-
-// True when the request should still be answered after its delay: the client has not
-// given up (a service that answers after the client's time-out has not accepted
-// anything), and no reset came in between.
-function stillWanted(res, lane, startedIn) {
-  return startedIn === lane.generation && !res.destroyed && res.socket && !res.socket.destroyed;
-}
-
-function delayFor(settings, subject) {
-  if (!settings.delayMs) return Promise.resolve();
-  if (settings.delayWhen && !subject.includes(settings.delayWhen)) return Promise.resolve();
-  return new Promise((resolve) => setTimeout(resolve, settings.delayMs));
-}
-
-function send(res, status, body, type) {
-  const bytes = Buffer.isBuffer(body) ? body : Buffer.from(body, 'utf8');
-  res.writeHead(status, { 'Content-Type': type || 'application/json', 'Content-Length': bytes.length });
-  res.end(bytes);
-}
-
-// Bytes that are no JSON and no page: what a broken proxy or a crashed service sends.
-const kGarbage = Buffer.from([0x3c, 0x68, 0x31, 0x3e, 0xff, 0xfe, 0x35, 0x30, 0x32, 0x20, 0xc3, 0x28, 0x7b, 0x7b]);
-
-// --- test site -----------------------------------------------------------------------
-
-const kValidPage = fs.readFileSync(path.join(__dirname, 'pages', 'valid.html'), 'utf8');
-const kInvalidPage = fs.readFileSync(path.join(__dirname, 'pages', 'invalid.html'), 'utf8');
-
-function servePage(req, res) {
-  const url = new URL(req.url, `http://${kSiteName}`);
-  const name = decodeURIComponent(url.pathname);
-  if (name.startsWith('/sitemap/')) {
-    const doc = sitemaps.get(name.slice('/sitemap/'.length));
-    if (!doc) return send(res, 404, '<html><body>no such sitemap</body></html>', 'text/html');
-    // ?delayMs=N: a slow sitemap, answered after N ms.
-    const delayMs = Number(url.searchParams.get('delayMs') || 0);
-    if (delayMs > 0) return setTimeout(() => send(res, 200, doc, 'application/xml'), delayMs);
-    return send(res, 200, doc, 'application/xml');
+function runServices() {
+  const [readyFile, certs] = process.argv.slice(2);
+  const options = { testca: process.env.QUENLO_TESTCA, certs };
+  if (!readyFile || !certs || !options.testca) {
+    console.error('usage: QUENLO_TESTCA=DIR node peers.js READY_FILE CERTS_DIR');
+    process.exit(2);
   }
-  if (name.startsWith('/missing')) return send(res, 404, '<html><body>404</body></html>', 'text/html');
-  // The page's own address goes into its canonical link, as a real MIP page has it.
-  const canonical = `http://${kSiteName}:${kSitePort}${url.pathname}${url.search}`;
-  const page = (name.includes('invalid') ? kInvalidPage : kValidPage).replace('{{canonical}}', canonical);
-  send(res, 200, page, 'text/html; charset=utf-8');
-}
-
-// --- validator -----------------------------------------------------------------------
-
-function fetchPage(address) {
-  return new Promise((resolve, reject) => {
-    let target;
-    try {
-      target = new URL(address);
-    } catch (e) {
-      return reject(new Error('invalid url'));
-    }
-    // The validator only reads the test site: nothing else is reachable here.
-    if (target.protocol !== 'http:' || target.hostname !== kSiteName) return reject(new Error('not the test site'));
-    const req = http.get(
-      { host: kHost, port: Number(target.port || 80), path: target.pathname + target.search,
-        headers: { Host: target.host }, timeout: 5000 },
-      (res) => {
-        const chunks = [];
-        res.on('data', (c) => chunks.push(c));
-        res.on('end', () => {
-          if (res.statusCode !== 200) return reject(new Error(`page answered ${res.statusCode}`));
-          resolve(Buffer.concat(chunks).toString('utf8'));
-        });
-      });
-    req.on('timeout', () => req.destroy(new Error('page timed out')));
-    req.on('error', reject);
-  });
-}
-
-// A request of a redirect loop, or one for a page under /fault/ while the service is
-// told to fail: answered with the fault. True when it was. answered is called when a
-// fault's good answer went out whole.
-function servedAsFault(settings, req, res, subject, answered = () => {}) {
-  if (isLoopRequest(req)) {
-    lanes.get(kDefaultLane).record.loops += 1;
-    loopAnswer(req, res);
-    return true;
-  }
-  return Boolean(settings.fault) && subject.includes('/fault/') &&
-         serveFault(settings.fault, req, res, { settings, answered });
-}
-
-async function serveValidator(req, res) {
-  const body = await readBody(req);
-  const entry = requestEntry(req, body);
-  const started = process.hrtime.bigint();
-  const pageUrl = new URLSearchParams(body.toString('latin1')).get('url') || '';
-  // URLSearchParams decoded the percent escapes as Latin-1; the bytes are UTF-8.
-  const address = Buffer.from(pageUrl, 'latin1').toString('utf8');
-  const lane = laneOf(address);
-  remember(lane.record.validator, entry);
-  const settings = lane.config.validator;
-  const startedIn = lane.generation;
-  if (isLoopRequest(req)) return servedAsFault(settings, req, res, '');
-  if (req.method !== 'POST' || !req.url.startsWith('/validator/validate')) {
-    return send(res, 404, '{"status":404}');
-  }
-  entry.pageUrl = address;
-  if (servedAsFault(settings, req, res, address)) return;
-  await delayFor(settings, address);
-  if (!stillWanted(res, lane, startedIn)) return res.destroy();
-  if (settings.mode === 'garbage') return send(res, 200, kGarbage, 'text/html');
-  if (settings.mode === 'error') return send(res, 500, '{"status":500,"message":"internal error"}');
-  if (settings.mode === 'instant' || settings.mode === 'byname') {
-    entry.serviceNs = Number(process.hrtime.bigint() - started);
-    if (settings.mode === 'byname' && address.includes('invalid')) {
-      return send(res, 200, JSON.stringify([{ code: '06200101', message: 'invalid page', url: address }]));
-    }
-    return send(res, 200, '[]');
-  }
-  let answer;
-  try {
-    answer = JSON.stringify(validator.validate(await fetchPage(address)));
-  } catch (e) {
-    answer = JSON.stringify([{ code: '000', message: `页面获取失败: ${e.message}`, url: address }]);
-  }
-  entry.serviceNs = Number(process.hrtime.bigint() - started);
-  send(res, 200, answer);
-}
-
-// --- push endpoint -------------------------------------------------------------------
-
-async function servePush(req, res) {
-  const body = await readBody(req);
-  const entry = requestEntry(req, body);
-  const started = process.hrtime.bigint();
-  const text = body.toString('utf8');
-  const lane = laneOf(text);
-  const record = lane.record;
-  remember(record.push, entry);
-  // Pushes being served at once: from the request's arrival until its answer is gone.
-  record.pushInFlight += 1;
-  record.pushMostInFlight = Math.max(record.pushMostInFlight, record.pushInFlight);
-  res.once('close', () => { record.pushInFlight -= 1; });
-  const settings = lane.config.push;
-  const url = new URL(req.url, 'http://push.quenlo.test');
-  const startedIn = lane.generation;
-  // A fault's good answer accepts the push's lines once it went out whole.
-  const acceptAll = () => {
-    if (startedIn !== lane.generation) return;
-    for (const line of text.split(/\r?\n/).filter((l) => l.length > 0)) remember(record.accepted, line);
-  };
-  if (servedAsFault(settings, req, res, text, acceptAll)) return;
-  await delayFor(settings, text);
-  if (!stillWanted(res, lane, startedIn)) return res.destroy();
-  if (settings.mode === 'garbage') return send(res, 200, kGarbage, 'text/html');
-  if (req.method !== 'POST' || url.pathname !== '/urls') return send(res, 404, '{"error":404,"message":"not found"}');
-  if (url.searchParams.get('site') !== settings.site) {
-    return send(res, 401, '{"error":401,"message":"site init fail"}');
-  }
-  if (url.searchParams.get('token') !== settings.token) {
-    return send(res, 401, '{"error":401,"message":"token is not valid"}');
-  }
-  const lines = text.split(/\r?\n/).filter((l) => l.length > 0);
-  if (lines.length === 0) return send(res, 400, '{"error":400,"message":"empty content"}');
-  if (settings.quota <= 0) {
-    return send(res, 400, '{"error":400,"message":"over mip quota, current mip remain is 0"}');
-  }
-  // Lines of another site are named after the success count; they are not accepted.
-  const notSameSite = lines.filter((l) => !l.startsWith(settings.site + '/'));
-  const accepted = lines.filter((l) => l.startsWith(settings.site + '/')).slice(0, settings.quota);
-  settings.quota -= accepted.length;
-  const run = url.searchParams.get('run') || '';
-  for (const line of accepted) {
-    remember(record.accepted, line);
-    remember(record.acceptedBy, run);
-  }
-  entry.serviceNs = Number(process.hrtime.bigint() - started);
-  if (notSameSite.length > 0) {
-    return send(res, 200, JSON.stringify({ success: accepted.length, remain: settings.quota,
-                                           not_same_site: notSameSite }));
-  }
-  const remain = settings.sendRemain ? { remain: settings.quota } : {};
-  sendAccepted(res, settings, JSON.stringify({ ...remain, success: accepted.length }), () => {
-    for (const line of accepted) {
-      remember(record.answered, line);
-      remember(record.answeredBy, run);
-    }
-  });
-}
-
-// The answer to an accepted push, whole or as the settings break it; whole() is called
-// once all of it has gone out.
-function sendAccepted(res, settings, body, whole) {
-  const bytes = Buffer.from(body, 'utf8');
-  if (settings.answer === 'cut') {
-    res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': bytes.length + 100 });
-    res.write(bytes);
-    return setTimeout(() => res.destroy(), 20);
-  }
-  res.once('finish', whole);
-  if (settings.answer !== 'trickle') {
-    res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': bytes.length });
-    return res.end(bytes);
-  }
-  res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': bytes.length });
-  let at = 0;
-  const next = () => {
-    if (res.destroyed) return;
-    if (at >= bytes.length) return res.end();
-    res.write(bytes.subarray(at, at + 1));
-    at += 1;
-    setTimeout(next, Number(settings.trickleMs) || 50);
-  };
-  next();
-}
-
-// --- listeners -----------------------------------------------------------------------
-
-function handler(fn) {
-  return (req, res) => {
-    Promise.resolve(fn(req, res)).catch((e) => {
-      if (!res.headersSent) send(res, 500, JSON.stringify({ error: String(e) }));
+  let starting = kServices.length;
+  for (const name of kServices) {
+    const worker = new Worker(__filename, { workerData: { name, options } });
+    worker.on('message', (message) => {
+      if (message === 'ready' && --starting === 0) fs.writeFileSync(readyFile, String(process.pid));
+      if (message === 'stop') process.exit(0);
     });
-  };
-}
-
-const services = {
-  validator: { server: null, port: kValidatorPort, listening: false,
-               make: () => https.createServer({ key: fs.readFileSync(path.join(testca, 'server.key')),
-                                                cert: fs.readFileSync(path.join(testca, 'server.crt')) },
-                                              handler(serveValidator)) },
-  push: { server: null, port: kPushPort, listening: false, make: () => http.createServer(handler(servePush)) },
-  pushTls: { server: null, port: kPushTlsPort, listening: false,
-             make: () => https.createServer({ key: fs.readFileSync(path.join(testca, 'server.key')),
-                                              cert: fs.readFileSync(path.join(testca, 'server.crt')) },
-                                            handler(servePush)) },
-};
-// The settings each listener follows: both push listeners are the one endpoint.
-const settingsOf = { validator: 'validator', push: 'push', pushTls: 'push' };
-
-const sockets = { validator: new Set(), push: new Set(), pushTls: new Set() };
-
-function listen(name) {
-  const s = services[name];
-  if (s.listening) return Promise.resolve();
-  s.server = s.make();
-  // A TLS server's requests come on the TLS socket, made after 'connection'. A
-  // connection that ends without carrying a request leaves no record: the log says so,
-  // with its number, its age and how it ended.
-  const secure = s.server instanceof https.Server;
-  s.server.on(secure ? 'secureConnection' : 'connection', (socket) => {
-    socket.quenloConnection = nextConnection++;
-    socket.quenloRequests = 0;
-    const opened = Date.now();
-    socket.on('close', (hadError) => {
-      if (socket.quenloRequests > 0) return;
-      console.error(`${name}: connection ${socket.quenloConnection} closed after ${Date.now() - opened} ms ` +
-                    `without a request${hadError ? ', with an error' : ''}`);
+    worker.on('error', (e) => {
+      console.error(`peers: ${name} failed: ${e && e.stack ? e.stack : e}`);
+      process.exit(1);
     });
-  });
-  s.server.on('request', (req) => { req.socket.quenloRequests += 1; });
-  s.server.on('connection', (socket) => {
-    sockets[name].add(socket);
-    socket.on('close', () => sockets[name].delete(socket));
-  });
-  // A connection dropped before its request was read leaves no record: the log says why.
-  s.server.on('tlsClientError', (e) => console.error(`${name}: TLS connection dropped: ${e.code || ''} ${e.message}`));
-  s.server.on('clientError', (e, socket) => {
-    console.error(`${name}: request not read on connection ${socket.quenloConnection || '?'} ` +
-                  `after ${socket.quenloRequests ?? '?'} requests: ${e.code || ''} ${e.message}`);
-    if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\n\r\n');
-    else socket.destroy();
-  });
-  return new Promise((resolve, reject) => {
-    s.server.once('error', reject);
-    s.server.listen(s.port, kHost, () => {
-      s.listening = true;
-      resolve();
+    worker.on('exit', (code) => {
+      console.error(`peers: ${name} ended (${code})`);
+      process.exit(1);
     });
-  });
+  }
+  setTimeout(() => process.exit(0), Number(process.env.PEERS_LIFETIME_MS || 45 * 60 * 1000));
 }
 
-// A service that is down refuses connections: its port is closed, open ones are cut.
-function close(name) {
-  const s = services[name];
-  if (!s.listening) return Promise.resolve();
-  s.listening = false;
-  for (const socket of sockets[name]) socket.destroy();
-  return new Promise((resolve) => s.server.close(() => resolve()));
+// One service, on its worker thread.
+function runService() {
+  const { name, options } = workerData;
+  const service = require(path.join(__dirname, `${name}.js`));
+  service.start({ ...options, stop: () => parentPort.postMessage('stop') }).then(() => parentPort.postMessage('ready'));
 }
 
-async function applyListening() {
-  const config = lanes.get(kDefaultLane).config;
-  for (const name of Object.keys(services)) {
-    if (config[settingsOf[name]].mode === 'down') await close(name);
-    else await listen(name);
-  }
-}
-
-function merge(target, source) {
-  for (const [k, v] of Object.entries(source || {})) {
-    if (v && typeof v === 'object' && !Array.isArray(v)) merge(target[k], v);
-    else target[k] = v;
-  }
-}
-
-// Settings for a lane other than the default may not take a service down: that would
-// close the port under every lane.
-function mergeInto(laneName, lane, settings) {
-  const wanted = defaultConfig();
-  merge(wanted, lane.config);
-  merge(wanted, settings);
-  if (laneName !== kDefaultLane && (wanted.validator.mode === 'down' || wanted.push.mode === 'down')) {
-    return false;
-  }
-  lane.config = wanted;
-  return true;
-}
-
-async function serveControl(req, res) {
-  const body = await readBody(req);
-  const url = new URL(req.url, 'http://control');
-  const laneName = url.searchParams.get('lane') || kDefaultLane;
-  if (laneName !== kDefaultLane && !kLaneName.test(laneName)) return send(res, 400, '{"error":"bad lane"}');
-  const lane = laneNamed(laneName);
-  if (req.method === 'POST' && (url.pathname === '/reset' || url.pathname === '/config')) {
-    const settings = body.length ? JSON.parse(body.toString('utf8')) : {};
-    if (url.pathname === '/reset') {
-      lane.config = defaultConfig();
-      lane.record = emptyRecord();
-      lane.generation += 1;
-    }
-    if (!mergeInto(laneName, lane, settings)) return send(res, 400, '{"error":"a lane cannot take a service down"}');
-    await applyListening();
-    return send(res, 200, JSON.stringify(lane.config));
-  }
-  const record = lane.record;
-  if (req.method === 'GET' && url.pathname === '/record') return send(res, 200, JSON.stringify(record));
-  // The accepted URLs alone, each followed by CR LF: comparable byte for byte with success.txt.
-  if (req.method === 'GET' && url.pathname === '/accepted') {
-    return send(res, 200, Buffer.from(record.accepted.map((u) => u + '\r\n').join(''), 'utf8'), 'text/plain');
-  }
-  // Those of them whose answer went out whole, in the same form.
-  if (req.method === 'GET' && url.pathname === '/answered') {
-    return send(res, 200, Buffer.from(record.answered.map((u) => u + '\r\n').join(''), 'utf8'), 'text/plain');
-  }
-  // Both with the run each came from: "run<TAB>url" lines.
-  if (req.method === 'GET' && (url.pathname === '/accepted-by-run' || url.pathname === '/answered-by-run')) {
-    const [urls, runs] = url.pathname === '/accepted-by-run' ? [record.accepted, record.acceptedBy]
-                                                             : [record.answered, record.answeredBy];
-    return send(res, 200, Buffer.from(urls.map((u, i) => `${runs[i]}\t${u}\r\n`).join(''), 'utf8'), 'text/plain');
-  }
-  if (req.method === 'GET' && url.pathname === '/counts') {
-    return send(res, 200, JSON.stringify({ validator: record.validator.length, push: record.push.length,
-                                           accepted: record.accepted.length,
-                                           validatorConnections: countConnections(record.validator),
-                                           pushConnections: countConnections(record.push), loops: record.loops,
-                                           pushMostInFlight: record.pushMostInFlight }));
-  }
-  if (req.method === 'PUT' && url.pathname.startsWith('/sitemap/')) {
-    sitemaps.set(url.pathname.slice('/sitemap/'.length), body);
-    return send(res, 200, '{}');
-  }
-  if (req.method === 'POST' && url.pathname === '/stop') {
-    send(res, 200, '{}');
-    return setTimeout(() => process.exit(0), 50);
-  }
-  send(res, 404, '{}');
-}
-
-async function main() {
-  http.createServer(handler(serveControl)).listen(kControlPort, kHost);
-  http.createServer(handler(servePage)).listen(kSitePort, kHost);
-  await applyListening();
-  setTimeout(() => process.exit(0), kLifetimeMs).unref();
-  if (process.env.PEERS_READY_FILE) fs.writeFileSync(process.env.PEERS_READY_FILE, String(process.pid));
-}
-
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+if (isMainThread) runServices();
+else runService();

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Starts the test peers (validator, test site, push endpoint) in the background and
-# waits until their control port answers. They stop by themselves after a while.
+# Starts the test peers (peers.js: every local service the tests talk to, in one
+# process) in the background and waits until the process says that every port listens.
+# Peers left from an earlier start are stopped first. What they keep goes under
+# $QUENLO_BUILD/peers: pid, ready, log and certs/ (make-certs.sh). They stop by
+# themselves after a while; stop-peers.sh stops them at once.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 state="${QUENLO_BUILD:?}/peers"
@@ -8,15 +11,14 @@ mkdir -p "$state"
 if [ ! -d "$here/node_modules" ]; then
   (cd "$here" && npm ci --silent --no-audit --no-fund >/dev/null)
 fi
-if [ -f "$state/pid" ] && kill -0 "$(cat "$state/pid")" 2>/dev/null; then
-  kill "$(cat "$state/pid")" 2>/dev/null || true
-  sleep 0.3
-fi
+bash "$here/stop-peers.sh"
+bash "$here/make-certs.sh" "${QUENLO_TESTCA:?}" "$state/certs"
 rm -f "$state/ready"
-PEERS_READY_FILE="$state/ready" setsid node "$here/peers.js" >"$state/log" 2>&1 </dev/null &
+setsid node "$here/peers.js" "$state/ready" "$state/certs" >"$state/log" 2>&1 </dev/null &
 echo $! >"$state/pid"
-for _ in $(seq 100); do
-  if [ -f "$state/ready" ] && curl -sf -o /dev/null http://127.0.0.1:18200/counts; then exit 0; fi
+for _ in $(seq 300); do
+  [ -f "$state/ready" ] && exit 0
+  kill -0 "$(cat "$state/pid")" 2>/dev/null || break
   sleep 0.1
 done
 echo "the test peers did not start:" >&2

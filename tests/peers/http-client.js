@@ -1,6 +1,8 @@
-// Test peers for the HTTP client, all on 127.0.0.1: plain and TLS servers that record
-// every request raw, a recording proxy, and servers that misbehave on purpose (never
-// answer, hang up, cut the body short, trickle, show a bad certificate). Stops by itself.
+// The HTTP client's peers, all on 127.0.0.1: plain and TLS servers that record every
+// request raw, a recording proxy, and servers that misbehave on purpose (never answer,
+// hang up, cut the body short, trickle, show a bad certificate: make-certs.sh makes
+// them). Port 18003 stays closed: the client's refused connection. One of the services
+// of peers.js.
 'use strict';
 const http = require('http');
 const https = require('https');
@@ -8,10 +10,9 @@ const net = require('net');
 const fs = require('fs');
 const path = require('path');
 
-const certs = process.env.QUENLO_TESTCA;
-const extraCerts = process.argv[2];
-const readyFile = process.argv[3];
-const lifetimeMs = 20 * 60 * 1000;
+// The test CA's folder (server.key, server.crt) and make-certs.sh's; set by start.
+let testcaDir = '';
+let certsDir = '';
 
 const P = {
   http: 18000, https: 18001, proxy: 18002, hangUp: 18004, silent: 18005, cutBody: 18006,
@@ -76,7 +77,7 @@ function route(req, res, body) {
     return send(res, 401, { 'WWW-Authenticate': 'Basic realm="quenlo"' }, 'who are you');
   }
   if (url.pathname === '/crl/test.crl') {
-    return send(res, 200, { 'Content-Type': 'application/pkix-crl' }, fs.readFileSync(path.join(extraCerts, 'test.crl')));
+    return send(res, 200, { 'Content-Type': 'application/pkix-crl' }, fs.readFileSync(path.join(certsDir, 'test.crl')));
   }
   if (url.pathname === '/big') return send(res, 200, {}, Buffer.alloc(Number(q.get('n') || 0), 'x'));
   return send(res, 200, { 'Content-Type': 'text/plain' }, body.length ? body : Buffer.from('hello'));
@@ -85,25 +86,16 @@ function route(req, res, body) {
 function handler(req, res) { collect(req, (body) => route(req, res, body)); }
 
 function tlsOptions(name) {
-  const dir = name === 'server' ? certs : extraCerts;
+  const dir = name === 'server' ? testcaDir : certsDir;
   return { key: fs.readFileSync(path.join(dir, `${name}.key`)), cert: fs.readFileSync(path.join(dir, `${name}.crt`)) };
 }
 
-const listening = [];
 function listen(server, port) {
-  listening.push(new Promise((ok, fail) => {
+  return new Promise((ok, fail) => {
     server.once('error', fail);
     server.listen(port, '127.0.0.1', ok);
-  }));
+  });
 }
-
-listen(http.createServer(handler), P.http);
-listen(https.createServer(tlsOptions('server'), handler), P.https);
-listen(https.createServer(tlsOptions('server'), handler), P.https8443);
-listen(https.createServer(tlsOptions('expired'), handler), P.expired);
-listen(https.createServer(tlsOptions('wrongname'), handler), P.wrongName);
-listen(https.createServer(tlsOptions('selfsigned'), handler), P.selfSigned);
-listen(https.createServer(tlsOptions('revocable'), handler), P.revocable);
 
 // The proxy answers plain requests itself and tunnels CONNECT to the named local port.
 // A path holding "/proxy-auth" needs Basic proxy credentials.
@@ -135,29 +127,28 @@ function makeProxy() {
   });
   return proxy;
 }
-listen(makeProxy(), P.proxy);
 
 // Reads the request head, then hangs up without a word.
-listen(net.createServer((s) => {
+function hangUp(s) {
   s.on('data', () => s.destroy());
   s.on('error', () => {});
-}), P.hangUp);
+}
 
 // Answers only 8 s after the request: a client whose time-out is shorter gives up
 // first, one that waits the 30 s default gets the answer.
 const kLateAnswerMs = 8000;
-listen(net.createServer((s) => {
+function answerLate(s) {
   s.on('error', () => {});
   s.once('data', () => setTimeout(() => {
     if (!s.destroyed) s.end('HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nlate');
   }, kLateAnswerMs));
-}), P.silent);
+}
 
 // Bodies that end short of what their headers promise, by the request's path: "/"
 // promises 1000 bytes, sends 100 and hangs up; "/ends" sends 100 of 1000 and closes
 // cleanly; "/stalls" sends 100 of 1000 and then nothing; "/whole" sends all 100 it
 // promises; "/head" answers HEAD with a length and no body, as HEAD is answered.
-listen(net.createServer((s) => {
+function cutBody(s) {
   // The answer waits for the whole request head: a socket closed with unread request
   // bytes is reset, and the reset would take the answer with it.
   let request = '';
@@ -176,13 +167,13 @@ listen(net.createServer((s) => {
     setTimeout(() => s.destroy(), 200);
   });
   s.on('error', () => {});
-}), P.cutBody);
+}
 
 // A good answer sent one byte every 500 ms, for ever (its body is ten million bytes):
 // "/" trickles it from the status line on, "/body" sends the headers at once and
 // trickles the body. Each byte comes well within any time-out, so only a deadline for
 // the whole request ends it. The connection's end is logged with the time it lasted.
-listen(net.createServer((s) => {
+function trickle(s) {
   let request = '';
   s.on('error', () => {});
   s.on('data', (data) => {
@@ -205,8 +196,28 @@ listen(net.createServer((s) => {
       console.error(`trickle ${target}: closed by the client after ${Date.now() - started} ms`);
     });
   });
-}), P.trickle);
+}
 
-Promise.all(listening).then(() => fs.writeFileSync(readyFile, String(process.pid)),
-  (err) => { console.error(err); process.exit(1); });
-setTimeout(() => process.exit(0), lifetimeMs);
+// Resolves once every server listens; testca is the test CA's folder, certs
+// make-certs.sh's.
+function start(options) {
+  testcaDir = options.testca;
+  certsDir = options.certs;
+  const tls = (name) => https.createServer(tlsOptions(name), handler);
+  return Promise.all([
+    listen(http.createServer(handler), P.http),
+    listen(tls('server'), P.https),
+    listen(tls('server'), P.https8443),
+    listen(tls('expired'), P.expired),
+    listen(tls('wrongname'), P.wrongName),
+    listen(tls('selfsigned'), P.selfSigned),
+    listen(tls('revocable'), P.revocable),
+    listen(makeProxy(), P.proxy),
+    listen(net.createServer(hangUp), P.hangUp),
+    listen(net.createServer(answerLate), P.silent),
+    listen(net.createServer(cutBody), P.cutBody),
+    listen(net.createServer(trickle), P.trickle),
+  ]);
+}
+
+module.exports = { start };

@@ -1,13 +1,12 @@
-// Sitemap documents for the intake tests, over HTTP (18100) and HTTPS (18101; 18102
-// with a self-signed certificate), on 127.0.0.1 only, and small sites with their
+// The sitemap documents of the intake tests, over HTTP (18100) and HTTPS (18101; 18102
+// with a certificate no one vouches for), on 127.0.0.1 only, and small sites with their
 // robots.txt on ports of their own (SITES below). Every request is recorded with the
 // port it came to and the connection it came on; GET /requests on any port lists them
 // all as JSON. Under /gate/ the children of an index are held, so that tests see how
 // many the client fetches at once and can cancel while some are in flight; /trickle/
 // sends a document a piece at a time, on the test's word or for ever; /bench/ serves
 // large indexes and a large robots.txt for the benchmark; documents past the sitemap
-// protocol's 50 MB are there for its limit. The server ends by itself after a bounded
-// time.
+// protocol's 50 MB are there for its limit. One of the services of peers.js.
 'use strict';
 const http = require('http');
 const https = require('https');
@@ -16,7 +15,7 @@ const zlib = require('zlib');
 
 const HTTP_PORT = 18100;
 const HTTPS_PORT = 18101;
-const LIFETIME_MS = 30 * 60 * 1000;
+const UNTRUSTED_PORT = 18102;
 const SITE = 'http://site.quenlo.test';
 
 const requests = [];
@@ -337,10 +336,13 @@ function robotsPastTheCut() {
   const comment = '# ' + 'padding '.repeat(12) + '\n';
   let text = 'User-agent: *\nSitemap: SELF/before.xml\n';
   const across = 'Sitemap: SELF/across.xml\n';
-  // SELF becomes "http://sitemap.quenlo.test:18108" (32 bytes for its 4).
-  const grown = (t) => t.length + 28 * (t.split('SELF').length - 1);
+  // SELF becomes "http://sitemap.quenlo.test:18108" (32 bytes for its 4); only the
+  // Sitemap lines hold it.
+  let selfs = 1;
+  const grown = (t) => t.length + 28 * selfs;
   while (grown(text) + comment.length < ROBOTS_LIMIT - 10) text += comment;
   text += ' '.repeat(ROBOTS_LIMIT - 10 - grown(text)) + '\n' + across;
+  selfs += 1;
   while (grown(text) < 600 * 1024) text += comment;
   return text + 'Sitemap: SELF/after.xml\n';
 }
@@ -507,17 +509,28 @@ function handler(secure, port) {
   };
 }
 
-const ca = process.env.QUENLO_TESTCA;
-http.createServer(handler(false, HTTP_PORT)).listen(HTTP_PORT, '127.0.0.1');
-https.createServer({ key: fs.readFileSync(`${ca}/server.key`), cert: fs.readFileSync(`${ca}/server.crt`) },
-  handler(true, HTTPS_PORT)).listen(HTTPS_PORT, '127.0.0.1');
-const untrusted = process.env.QUENLO_UNTRUSTED;
-https.createServer({ key: fs.readFileSync(`${untrusted}.key`), cert: fs.readFileSync(`${untrusted}.crt`) },
-  handler(true, 18102)).listen(18102, '127.0.0.1');
-for (const [port, name, secure] of SITE_PORTS) {
-  const h = siteHandler(name, port, secure);
-  const server = secure ? https.createServer({ key: fs.readFileSync(`${ca}/server.key`),
-    cert: fs.readFileSync(`${ca}/server.crt`) }, h) : http.createServer(h);
-  server.listen(port, '127.0.0.1');
+function listen(server, port) {
+  return new Promise((ok, fail) => {
+    server.once('error', fail);
+    server.listen(port, '127.0.0.1', ok);
+  });
 }
-setTimeout(() => process.exit(0), LIFETIME_MS).unref();
+
+// Resolves once every port listens; testca is the test CA's folder, certs
+// make-certs.sh's (its untrusted certificate).
+function start({ testca, certs }) {
+  const tls = (dir, name) => ({ key: fs.readFileSync(`${dir}/${name}.key`),
+                                cert: fs.readFileSync(`${dir}/${name}.crt`) });
+  const listening = [
+    listen(http.createServer(handler(false, HTTP_PORT)), HTTP_PORT),
+    listen(https.createServer(tls(testca, 'server'), handler(true, HTTPS_PORT)), HTTPS_PORT),
+    listen(https.createServer(tls(certs, 'untrusted'), handler(true, UNTRUSTED_PORT)), UNTRUSTED_PORT),
+  ];
+  for (const [port, name, secure] of SITE_PORTS) {
+    const h = siteHandler(name, port, secure);
+    listening.push(listen(secure ? https.createServer(tls(testca, 'server'), h) : http.createServer(h), port));
+  }
+  return Promise.all(listening);
+}
+
+module.exports = { start };

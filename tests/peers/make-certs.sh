@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Certificates that must fail verification, signed by the tests' CA where a CA is
-# involved: one expired, one for another host name, and one self-signed.
+# The test peers' certificates beside the test CA's own server certificate (made by
+# tools/make-test-ca.sh): for the HTTP client's peers, those that must fail verification,
+# signed by the tests' CA where a CA is involved (one expired, one for another host
+# name, one self-signed) and one that names a revocation list; for the sitemap server,
+# one for sitemap.quenlo.test that no one vouches for. Made once per test CA.
+# Usage: make-certs.sh TESTCA_DIR OUT_DIR
 set -euo pipefail
 ca="$1"
 out="$2"
 mkdir -p "$out"
 cd "$out"
-[ -f test.crl ] && [ expired.crt -nt "$ca/ca.crt" ] && exit 0
+[ -f test.crl ] && [ untrusted.crt -nt "$ca/ca.crt" ] && [ expired.crt -nt "$ca/ca.crt" ] && exit 0
 
 names="DNS:site.quenlo.test,DNS:localhost,IP:127.0.0.1"
 printf 'subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' "$names" > local.ext
@@ -50,3 +54,6 @@ for name in revocable; do
 done
 openssl ca -gencrl -config ca-db/ca.cnf -cert "$ca/ca.crt" -keyfile "$ca/ca.key" -out test.crl.pem 2>/dev/null
 openssl crl -in test.crl.pem -outform DER -out test.crl
+
+openssl req -x509 -newkey rsa:2048 -nodes -keyout untrusted.key -out untrusted.crt -days 825 \
+  -subj "/CN=sitemap.quenlo.test" -addext "subjectAltName=DNS:sitemap.quenlo.test,IP:127.0.0.1" 2>/dev/null
