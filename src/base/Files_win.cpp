@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "base/WinHandles_win.h"
 
 namespace {
@@ -84,7 +84,7 @@ FileHandle OpenFile(const std::wstring& path, int mode, int share) {
 }
 
 FileHandle OpenFile(std::string_view path, int mode, int share) {
-  return OpenFile(WideFromText(path), mode, share);
+  return OpenFile(Utf16FromGbk(path), mode, share);
 }
 
 namespace {

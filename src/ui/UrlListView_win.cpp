@@ -1,8 +1,8 @@
 // The URL list view: report style, the layout's three columns, cells drawn from UrlList.
 #include "ui/UrlListView_win.h"
 
+#include "base/Encoding.h"
 #include "base/HideCredentials.h"
-#include "base/Wide_win.h"
 #include "ui/UrlList.h"
 #include "ui/WindowLayout.h"
 
@@ -26,8 +26,9 @@ void CopyCell(const Text& cell, wchar_t* buffer, int capacity) {
     bytes += CharLength(cell, bytes);
     ++units;
   }
-  const int n = ::MultiByteToWideChar(kTextCodePage, 0, cell.data(), static_cast<int>(bytes), buffer, capacity - 1);
-  buffer[n > 0 ? n : 0] = L'\0';
+  const std::size_t n =
+      Utf16FromGbkInto(std::string_view(cell).substr(0, bytes), std::span<wchar_t>(buffer, capacity - 1));
+  buffer[n] = L'\0';
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ bool UrlListView::Create(HWND parent, int id, int x, int y, int width, int heigh
   ListView_SetTextBkColor(hwnd_, RGB(255, 255, 255));
   ListView_SetBkColor(hwnd_, RGB(255, 255, 255));
   for (int i = 0; i < static_cast<int>(layout::kColumns.size()); ++i) {
-    std::wstring header = WideFromText(layout::kColumns[static_cast<std::size_t>(i)].header);
+    std::wstring header = Utf16FromGbk(layout::kColumns[static_cast<std::size_t>(i)].header);
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = LVCFMT_LEFT;

@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/Encoding.h"
 #include "base/Files.h"
 #include "base/PackedTexts.h"
 #include "base/Settings.h"
-#include "base/Wide_win.h"
 #include "base/WinHandles_win.h"
 #include "app/cli/CliArguments.h"
 #include "app/cli/CliReport.h"
@@ -76,8 +76,8 @@ bool IsFolder(const std::wstring& path) {
 
 CliDefaults ReadDefaults(const std::wstring& folder) {
   CliDefaults defaults;
-  defaults.apiurl = WideFromText(ReadSettingIn(folder, kKeyApiUrl));
-  defaults.xmlurl = WideFromText(ReadSettingIn(folder, kKeyXmlUrl));
+  defaults.apiurl = Utf16FromGbk(ReadSettingIn(folder, kKeyApiUrl));
+  defaults.xmlurl = Utf16FromGbk(ReadSettingIn(folder, kKeyXmlUrl));
   defaults.threads = ParseThreadCount(ReadSettingIn(folder, kKeyThreads));
   return defaults;
 }
@@ -91,7 +91,7 @@ struct Intake {
 
 Intake ReadSitemap(Streams& io, const std::wstring& address, bool quiet) {
   Intake intake;
-  SitemapHarvest harvest = DownloadSitemap(TextFromWide(address));
+  SitemapHarvest harvest = DownloadSitemap(GbkFromUtf16(address));
   // An index whose every child failed reports those children below and exits 4.
   const bool noRows = harvest.rows.empty() && harvest.skippedChildren.empty();
   if (harvest.patternRejected || !harvest.fetchFailure.empty() || noRows) {
@@ -197,7 +197,7 @@ int RunBatch(Streams& io, const CliPlan& plan, const PackedTexts& rows, bool par
   ConsoleProgress progress(io.err, !plan.quiet);
   BatchJob job;
   job.urls = rows;
-  job.endpoint = TextFromWide(plan.endpoint);
+  job.endpoint = GbkFromUtf16(plan.endpoint);
   job.checkOnly = plan.checkOnly;
   job.threads = plan.threads;
 
@@ -262,7 +262,7 @@ int Run(Streams& io, std::span<const std::wstring> args) {
   // Pushing over a log that is there but could not be opened, or not read whole, would
   // push again what it could not show.
   if (const Text refusal = PushRefusalText(opening); !refusal.empty() && !plan.checkOnly) {
-    return Refuse(io, kExitBadArguments, WideFromText(refusal), false);
+    return Refuse(io, kExitBadArguments, Utf16FromGbk(refusal), false);
   }
   if (!opening) return Refuse(io, kExitBadArguments, L"无法打开 success.txt：" + folder, false);
   const Intake intake = plan.sitemap ? ReadSitemap(io, *plan.sitemap, plan.quiet) : ReadFiles(io, plan.files);
