@@ -1,9 +1,9 @@
-// The sitemap download on its own (DownloadSitemap, FetchDocument) against the real
-// sitemap server: sites found through robots.txt (a long one read up to its limit), an
-// index's children fetched four at once on kept connections, progress, a cancel while
-// children are in flight or a document comes in, a document that trickles in past its
-// deadline, running out of memory, and the fast location search against the full one
-// over the server's documents.
+// The sitemap download on its own (DownloadSitemap, FetchDocument, the GET's progress)
+// against the real sitemap server: sites found through robots.txt (a long one read up
+// to its limit), an index's children fetched four at once on kept connections, progress,
+// a cancel while children are in flight or a document comes in, a document that
+// trickles in past its deadline, running out of memory, and the fast location search
+// against the full one over the server's documents.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
