@@ -5,6 +5,8 @@
 #   http, memmodule, ui   base
 #   intake, submit        base, http
 #   app                   everything
+# The network APIs (winhttp.h, wininet.h) belong to the http floor alone: the floors
+# above it call its verbs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 src="${1:-$root/src}"
@@ -32,6 +34,13 @@ while IFS= read -r -d '' file; do
       bad=1
     fi
   done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
+  if [ "$folder" != http ]; then
+    while IFS= read -r api; do
+      echo "check-layers: ${file#"$root"/} includes <$api>, which only the http floor may" >&2
+      bad=1
+    done < <(grep -ioE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(winhttp|wininet)\.h>' "$file" |
+             sed -E 's/.*<([^>]+)>.*/\1/' || true)
+  fi
 done < <(find "$src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 
 if [ "$bad" -ne 0 ]; then

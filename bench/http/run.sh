@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs inside the test surroundings (tools/run-tests.sh --bench http): 500 POSTs over
 # HTTP and 500 over HTTPS through HttpRequest under Wine (and through one kept
-# HttpSession, as the program's workers make them), then the same requests with one
-# curl process, a new connection for each; prints per-request times and the ratio.
+# HttpSession, and one PostSession as the program's workers make them), then the same
+# requests with one curl process, a new connection for each; prints per-request times
+# and the ratio.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 count="${QUENLO_BENCH_COUNT:-500}"
@@ -36,6 +37,7 @@ for url in http://site.quenlo.test:18050/bench https://site.quenlo.test:18051/be
   echo "$ours" | grep -v '^RESULT'
   wine "$QUENLO_BUILD/bench/http/bench_http.exe" "$url" "$count" --cold | tr -d '\r'
   wine "$QUENLO_BUILD/bench/http/bench_http.exe" "$url" "$count" --session | tr -d '\r'
+  wine "$QUENLO_BUILD/bench/http/bench_http.exe" "$url" "$count" --post | tr -d '\r'
   theirs=$(curl_times "$url")
   echo "$theirs" | grep -v '^RESULT'
   a=$(echo "$ours" | sed -n 's/^RESULT mean_ms=//p')

@@ -6,17 +6,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/Encoding.h"
 #include "base/Files.h"
 #include "base/Text.h"
 #include "intake/DroppedFiles.h"
 #include "intake/ImportText.h"
-#include "intake/ImportTextCodec.h"
 #include "intake/UrlFile.h"
 #include "intake/SitemapExtract.h"
 #include "intake/SitemapFetchDocument.h"
 #include "intake/SitemapHarvest.h"
 #include "intake/SitemapLocations.h"
-#include "base/Wide_win.h"
 #include "ui/UrlList.h"
 
 namespace {
@@ -60,7 +59,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
   const double python = argc > 4 ? std::atof(argv[4]) : 0;
 
-  const double import = Best(runs, [&] { g_list.Replace(ReadDroppedFiles({WideFromText(linesFile)})); });
+  const double import = Best(runs, [&] { g_list.Replace(ReadDroppedFiles({Utf16FromGbk(linesFile)})); });
   std::printf("quenlo import (read, split, trim, %d rows into the list): %.1f ms\n", g_list.RowCount(), import);
 
   // Where the import's time goes.
@@ -103,11 +102,11 @@ int main(int argc, char** argv) {
   std::printf("quenlo paste of %d lines with Chinese (each converted to GBK): %.1f ms\n", g_list.RowCount(),
               pasteChinese);
   bool sitemap = true;
-  const double sniff = Best(runs, [&] { sitemap = DropHoldsSitemap({WideFromText(linesFile)}); });
+  const double sniff = Best(runs, [&] { sitemap = DropHoldsSitemap({Utf16FromGbk(linesFile)}); });
   std::printf("  telling the dropped lines file from a sitemap (its start read): %.2f ms (%s)\n", sniff,
               sitemap ? "sitemap" : "lines");
 
-  const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8};
+  const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8OrPercent};
   ByteBlock body;
   const double fetch = Best(runs, [&] { body = FetchDocument(address); });
   std::printf("quenlo download of %zu bytes over local HTTP: %.1f ms\n", body.size(), fetch);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/WinHandles_win.h"
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "submit/LedgerFile_win.h"
 #include "submit/LedgerLine.h"
 #include "submit/LedgerReader.h"
@@ -183,7 +183,7 @@ void Appends() {
 void WriteYear(const std::wstring& folder) {
   ::CreateDirectoryW(LedgerFolderPath(folder).c_str(), nullptr);
   static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const AppendUtf8Function toUtf8 = [](std::string& out, std::string_view text) { out.append(Utf8FromText(text)); };
+  const AppendUtf8Function toUtf8 = [](std::string& out, std::string_view text) { out.append(Utf8FromGbk(text)); };
   int written = 0;
   for (int month = 1; month <= 12; ++month) {
     const int lines = kYearLines / 12 + (month <= kYearLines % 12 ? 1 : 0);

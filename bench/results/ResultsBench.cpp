@@ -9,6 +9,7 @@
 
 #include "base/WinHandles_win.h"
 #include "app/RetryRule.h"
+#include "base/Encoding.h"
 #include "base/ReplacingWrite_win.h"
 #include "submit/SubmitRow.h"
 #include "ui/Clipboard_win.h"
@@ -85,7 +86,7 @@ int main() {
   for (int run = 1; run <= kRuns; ++run) {
     const auto e0 = Clock::now();
     const std::vector<ResultRow> rows = g_list.Rows();
-    const std::string csv = ResultsCsv(rows, AppendUtf8FromText);
+    const std::string csv = ResultsCsv(rows, AppendUtf8FromGbk);
     const auto e1 = Clock::now();
     const unsigned long error = WriteFileReplacing(target, csv);
     const auto e2 = Clock::now();

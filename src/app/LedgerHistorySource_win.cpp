@@ -2,7 +2,7 @@
 #include "app/LedgerHistorySource_win.h"
 
 #include "base/Files.h"
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "submit/LedgerClock.h"
 #include "submit/LedgerReader.h"
 
@@ -42,7 +42,7 @@ std::vector<HistoryLine> LedgerHistorySource::LinesOf(const HistoryDate& day) {
   std::vector<HistoryLine> lines;
   lines.reserve(read.entries.size());
   for (const LedgerEntry& entry : read.entries) {
-    lines.push_back({TimeOfDay(entry.time), TextFromUtf8(entry.url), TextFromUtf8(entry.push)});
+    lines.push_back({TimeOfDay(entry.time), GbkFromUtf8OrPercent(entry.url), GbkFromUtf8OrPercent(entry.push)});
   }
   return lines;
 }

@@ -68,7 +68,7 @@ void SitemapButton::ShowIdle() {
 
 void SitemapButton::Start(Source source) {
   const std::uint64_t id = nextId_++;
-  auto cancel = std::make_shared<HarvestCancel>();
+  auto cancel = std::make_shared<http::Cancellation>();
   auto mailbox = std::make_shared<ProgressMailbox>();
   const bool fromBox = source.files.empty();
   current_ = Current{id, cancel, fromBox};

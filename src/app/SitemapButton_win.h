@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "intake/HarvestCancel.h"
+#include "http/Verbs.h"
 #include "intake/SitemapHarvest.h"
 #include "intake/SitemapMatch.h"
 
@@ -71,7 +71,7 @@ class SitemapButton {
   // UI thread: the fetch the window shows, until it is applied or cancelled.
   struct Current {
     std::uint64_t id = 0;
-    std::shared_ptr<HarvestCancel> cancel;
+    std::shared_ptr<http::Cancellation> cancel;
     bool fromBox = false;
   };
   std::optional<Current> current_;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ Buffer ReadRest(HANDLE h) {
 
 File::File(const std::wstring& path, FileMode mode, FileShare share) : handle_(Open(path, mode, share)) {}
 
-File::File(std::string_view path, FileMode mode, FileShare share) : File(WideFromText(path), mode, share) {}
+File::File(std::string_view path, FileMode mode, FileShare share) : File(Utf16FromGbk(path), mode, share) {}
 
 File::~File() { Close(); }
 

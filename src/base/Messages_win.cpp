@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 
 void ProcessPendingMessages() {
   MSG msg;
@@ -20,6 +20,6 @@ void ProcessPendingMessages() {
 
 int ShowMessage(std::string_view text, unsigned style, std::string_view caption) {
   if (!(style & MB_SYSTEMMODAL)) style |= MB_TASKMODAL;
-  const int id = ::MessageBoxW(nullptr, WideFromText(text).c_str(), WideFromText(caption).c_str(), style);
+  const int id = ::MessageBoxW(nullptr, Utf16FromGbk(text).c_str(), Utf16FromGbk(caption).c_str(), style);
   return id > 0 ? id - 1 : 0;
 }

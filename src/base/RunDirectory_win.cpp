@@ -1,8 +1,8 @@
 // The folder that holds the program's file.
 #include <windows.h>
 
+#include "base/Encoding.h"
 #include "base/Files.h"
-#include "base/Wide_win.h"
 
 std::wstring RunDirectory() {
   std::wstring path(MAX_PATH, L'\0');
@@ -19,4 +19,4 @@ std::wstring RunDirectory() {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-Text RunDirectoryText() { return TextFromWide(RunDirectory()); }
+Text RunDirectoryText() { return GbkFromUtf16(RunDirectory()); }

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "base/Encoding.h"
 #include "base/FileObjectName_win.h"
 #include "base/Files.h"
 #include "base/IniFile.h"
 #include "base/ReplacingWrite_win.h"
 #include "base/Settings.h"
-#include "base/Wide_win.h"
 #include "base/WinHandles_win.h"
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 std::wstring SettingsPath(const std::wstring& folder) { return folder + L"\\mip_push.ini"; }
 
 // A UTF-8 file's values to and from the program's Text.
-ini::Utf8Codec FileCodec() { return {&TextFromUtf8, &Utf8FromText}; }
+ini::Utf8Codec FileCodec() { return {&GbkFromUtf8OrPercent, &Utf8FromGbk}; }
 
 // How long a read or a save waits for another of our programs to finish with the file.
 constexpr DWORD kTurnWaitMs = 10000;

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 
 std::string SystemErrorText(unsigned long error) {
   wchar_t* buffer = nullptr;
@@ -13,7 +13,7 @@ std::string SystemErrorText(unsigned long error) {
   std::wstring text(buffer ? std::wstring_view(buffer, n) : std::wstring_view());
   if (buffer) ::LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  std::string out = TextFromWide(text);
+  std::string out = GbkFromUtf16(text);
   if (!out.empty()) out.push_back(' ');
   out.append("(").append(std::to_string(error)).append(")");
   return out;

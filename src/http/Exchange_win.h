@@ -31,12 +31,18 @@ struct ExchangeSite {
   DeadlineThread thread;
 };
 
+// What an exchange makes of the answer's body besides responseBytes.
+enum class AnswerText {
+  kPage,       // the page text (DecodePageText), returned
+  kBytesOnly,  // nothing: the charset stage does not run and the result is empty
+};
+
 // Opens the site's session if it has none (or one for another proxy), makes the
 // exchange on the site's thread, closes its request and connection, and then the session
 // too unless keepSession: a kept session keeps its connections open for the next
 // exchange. An exchange left behind at its deadline takes the session with it (the
 // next exchange opens another) and closes it when it ends.
 Text ExchangeIn(ExchangeSite& site, bool keepSession, std::string_view url, int method, std::string_view body,
-                HttpOptions& options);
+                HttpOptions& options, AnswerText answerText = AnswerText::kPage);
 
 }  // namespace http

@@ -8,10 +8,43 @@ namespace {
 
 constexpr std::string_view kSetCookie = "Set-Cookie";
 
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameNameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// Without the blanks HTTP allows around a name and a value (spaces and tabs).
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
 
+Text HeaderValue(std::string_view responseHeaders, std::string_view name) {
+  std::size_t start = responseHeaders.find("\r\n");  // past the status line
+  while (start != std::string_view::npos) {
+    start += 2;
+    const std::size_t end = responseHeaders.find("\r\n", start);
+    const std::string_view line =
+        responseHeaders.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::size_t colon = line.find(':');
+    if (colon != std::string_view::npos && SameNameNoCase(TrimBlanks(line.substr(0, colon)), name)) {
+      return Text(TrimBlanks(line.substr(colon + 1)));
+    }
+    start = end;
+  }
+  return {};
+}
+
 void ProcessResponseHeaders(Text& responseHeaders, Text& statusText, Text& returnedCookies,
-                            Text& redirectLocation, std::optional<Text>& cookies, MessagePump pump) {
+                            Text& redirectLocation, std::optional<Text>& cookies) {
   // The status line's tenth character is past "HTTP/1.1 ".
   const int lineEnd = FindText(responseHeaders, "\r\n", 10, false);
   statusText = TextMid(responseHeaders, 10, lineEnd - 10);
@@ -27,7 +60,6 @@ void ProcessResponseHeaders(Text& responseHeaders, Text& statusText, Text& retur
     if (CompareText(TextLeft(line, 10), "Location: ", false) == 0) {
       redirectLocation = TextMid(line, 11, TextLength(line) - 10);
     }
-    if (pump) pump();
   }
   // Cut unconditionally: the trailing "; " goes, and with no cookie line found the
   // caller's own last two characters go instead.

@@ -9,15 +9,16 @@
 
 namespace http {
 
-// Called between header lines so a long header block does not stall the thread's
-// message queue; empty where no queue matters (tests, native builds).
-using MessagePump = void (*)();
-
 // Derives statusText, returnedCookies (appended to), redirectLocation and, when the
 // caller supplied cookies, the merged cookies from the raw header block, which it
 // rewrites with every "Set-Cookie" name in one letter case.
 void ProcessResponseHeaders(Text& responseHeaders, Text& statusText, Text& returnedCookies,
-                            Text& redirectLocation, std::optional<Text>& cookies, MessagePump pump = nullptr);
+                            Text& redirectLocation, std::optional<Text>& cookies);
+
+// The value of the first header line of the block named `name` (ASCII case ignored),
+// without the blanks around it; empty when no line names it. The status line is no
+// header.
+[[nodiscard]] Text HeaderValue(std::string_view responseHeaders, std::string_view name);
 
 // The text between the first `left` marker and the next `right` marker, ASCII case
 // ignored; "#引号" in a marker stands for a double quote. Empty when either is missing.

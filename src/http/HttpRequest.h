@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/Text.h"
+#include "http/ContentTypes.h"
 
 namespace http {
 
@@ -16,6 +17,8 @@ struct HttpOptions {
   std::optional<Text> cookies;
   Text returnedCookies;    // in/out: the response's cookies are appended
   Text extraHeaders;       // the caller's header lines, "\r\n" between them, none at the end
+  // The default Content-Type line's value, sent unless extraHeaders holds "Content-Type:".
+  Text contentType = Text(kFormContentType);
   Text responseHeaders;    // out: the raw response header block
   bool disableRedirects = false;
   Text userName;           // server credentials for Basic authentication
@@ -36,6 +39,7 @@ struct HttpOptions {
   int maxBodyBytes = 0;
   Text redirectLocation;   // out: the response's Location header
   Text statusText;         // out: "200 OK" or a numbered failure text
+  int statusCode = 0;      // out: the answer's status code, written with responseHeaders
   ByteBlock responseBytes; // out: the body exactly as received
 };
 
@@ -48,6 +52,7 @@ inline constexpr int kMethodPut = 3;
 // The page text of the answer (see DecodePageText), or empty when the exchange failed.
 // The exchange runs on a thread of its own that the call leaves behind when the deadline
 // passes; it ends once the platform's call it waits in returns, and closes its handles.
+// The calling thread's messages wait: the call dispatches none.
 // A body that could not be read whole (a read failed, it ended short of its
 // Content-Length, or it passed maxBodyBytes) fails the call with the read failure text
 // ("713 ..."); the outputs after the body (headers, bytes, cookies, location) then keep

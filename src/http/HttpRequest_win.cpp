@@ -7,14 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "base/Messages.h"
+#include "base/Encoding.h"
 #include "base/UniqueHandle.h"
-#include "http/Encoding.h"
 #include "http/Exchange_win.h"
 #include "http/FailureTexts.h"
 #include "http/Headers.h"
@@ -44,22 +42,10 @@ struct ExchangeHandles {
   ~ExchangeHandles() { Close(); }
 };
 
-// How a failed or finished exchange leaves: the early option failures return at once,
-// every other way out first lets the thread's window messages through.
-enum class Exit { kImmediately, kAfterMessages };
-
-// WinHTTP's strings: the text's UTF-16 without its terminating unit.
-std::wstring WideOf(std::string_view text) {
-  const ByteBlock units = AnsiToUtf16(text);
-  if (units.size() < 2) return {};
-  return std::wstring(reinterpret_cast<const wchar_t*>(units.data()), units.size() / 2 - 1);
-}
-
-Text TextOfUnits(const wchar_t* units, DWORD count) {
+// Units that WinHTTP handed back, up to a terminating zero unit where they hold one.
+Text TextOfUnits(const wchar_t* units, std::size_t count) {
   if (!units || count == 0) return {};
-  ByteBlock block(count * 2);
-  std::memcpy(block.data(), units, block.size());
-  return Utf16ToAnsi(block);
+  return GbkFromUtf16Composed(std::wstring_view(units, count));
 }
 
 const wchar_t* VerbOf(int method) {
@@ -79,7 +65,7 @@ struct CrackedUrl {
 };
 
 bool CrackUrl(std::string_view url, CrackedUrl* out) {
-  const std::wstring wide = WideOf(url);
+  const std::wstring wide = Utf16FromGbk(url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof(parts);
   parts.dwSchemeLength = static_cast<DWORD>(-1);
@@ -109,11 +95,6 @@ bool SetDwordOption(HINTERNET request, DWORD option, DWORD value) {
 DWORD TimeoutWithin(DWORD timeout, Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return static_cast<DWORD>(std::clamp<long long>(left, 1, timeout));
-}
-
-Exit Fail(HttpOptions& options, std::string_view text, Exit exit) {
-  options.statusText = Text(text);
-  return exit;
 }
 
 bool Fail(HttpOptions& options, std::string_view text) {
@@ -204,26 +185,36 @@ HINTERNET SessionFor(SessionSlot& slot, const std::wstring& proxyName, bool viaP
   return slot.handle.get();
 }
 
-Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptions& options, RegexOnDemand& regex,
-              SessionSlot& slot, ExchangeHandles& h, Clock::time_point deadline, std::atomic<bool>& answered,
-              Text* result) {
-  if (!::WinHttpCheckPlatform()) return Fail(options, kFailPlatform, Exit::kImmediately);
+DWORD StatusCode(HINTERNET request) {
+  DWORD status = 0, size = sizeof(status);
+  if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+    return 0;
+  }
+  return status;
+}
+
+// False, with the failure's text in statusText, when the exchange failed.
+bool Exchange(std::string_view url, int method, std::string_view body, HttpOptions& options, AnswerText answerText,
+              RegexOnDemand& regex, SessionSlot& slot, ExchangeHandles& h, Clock::time_point deadline,
+              std::atomic<bool>& answered, Text* result) {
+  if (!::WinHttpCheckPlatform()) return Fail(options, kFailPlatform);
 
   CrackedUrl target;
-  if (!CrackUrl(url, &target)) return Fail(options, kFailCrackUrl, Exit::kAfterMessages);
+  if (!CrackUrl(url, &target)) return Fail(options, kFailCrackUrl);
 
   const bool viaProxy = !options.proxy.empty();
-  const std::wstring proxyName = WideOf(ProxyNameFor(options.proxy, target.secure));
+  const std::wstring proxyName = Utf16FromGbk(ProxyNameFor(options.proxy, target.secure));
   const HINTERNET session = SessionFor(slot, proxyName, viaProxy);
-  if (!session) return Fail(options, kFailSession, Exit::kAfterMessages);
+  if (!session) return Fail(options, kFailSession);
 
-  h.connection.reset(::WinHttpConnect(session, WideOf(target.host).c_str(), target.port, 0));
-  if (!h.connection) return Fail(options, kFailConnect, Exit::kAfterMessages);
+  h.connection.reset(::WinHttpConnect(session, Utf16FromGbk(target.host).c_str(), target.port, 0));
+  if (!h.connection) return Fail(options, kFailConnect);
 
   h.request.reset(::WinHttpOpenRequest(h.connection.get(), VerbOf(method), target.object.c_str(), nullptr,
                                        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                        target.secure ? WINHTTP_FLAG_SECURE : 0));
-  if (!h.request) return Fail(options, kFailOpenRequest, Exit::kAfterMessages);
+  if (!h.request) return Fail(options, kFailOpenRequest);
   HINTERNET request = h.request.get();
 
   const DWORD timeout =
@@ -234,18 +225,20 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
   const DWORD phase = TimeoutWithin(timeout, deadline);
   if (!::WinHttpSetTimeouts(request, phase, phase, phase, phase) ||
       !SetDwordOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, phase)) {
-    return Fail(options, kFailTimeouts, Exit::kAfterMessages);
+    return Fail(options, kFailTimeouts);
   }
 
   if (!options.userName.empty() && !options.password.empty() &&
       !::WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC,
-                               WideOf(options.userName).c_str(), WideOf(options.password).c_str(), nullptr)) {
-    return Fail(options, kFailCredentials, Exit::kImmediately);
+                               Utf16FromGbk(options.userName).c_str(), Utf16FromGbk(options.password).c_str(),
+                               nullptr)) {
+    return Fail(options, kFailCredentials);
   }
   if (!options.proxyUser.empty() && !options.proxyPassword.empty() &&
       !::WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC,
-                               WideOf(options.proxyUser).c_str(), WideOf(options.proxyPassword).c_str(), nullptr)) {
-    return Fail(options, kFailCredentials, Exit::kImmediately);
+                               Utf16FromGbk(options.proxyUser).c_str(), Utf16FromGbk(options.proxyPassword).c_str(),
+                               nullptr)) {
+    return Fail(options, kFailCredentials);
   }
 
   // Without the caller's cookie text WinHTTP neither keeps nor sends cookies itself;
@@ -253,17 +246,18 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
   const bool cookieOption = options.cookies
                                 ? SetDwordOption(request, WINHTTP_OPTION_ENABLE_FEATURE, WINHTTP_ENABLE_SSL_REVOCATION)
                                 : SetDwordOption(request, WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_COOKIES);
-  if (!cookieOption) return Fail(options, kFailCookieOption, Exit::kImmediately);
+  if (!cookieOption) return Fail(options, kFailCookieOption);
 
   if (options.disableRedirects &&
       !SetDwordOption(request, WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_REDIRECTS)) {
-    return Fail(options, kFailRedirectOption, Exit::kImmediately);
+    return Fail(options, kFailRedirectOption);
   }
 
-  const std::wstring headers = WideOf(BuildRequestHeaders(options.extraHeaders, options.cookies.value_or(Text())));
+  const std::wstring headers =
+      Utf16FromGbk(BuildRequestHeaders(options.extraHeaders, options.cookies.value_or(Text()), options.contentType));
   if (!::WinHttpAddRequestHeaders(request, headers.c_str(), static_cast<DWORD>(headers.size()),
                                   WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
-    return Fail(options, kFailAddHeaders, Exit::kAfterMessages);
+    return Fail(options, kFailAddHeaders);
   }
 
   ByteBlock payload = TextToBytes(body);
@@ -271,22 +265,23 @@ Exit Exchange(std::string_view url, int method, std::string_view body, HttpOptio
   if (!::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                             payload.empty() ? WINHTTP_NO_REQUEST_DATA : payload.data(), payloadLength,
                             payloadLength, 0)) {
-    return Fail(options, kFailSend, Exit::kAfterMessages);
+    return Fail(options, kFailSend);
   }
-  if (!::WinHttpReceiveResponse(request, nullptr)) return Fail(options, kFailNoResponse, Exit::kAfterMessages);
+  if (!::WinHttpReceiveResponse(request, nullptr)) return Fail(options, kFailNoResponse);
   answered = true;
 
   ByteBlock received;
-  if (!ReadBody(request, method, options, timeout, deadline, received)) return Exit::kAfterMessages;
+  if (!ReadBody(request, method, options, timeout, deadline, received)) return false;
   ByteBlock rawHeaders;
-  if (!QueryRawHeaders(request, &rawHeaders)) return Exit::kAfterMessages;
+  if (!QueryRawHeaders(request, &rawHeaders)) return false;
 
-  options.responseHeaders = Utf16ToAnsi(rawHeaders);
+  options.responseHeaders = TextOfUnits(reinterpret_cast<const wchar_t*>(rawHeaders.data()), rawHeaders.size() / 2);
+  options.statusCode = static_cast<int>(StatusCode(request));
   ProcessResponseHeaders(options.responseHeaders, options.statusText, options.returnedCookies,
-                         options.redirectLocation, options.cookies, &ProcessPendingMessages);
+                         options.redirectLocation, options.cookies);
   options.responseBytes = std::move(received);
-  *result = DecodePageText(options.responseBytes, regex);
-  return Exit::kAfterMessages;
+  if (answerText == AnswerText::kPage) *result = DecodePageText(options.responseBytes, regex);
+  return true;
 }
 
 // One exchange as it runs on the site's thread: its own copies of what it was given,
@@ -300,15 +295,15 @@ struct ExchangeTask {
   SessionSlot session;
   bool keepSession = false;
   Clock::time_point deadline;
+  AnswerText answerText = AnswerText::kPage;
   std::atomic<bool> answered{false};  // the answer's headers are in
-  Exit exit = Exit::kImmediately;
   Text result;
 };
 
 }  // namespace
 
 Text ExchangeIn(ExchangeSite& site, bool keepSession, std::string_view url, int method, std::string_view body,
-               HttpOptions& options) {
+               HttpOptions& options, AnswerText answerText) {
   const int seconds = options.deadlineSeconds > 0 ? options.deadlineSeconds : kDefaultDeadlineSeconds;
   auto task = std::make_shared<ExchangeTask>();
   task->url = Text(url);
@@ -316,6 +311,7 @@ Text ExchangeIn(ExchangeSite& site, bool keepSession, std::string_view url, int 
   task->body = Text(body);
   task->options = options;
   task->keepSession = keepSession;
+  task->answerText = answerText;
   task->deadline = Clock::now() + std::chrono::seconds(seconds);
   task->session = std::move(site.session);
   const DeadlineThread::Outcome outcome = site.thread.Run(
@@ -325,8 +321,8 @@ Text ExchangeIn(ExchangeSite& site, bool keepSession, std::string_view url, int 
         // be looked for; released after the handles, as the exchange ends.
         RegexOnDemand regex;
         ExchangeHandles handles;
-        t.exit = Exchange(t.url, t.method, t.body, t.options, regex, t.session, handles, t.deadline, t.answered,
-                          &t.result);
+        (void)Exchange(t.url, t.method, t.body, t.options, t.answerText, regex, t.session, handles, t.deadline,
+                       t.answered, &t.result);
         handles.Close();
         if (!t.keepSession) t.session.handle.reset();
       },
@@ -335,12 +331,10 @@ Text ExchangeIn(ExchangeSite& site, bool keepSession, std::string_view url, int 
     // The exchange goes on without its caller, with the session it took, until the
     // platform's call it waits in returns.
     options.statusText = Text(task->answered ? kFailRead : kFailNoResponse);
-    ProcessPendingMessages();
     return {};
   }
   site.session = std::move(task->session);
   options = std::move(task->options);
-  if (task->exit == Exit::kAfterMessages) ProcessPendingMessages();
   return std::move(task->result);
 }
 

@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-#include "base/Messages.h"
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "base/WinHandles_win.h"
 #include "http/Automation_win.h"
 #include "http/PageCharset.h"
@@ -58,12 +57,12 @@ bool DecodeWithAdoStream(const ByteBlock& body, const Text& charset, Text* text)
   CallMethod(stream.get(), L"Write", bytes, nullptr);
   PutProperty(stream.get(), L"Position", Variant::Int(0));
   PutProperty(stream.get(), L"Type", Variant::Int(kAdTypeText));
-  const bool charsetSet = PutProperty(stream.get(), L"Charset", Variant::String(WideFromText(charset)));
+  const bool charsetSet = PutProperty(stream.get(), L"Charset", Variant::String(Utf16FromGbk(charset)));
   Variant result;
   const bool read = CallMethod(stream.get(), L"ReadText", &result);
   CallMethod(stream.get(), L"Close", nullptr);
   if (!charsetSet || !read) return false;
-  *text = TextUpToZero(TextFromWide(result.AsString()));
+  *text = TextUpToZero(GbkFromUtf16(result.AsString()));
   return true;
 }
 
@@ -73,25 +72,21 @@ bool DecodeWithCodePage(const ByteBlock& body, const Text& charset, Text* text) 
                                 reinterpret_cast<void**>(mlang.put())))) {
     return false;
   }
-  Variant name = Variant::String(WideFromText(charset));  // owns the BSTR
+  Variant name = Variant::String(Utf16FromGbk(charset));  // owns the BSTR
   MIMECSETINFO info{};
   if (FAILED(mlang->GetCharsetInfo(name.get()->bstrVal, &info)) || info.uiInternetEncoding == 0) return false;
 
   // A page that is not valid in its declared charset is still shown, with the
   // platform's replacement characters, as the stream would show it.
-  const UINT codePage = info.uiInternetEncoding;
-  const auto* src = reinterpret_cast<const char*>(body.data());
-  const int len = static_cast<int>(body.size());
-  if (len == 0) {
+  if (body.empty()) {
     text->clear();
     return true;
   }
-  const int w = ::MultiByteToWideChar(codePage, 0, src, len, nullptr, 0);
-  if (w <= 0) return false;
-  std::wstring wide(static_cast<std::size_t>(w), L'\0');
-  ::MultiByteToWideChar(codePage, 0, src, len, wide.data(), w);
-  if (!wide.empty() && wide.front() == 0xFEFF) wide.erase(0, 1);  // a byte-order mark is no character
-  *text = TextUpToZero(TextFromWide(wide));
+  const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
+  std::wstring wide = Utf16FromCodePage(bytes, info.uiInternetEncoding);
+  if (wide.empty()) return false;
+  if (wide.front() == 0xFEFF) wide.erase(0, 1);  // a byte-order mark is no character
+  *text = TextUpToZero(GbkFromUtf16(wide));
   return true;
 }
 
@@ -112,7 +107,6 @@ Text DecodePageText(const ByteBlock& body, RegexOnDemand& regex) {
         text = std::move(decoded);
       }
     }
-    ProcessPendingMessages();
   }
   return text;
 }

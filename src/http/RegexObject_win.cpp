@@ -1,7 +1,7 @@
 // RegexObject over VBScript.RegExp through late-bound automation calls.
 #include "http/RegexObject_win.h"
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "http/QuoteToken.h"
 
 namespace http {
@@ -36,8 +36,8 @@ bool RegexObject::Execute(const Text& pattern, const Text& subjectText, bool cas
   PutProperty(regExp.get(), L"Multiline", Variant::Bool(multiline));
   PutProperty(regExp.get(), L"Global", Variant::Bool(global));
   const Text expanded = expandQuoteToken ? ReplaceText(pattern, kQuoteToken, "\"") : pattern;
-  PutProperty(regExp.get(), L"Pattern", Variant::String(WideFromText(expanded)));
-  subject = Variant::String(WideFromText(subjectText));
+  PutProperty(regExp.get(), L"Pattern", Variant::String(Utf16FromGbk(expanded)));
+  subject = Variant::String(Utf16FromGbk(subjectText));
   Variant result;
   if (CallMethod(regExp.get(), L"Execute", subject, &result)) matches = result.AsObject();
   return static_cast<bool>(matches);
@@ -48,15 +48,15 @@ void RegexObject::Noop() {}
 Text RegexObject::GetPattern() {
   Variant pattern;
   if (!GetProperty(regExp.get(), L"Pattern", &pattern)) return {};
-  return TextFromWide(pattern.AsString());
+  return GbkFromUtf16(pattern.AsString());
 }
 
 Text RegexObject::Replace(const Text& replacement) {
   Variant result;
-  if (!CallMethod(regExp.get(), L"Replace", subject, Variant::String(WideFromText(replacement)), &result)) {
+  if (!CallMethod(regExp.get(), L"Replace", subject, Variant::String(Utf16FromGbk(replacement)), &result)) {
     return {};
   }
-  return TextFromWide(result.AsString());
+  return GbkFromUtf16(result.AsString());
 }
 
 std::int32_t RegexObject::MatchCount() {
@@ -77,7 +77,7 @@ ComPtr<IDispatch> RegexObject::Match(std::int32_t matchIndex) {
 Text RegexObject::MatchText(std::int32_t matchIndex, std::int32_t* position) {
   const ComPtr<IDispatch> match = Match(matchIndex);
   Variant value;
-  const Text text = GetProperty(match.get(), L"Value", &value) ? TextFromWide(value.AsString()) : Text();
+  const Text text = GetProperty(match.get(), L"Value", &value) ? GbkFromUtf16(value.AsString()) : Text();
   if (position) *position = PositionOf(text, match.get());
   return text;
 }
@@ -88,7 +88,7 @@ Text RegexObject::SubMatchText(std::int32_t matchIndex, std::int32_t groupIndex,
   Text text;
   if (groupIndex >= 1 && GetProperty(match.get(), L"SubMatches", &subMatches) &&
       GetIndexedProperty(subMatches.AsObject().get(), L"Item", Variant::Int(groupIndex - 1), &group)) {
-    text = TextFromWide(group.AsString());  // a group that took no part is Empty: ""
+    text = GbkFromUtf16(group.AsString());  // a group that took no part is Empty: ""
   }
   if (position) *position = PositionOf(text, match.get());
   return text;
@@ -109,7 +109,7 @@ std::int32_t RegexObject::PositionOf(const Text& found, IDispatch* match) {
   Variant firstIndex, ignoreCase;
   GetProperty(match, L"FirstIndex", &firstIndex);
   GetProperty(regExp.get(), L"IgnoreCase", &ignoreCase);
-  const Text subjectText = TextFromWide(subject.AsString());
+  const Text subjectText = GbkFromUtf16(subject.AsString());
   const int start = firstIndex.AsInt() < 1 ? 1 : static_cast<int>(firstIndex.AsInt());
   return FindText(subjectText, found, start, ignoreCase.AsBool()) - 1;
 }

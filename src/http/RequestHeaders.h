@@ -5,9 +5,12 @@
 #include <string_view>
 
 #include "base/Text.h"
+#include "http/ContentTypes.h"
 
 namespace http {
 
-[[nodiscard]] Text BuildRequestHeaders(std::string_view extraHeaders, std::string_view cookies);
+// The default Content-Type line names contentType.
+[[nodiscard]] Text BuildRequestHeaders(std::string_view extraHeaders, std::string_view cookies,
+                                       std::string_view contentType = kFormContentType);
 
 }  // namespace http

@@ -1,13 +1,13 @@
-// The dropped files' starts and whole bytes, and their harvest over WinINet.
+// The dropped files' starts and whole bytes, and their harvest over the network floor's GET.
 #include "intake/DroppedFiles.h"
 
 #include <windows.h>
 
 #include <mutex>
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
+#include "base/Encoding.h"
 #include "base/WinHandles_win.h"
-#include "intake/ImportTextCodec.h"
 #include "intake/SitemapFetchDocument.h"
 #include "intake/SitemapSniff.h"
 #include "intake/UrlFile.h"
@@ -67,7 +67,8 @@ std::string_view View(const ByteBlock& bytes) {
 // The name a file goes by in the messages: the last part of its path.
 Text FileName(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L"\\/");
-  return TextFromWide(slash == std::wstring::npos ? std::wstring_view(path) : std::wstring_view(path).substr(slash + 1));
+  const std::wstring_view whole(path);
+  return GbkFromUtf16(slash == std::wstring::npos ? whole : whole.substr(slash + 1));
 }
 
 // The progress of one file's harvest told as a part of the whole drop's: the documents
@@ -114,11 +115,11 @@ void Merge(SitemapHarvest& all, SitemapHarvest& one) {
 }
 
 SitemapHarvest Harvest(const std::vector<std::wstring>& paths, const HarvestControl& control) {
-  const HarvestCancel* cancel = control.cancel;
+  const http::Cancellation* cancel = control.cancel;
   const DocumentFetcher fetch = [cancel](std::string_view a, const DocumentLimit& limit) {
     return FetchDocument(a, limit, cancel);
   };
-  const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8};
+  const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8OrPercent};
   std::size_t sitemapFiles = 0;
   for (const std::wstring& path : paths) {
     ByteBlock start;

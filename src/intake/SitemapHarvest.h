@@ -11,7 +11,7 @@
 
 #include "base/PackedTexts.h"
 #include "base/Text.h"
-#include "intake/HarvestCancel.h"
+#include "http/Verbs.h"
 #include "intake/SitemapLimits.h"
 #include "intake/SitemapLocations.h"
 #include "intake/SitemapMatch.h"
@@ -45,7 +45,7 @@ struct HarvestControl {
   // Once cancelled, no further request starts; the harvest returns as soon as the
   // requests in flight end, with `cancelled` set and nothing else in it. It must outlive
   // the harvest.
-  const HarvestCancel* cancel = nullptr;
+  const http::Cancellation* cancel = nullptr;
   // How many documents are fetched at once: an index's children, robots.txt's sitemaps.
   int parallel = 4;
   // What a sitemap document and a robots.txt may take (the program's limits; a test may

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "base/Text.h"
+#include "http/Verbs.h"
 
 // The sitemap protocol's own limit for one document, uncompressed: 50 MB. A sitemap past
 // it (downloaded, inflated from gzip, or a dropped file) fails with SitemapTooLargeText.
@@ -23,14 +24,9 @@ inline constexpr std::size_t kRobotsMaxBytes = std::size_t{500} * 1024;
 inline constexpr std::chrono::seconds kSitemapDeadline{300};
 inline constexpr std::chrono::seconds kRobotsDeadline{60};
 
-// What one document's download may take.
-struct DocumentLimit {
-  std::size_t maxBytes = kSitemapMaxBytes;
-  // True: the bytes past maxBytes are left unread and the rest is the document (robots.txt).
-  // False: a longer document fails whole.
-  bool cutAtLimit = false;
-  std::chrono::milliseconds deadline = kSitemapDeadline;
-};
+// What one document's download may take: the network floor's GET limit. A sitemap fails
+// whole past its limit, a robots.txt is cut there (cutAtLimit).
+using http::DocumentLimit;
 
 inline constexpr DocumentLimit kSitemapLimit{kSitemapMaxBytes, false, kSitemapDeadline};
 inline constexpr DocumentLimit kRobotsLimit{kRobotsMaxBytes, true, kRobotsDeadline};
@@ -41,3 +37,5 @@ inline constexpr DocumentLimit kRobotsLimit{kRobotsMaxBytes, true, kRobotsDeadli
 [[nodiscard]] Text DownloadDeadlineText(std::chrono::milliseconds deadline);
 // The word for running out of memory while a document is read or inflated.
 inline constexpr std::string_view kOutOfMemory = "内存不足";
+// The failure of a download stopped by a cancel.
+inline constexpr std::string_view kFetchCancelled = "已取消";

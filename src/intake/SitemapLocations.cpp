@@ -1,6 +1,7 @@
 // A document's encoding, its search and the decoding of each location to a row.
 #include "intake/SitemapLocations.h"
 
+#include "base/Encoding.h"
 #include "intake/ByteSearch.h"
 #include "intake/ImportText.h"
 #include "intake/SitemapExtract.h"
@@ -54,7 +55,7 @@ DocumentLocations ExtractLocations(const ByteBlock& document, const LocationCode
   std::string converted;
   std::string_view text = bytes.substr(encoding.bomLength);
   if (encoding.kind == DocumentEncoding::Kind::kUtf16Le || encoding.kind == DocumentEncoding::Kind::kUtf16Be) {
-    converted = Utf8FromUtf16(text, encoding.kind == DocumentEncoding::Kind::kUtf16Be);
+    converted = Utf8FromUtf16Bytes(text, encoding.kind == DocumentEncoding::Kind::kUtf16Be);
     text = converted;
   } else {
     // The document is a text, and a text ends at a zero byte.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/Encoding.h"
 #include "intake/SitemapGunzip.h"
 #include "intake/XmlText.h"
 
@@ -52,7 +53,7 @@ bool PlainLooksLikeSitemap(std::string_view head) {
   std::string_view text = head.substr(encoding.bomLength);
   std::string converted;
   if (encoding.kind == DocumentEncoding::Kind::kUtf16Le || encoding.kind == DocumentEncoding::Kind::kUtf16Be) {
-    converted = Utf8FromUtf16(text, encoding.kind == DocumentEncoding::Kind::kUtf16Be);
+    converted = Utf8FromUtf16Bytes(text, encoding.kind == DocumentEncoding::Kind::kUtf16Be);
     text = converted;
   }
   return RootIsSitemap(text);

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "base/Encoding.h"
 #include "base/Files.h"
 #include "intake/ImportText.h"
-#include "intake/ImportTextCodec.h"
 #include "intake/PastedText.h"
 #include "intake/UrlRow.h"
 
@@ -47,14 +47,14 @@ void ReadUrlBytes(std::string_view bytes, UrlRowSink& sink) {
         if (IsPlainAscii(utf8)) {
           insert(utf8);
         } else {
-          insert(GbkFromUtf8(utf8));
+          insert(GbkFromUtf8OrPercent(utf8));
         }
       });
       break;
     case ImportEncoding::kUtf16Le:
     case ImportEncoding::kUtf16Be:
       ForEachLineUtf16(body, layout.encoding == ImportEncoding::kUtf16Be,
-                       [&](std::u16string_view utf16) { insert(GbkFromUtf16(utf16)); });
+                       [&](std::u16string_view utf16) { insert(GbkFromUtf16OrPercent(utf16)); });
       break;
   }
 }
@@ -74,7 +74,7 @@ PackedTexts ReadDroppedFiles(const std::vector<std::wstring>& paths) {
 
 PackedTexts RowsOfPastedText(std::u16string_view text) {
   try {
-    return PastedRows(text, [](std::u16string_view units) { return GbkFromUtf16(units); });
+    return PastedRows(text, [](std::u16string_view units) { return GbkFromUtf16OrPercent(units); });
   } catch (...) {
     return {};  // out of memory: nothing pasted rather than a part of it
   }

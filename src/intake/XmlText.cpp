@@ -1,8 +1,10 @@
-// Encoding detection, UTF-16 to UTF-8 and character-data decoding for sitemap documents.
+// Encoding detection and character-data decoding for sitemap documents.
 #include "intake/XmlText.h"
 
 #include <algorithm>
 #include <cstdint>
+
+#include "base/Encoding.h"
 
 namespace {
 
@@ -57,12 +59,6 @@ constexpr CharsetName kCharsets[] = {
     {"windows-874", 874},
 };
 
-std::uint32_t Unit(std::string_view bytes, std::size_t i, bool bigEndian) {
-  const auto a = static_cast<unsigned char>(bytes[2 * i]);
-  const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
-  return bigEndian ? (a << 8) | b : (b << 8) | a;
-}
-
 // Decodes one reference that starts at text[0] == '&'; returns the bytes it took, 0
 // when it is not a reference this decoder knows (it is then kept as written).
 std::size_t DecodeReference(std::string_view text, std::string& out) {
@@ -97,7 +93,7 @@ std::size_t DecodeReference(std::string_view text, std::string& out) {
     if (value > 0x10FFFF) return 0;
   }
   if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  AppendUtf8(out, value);
+  AppendUtf8FromCodePoint(out, value);
   return semi + 1;
 }
 
@@ -121,44 +117,6 @@ DocumentEncoding DetectDocumentEncoding(std::string_view bytes) {
   const unsigned cp = CodePageForCharset(DeclaredEncoding(bytes));
   if (cp == 0 || cp == 65001) return {Kind::kUtf8, 65001, 0};
   return {Kind::kCodePage, cp, 0};
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian) {
-  const std::size_t units = bytes.size() / 2;
-  std::string out;
-  out.reserve(units);
-  for (std::size_t i = 0; i < units; ++i) {
-    std::uint32_t c = Unit(bytes, i, bigEndian);
-    if (c == 0) break;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
-      const std::uint32_t low = Unit(bytes, i + 1, bigEndian);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-    AppendUtf8(out, c);
-  }
-  return out;
 }
 
 bool IsSitemapIndex(std::string_view doc) {

@@ -1,5 +1,5 @@
-// The pure XML side of the sitemap: the document's encoding, its root element, UTF-16
-// to UTF-8, and the character data of a location (entities, CDATA, whitespace).
+// The pure XML side of the sitemap: the document's encoding, its root element and the
+// character data of a location (entities, CDATA, whitespace).
 #pragma once
 
 #include <cstddef>
@@ -19,13 +19,6 @@ struct DocumentEncoding {
 // The Windows code page of a charset name as XML declarations and HTTP write them;
 // 0 for a name this program does not know.
 [[nodiscard]] unsigned CodePageForCharset(std::string_view name);
-
-// UTF-16 bytes in the stated order to UTF-8, up to the first zero code unit; a lone
-// surrogate becomes U+FFFD.
-[[nodiscard]] std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian);
-
-// Appends the UTF-8 form of a code point.
-void AppendUtf8(std::string& out, char32_t codePoint);
 
 // True when the root element is a sitemap index (<sitemapindex>, any prefix or case).
 [[nodiscard]] bool IsSitemapIndex(std::string_view document);

@@ -65,8 +65,8 @@ class BatchServices {
  public:
   virtual ~BatchServices() = default;
   [[nodiscard]] virtual std::unique_ptr<RowExchange> NewExchange() = 0;
-  // GBK to UTF-8 (empty when the text has no UTF-8 form under the GB 2312 rules) and
-  // back (SubmissionPorts::ToUtf8 and FromUtf8).
+  // GBK to UTF-8 (empty when the text is no GBK) and back (SubmissionPorts::ToUtf8 and
+  // FromUtf8).
   [[nodiscard]] virtual Text ToUtf8(std::string_view text) = 0;
   [[nodiscard]] virtual Text FromUtf8(std::string_view bytes) = 0;
 };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "submit/LedgerDate.h"
 #include "submit/LedgerLine.h"
 #include "submit/LogTail.h"
@@ -29,7 +29,7 @@ OVERLAPPED LockPlace() {
 std::wstring LedgerFolderPath(const std::wstring& folder) { return folder + L"\\" + std::wstring(kLedgerFolderName); }
 
 std::wstring LedgerMonthPath(const std::wstring& folder, int year, int month) {
-  return LedgerFolderPath(folder) + L"\\" + WideFromText(LedgerMonthFileName(year, month));
+  return LedgerFolderPath(folder) + L"\\" + Utf16FromGbk(LedgerMonthFileName(year, month));
 }
 
 UniqueFile OpenLedgerForAppend(const std::wstring& folder, int year, int month) {

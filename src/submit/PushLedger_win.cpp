@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "submit/LedgerFile_win.h"
 #include "submit/LedgerReader.h"
 
@@ -68,7 +68,7 @@ bool PushLedger::Record(const RowReport& report, std::string_view endpoint, bool
   const LocalStamp now = impl_->clock.Now();
   std::string line;
   AppendLedgerLine(line, LedgerLineOf(report, endpoint, checkOnly, now, impl_->program),
-                   [](std::string& out, std::string_view text) { out.append(Utf8FromText(text)); });
+                   [](std::string& out, std::string_view text) { out.append(Utf8FromGbk(text)); });
   return Append(now.date, line);
 }
 

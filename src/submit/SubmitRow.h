@@ -43,7 +43,7 @@ class SubmissionPorts {
   // A POST of body to url. The answer's body, empty when the exchange failed; statusText
   // gives the status line ("200 OK") or, for a failed exchange, why.
   [[nodiscard]] virtual Text Post(std::string_view url, std::string_view body, Text& statusText) = 0;
-  // GBK to UTF-8; empty when the text has no UTF-8 form under the GB 2312 rules.
+  // GBK to UTF-8; empty when the text is no GBK (a byte sequence GBK does not have).
   [[nodiscard]] virtual Text ToUtf8(std::string_view text) = 0;
   // A UTF-8 answer to GBK.
   [[nodiscard]] virtual Text FromUtf8(std::string_view bytes) = 0;

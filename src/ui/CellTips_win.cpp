@@ -7,8 +7,8 @@
 
 #include <optional>
 
+#include "base/Encoding.h"
 #include "base/HideCredentials.h"
-#include "base/Wide_win.h"
 #include "ui/ErrorListText.h"
 #include "ui/UrlList.h"
 #include "ui/WindowDpi_win.h"
@@ -64,11 +64,11 @@ bool CellTips::IsCut(std::wstring_view text, int column) const {
 std::wstring CellTips::TipText(int row, int column) const {
   const Text cell = HideCredentials(rows_ ? rows_->CellView(row, column) : std::string_view());
   if (cell.empty()) return {};
-  const std::wstring wide = WideFromText(cell);
+  const std::wstring wide = Utf16FromGbk(cell);
   // An error list is not readable as it stands, however short it is.
   if (column == kColumnValidation) {
-    if (const std::optional<std::string> lines = ErrorListMessages(Utf8FromWide(wide))) {
-      return WideFromCodePage(*lines, CP_UTF8);
+    if (const std::optional<std::string> lines = ErrorListMessages(Utf8FromUtf16(wide))) {
+      return Utf16FromUtf8(*lines);
     }
   }
   return IsCut(wide, column) ? wide : std::wstring();

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/Encoding.h"
 #include "base/UniqueHandle.h"
-#include "base/Wide_win.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class OpenedClipboard {
 }  // namespace
 
 bool CopyTextToClipboard(HWND owner, std::string_view text) {
-  const std::wstring wide = WideFromText(text);
+  const std::wstring wide = Utf16FromGbk(text);
   UniqueGlobal memory(::GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t)));
   if (!memory) return false;
   void* at = ::GlobalLock(memory.get());

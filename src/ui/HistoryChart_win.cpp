@@ -10,7 +10,7 @@
 
 #include "base/UniqueHandle.h"
 #include "base/WinHandles_win.h"
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "ui/HistoryTable.h"
 
 namespace {
@@ -59,7 +59,7 @@ void DrawLine(HDC dc, const std::wstring& text, layout::Rect r, UINT format) {
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-std::wstring Wide(std::string_view text) { return WideFromText(text); }
+std::wstring Wide(std::string_view text) { return Utf16FromGbk(text); }
 
 // The title's left part: the selected day's figures, or the scale of the bars.
 std::wstring LeftTitle(const history::ChartDays& days, std::optional<int> selected, int mostPushed) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/UniqueHandle.h"
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "ui/Clipboard_win.h"
 #include "ui/HistoryChartLayout.h"
 #include "ui/HistoryTable.h"
@@ -55,7 +55,7 @@ Text SummaryText(const RecentHistory& recent) {
 }
 
 void ShowBox(HWND owner, const std::wstring& text, UINT icon) {
-  ::MessageBoxW(owner, text.c_str(), WideFromText(kCaption).c_str(), MB_OK | icon);
+  ::MessageBoxW(owner, text.c_str(), Utf16FromGbk(kCaption).c_str(), MB_OK | icon);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ bool HistoryWindow::Open(HWND owner) {
   // Made at the design size for the system's DPI; once it knows its own DPI it takes the
   // size for that one, centred over its owner (WM_CREATE).
   const layout::Size outer = layout::history::MinimumOuter(SystemDpi());
-  if (!::CreateWindowExW(0, kClassName, WideFromText(kCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+  if (!::CreateWindowExW(0, kClassName, Utf16FromGbk(kCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                          outer.width, outer.height, owner, nullptr, instance, this)) {
     return false;
   }
@@ -223,7 +223,7 @@ bool HistoryWindow::CreateControls() {
                                summary.left, summary.top, summary.right - summary.left, summary.bottom - summary.top,
                                hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdSummary)), instance, nullptr);
   const RECT button = rectOf(hl::kOpenFolder);
-  openFolder_ = ::CreateWindowExW(0, L"BUTTON", WideFromText(hl::kControls[hl::kOpenFolder].caption).c_str(),
+  openFolder_ = ::CreateWindowExW(0, L"BUTTON", Utf16FromGbk(hl::kControls[hl::kOpenFolder].caption).c_str(),
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, button.left, button.top,
                                   button.right - button.left, button.bottom - button.top, hwnd_,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdOpenFolder)), instance, nullptr);
@@ -259,7 +259,7 @@ void HistoryWindow::ShowRecentDays() {
                    [](const HistoryDay& a, const HistoryDay& b) { return a.date > b.date; });
   days_.ShowRows(static_cast<int>(recent_.days.size()));
   chart_.ShowDays(history::DaysOfChart(recent_));
-  ::SetWindowTextW(summary_, WideFromText(SummaryText(recent_)).c_str());
+  ::SetWindowTextW(summary_, Utf16FromGbk(SummaryText(recent_)).c_str());
   shownDay_.reset();
   shownLines_.clear();
   lines_.ShowRows(0);
@@ -340,9 +340,9 @@ void HistoryWindow::ShowTableMenu(HWND list, LPARAM screenPoint) {
   const bool selected = !table.SelectedRows().empty();
   const bool rows = ListView_GetItemCount(list) > 0;
   ::AppendMenuW(menu.get(), MF_STRING | (selected ? MF_ENABLED : MF_GRAYED), kIdCopyRows,
-                WideFromText("复制选中的行\tCtrl+C").c_str());
+                Utf16FromGbk("复制选中的行\tCtrl+C").c_str());
   ::AppendMenuW(menu.get(), MF_STRING | (rows ? MF_ENABLED : MF_GRAYED), kIdSelectAll,
-                WideFromText("全选\tCtrl+A").c_str());
+                Utf16FromGbk("全选\tCtrl+A").c_str());
   POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
   if (at.x == -1 && at.y == -1) {
     // From the keyboard: beside the current row, or the table's corner.
@@ -363,12 +363,12 @@ void HistoryWindow::OpenFolder() {
   const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(folder.c_str());
   // The folder is the ledger's to make; a missing one is told, and nothing opens.
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    ShowBox(hwnd_, WideFromText("还没有推送记录：记录文件夹不存在。\n") + folder, MB_ICONINFORMATION);
+    ShowBox(hwnd_, Utf16FromGbk("还没有推送记录：记录文件夹不存在。\n") + folder, MB_ICONINFORMATION);
     return;
   }
   const auto opened = reinterpret_cast<INT_PTR>(
       ::ShellExecuteW(hwnd_, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (opened <= 32) ShowBox(hwnd_, WideFromText("无法打开记录文件夹：\n") + folder, MB_ICONERROR);
+  if (opened <= 32) ShowBox(hwnd_, Utf16FromGbk("无法打开记录文件夹：\n") + folder, MB_ICONERROR);
 }
 
 void HistoryWindow::RememberFocus() {

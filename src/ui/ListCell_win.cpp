@@ -1,10 +1,10 @@
 // A list view cell's text (see ListCell_win.h).
 #include "ui/ListCell_win.h"
 
-#include <windows.h>
+#include <span>
 
+#include "base/Encoding.h"
 #include "base/Text.h"
-#include "base/Wide_win.h"
 
 void CopyCellText(std::string_view cell, wchar_t* buffer, int capacity) {
   if (!buffer || capacity <= 0) return;
@@ -18,6 +18,6 @@ void CopyCellText(std::string_view cell, wchar_t* buffer, int capacity) {
     bytes += CharLength(cell, bytes);
     ++units;
   }
-  const int n = ::MultiByteToWideChar(kTextCodePage, 0, cell.data(), static_cast<int>(bytes), buffer, capacity - 1);
-  buffer[n > 0 ? n : 0] = L'\0';
+  const std::size_t n = Utf16FromGbkInto(cell.substr(0, bytes), std::span<wchar_t>(buffer, capacity - 1));
+  buffer[n] = L'\0';
 }

@@ -2,7 +2,7 @@
 // destroying events, which run the handlers the window was given.
 #include "ui/MainWindow_win.h"
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "ui/ProgramIcon.h"
 #include "ui/WindowDpi_win.h"
 
@@ -25,7 +25,7 @@ Text WindowText(HWND hwnd) {
   std::wstring wide(static_cast<std::size_t>(n) + 1, L'\0');
   const int got = ::GetWindowTextW(hwnd, wide.data(), n + 1);
   wide.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-  return TextFromWide(wide);
+  return GbkFromUtf16(wide);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ bool MainWindow::Create() {
   const layout::Size outer = layout::MinimumOuter(SystemDpi());
   const int x = (::GetSystemMetrics(SM_CXSCREEN) - outer.width) / 2;
   const int y = (::GetSystemMetrics(SM_CYSCREEN) - outer.height) / 2;
-  const HWND hwnd = ::CreateWindowExW(0, kClassName, WideFromText("Quenlo").c_str(), kStyle, x, y, outer.width,
+  const HWND hwnd = ::CreateWindowExW(0, kClassName, Utf16FromGbk("Quenlo").c_str(), kStyle, x, y, outer.width,
                                       outer.height, nullptr, nullptr, instance, this);
   return hwnd != nullptr;
 }
@@ -204,7 +204,7 @@ bool MainWindow::CreateControls() {
       default:
         break;
     }
-    const HWND control = ::CreateWindowExW(exStyle, cls, WideFromText(place.caption).c_str(),
+    const HWND control = ::CreateWindowExW(exStyle, cls, Utf16FromGbk(place.caption).c_str(),
                                            WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.width(), r.height(), hwnd_,
                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (!control) return false;
@@ -269,12 +269,12 @@ void MainWindow::SyncListView() {
 
 Text MainWindow::EndpointText() const { return WindowText(endpointEdit_); }
 
-void MainWindow::SetEndpointText(std::string_view text) { ::SetWindowTextW(endpointEdit_, WideFromText(text).c_str()); }
+void MainWindow::SetEndpointText(std::string_view text) { ::SetWindowTextW(endpointEdit_, Utf16FromGbk(text).c_str()); }
 
 Text MainWindow::SitemapAddressText() const { return WindowText(sitemapEdit_); }
 
 void MainWindow::SetSitemapAddressText(std::string_view text) {
-  ::SetWindowTextW(sitemapEdit_, WideFromText(text).c_str());
+  ::SetWindowTextW(sitemapEdit_, Utf16FromGbk(text).c_str());
 }
 
 void MainWindow::EnableFetchButton(bool enable) {
@@ -297,13 +297,13 @@ void MainWindow::SetStartCaption(std::string_view text) {
   // Unchanged text is not set again: the caption follows a timer and would flicker.
   if (text == startCaption_) return;
   startCaption_ = Text(text);
-  ::SetWindowTextW(startButton_, WideFromText(text).c_str());
+  ::SetWindowTextW(startButton_, Utf16FromGbk(text).c_str());
 }
 
 void MainWindow::SetFetchCaption(std::string_view text) {
   if (text == fetchCaption_) return;
   fetchCaption_ = Text(text);
-  ::SetWindowTextW(fetchButton_, WideFromText(text).c_str());
+  ::SetWindowTextW(fetchButton_, Utf16FromGbk(text).c_str());
 }
 
 void MainWindow::ShowTaskbarProgress(int done, int total) {

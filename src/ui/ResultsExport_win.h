@@ -15,5 +15,3 @@
 // Asks for the file (Save As, in the program's folder, named for the current minute),
 // writes the rows to it and shows a message when that fails. Cancel does nothing.
 void ExportResults(HWND owner, std::span<const ResultRow> rows);
-// Appends the UTF-8 form of a GBK text.
-void AppendUtf8FromText(std::string& out, std::string_view text);

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "base/Encoding.h"
 #include "base/UniqueHandle.h"
-#include "base/Wide_win.h"
 #include "ui/Clipboard_win.h"
 #include "ui/ResultsExport_win.h"
 #include "ui/UnsuccessfulUrls.h"
@@ -78,7 +78,7 @@ void ResultsMenu::Show(LPARAM screenPoint) const {
       continue;
     }
     const UINT flags = MF_STRING | (enabled[i] ? MF_ENABLED : MF_GRAYED);
-    ::AppendMenuW(menu.get(), flags, static_cast<UINT_PTR>(kItems[i].id), WideFromText(kItems[i].caption).c_str());
+    ::AppendMenuW(menu.get(), flags, static_cast<UINT_PTR>(kItems[i].id), Utf16FromGbk(kItems[i].caption).c_str());
   }
   POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
   if (at.x == -1 && at.y == -1) at = KeyboardPoint();

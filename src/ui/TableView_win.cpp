@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "ui/ListCell_win.h"
 
 namespace {
@@ -26,7 +26,7 @@ bool TableView::Create(HWND parent, int id, RECT rect, HFONT font, std::span<con
   // The whole row shows selected, as a table's row is picked.
   ListView_SetExtendedListViewStyle(hwnd_, LVS_EX_FULLROWSELECT);
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    std::wstring header = WideFromText(columns[i].header);
+    std::wstring header = Utf16FromGbk(columns[i].header);
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = columns[i].right && i > 0 ? LVCFMT_RIGHT : LVCFMT_LEFT;

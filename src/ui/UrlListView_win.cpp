@@ -1,8 +1,8 @@
 // The URL list view: report style, the layout's three columns, cells drawn from UrlList.
 #include "ui/UrlListView_win.h"
 
+#include "base/Encoding.h"
 #include "base/HideCredentials.h"
-#include "base/Wide_win.h"
 #include "ui/ListCell_win.h"
 #include "ui/UrlList.h"
 #include "ui/WindowLayout.h"
@@ -30,7 +30,7 @@ bool UrlListView::Create(HWND parent, int id, int x, int y, int width, int heigh
   ListView_SetTextBkColor(hwnd_, RGB(255, 255, 255));
   ListView_SetBkColor(hwnd_, RGB(255, 255, 255));
   for (int i = 0; i < static_cast<int>(layout::kColumns.size()); ++i) {
-    std::wstring header = WideFromText(layout::kColumns[static_cast<std::size_t>(i)].header);
+    std::wstring header = Utf16FromGbk(layout::kColumns[static_cast<std::size_t>(i)].header);
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = LVCFMT_LEFT;

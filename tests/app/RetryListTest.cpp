@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/RetryRule.h"
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "harness/BlockDataObject.h"
 #include "harness/Clipboard.h"
 #include "harness/TestSupport.h"
@@ -91,7 +91,7 @@ TEST_F(RetryList, CopiedUnsuccessfulUrlsDropBackAsExactlyThoseRows) {
   // Pasted into a text file in the program's code page, as the import reads it.
   testsupport::TempDir dir(L"重试");
   const std::wstring file = dir.File(L"重试.txt");
-  ASSERT_TRUE(testsupport::WriteBytes(file, TextFromWide(copied)));
+  ASSERT_TRUE(testsupport::WriteBytes(file, GbkFromUtf16(copied)));
   Drop(file);
 
   TextArray imported;

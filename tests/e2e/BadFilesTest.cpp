@@ -17,8 +17,8 @@
 #include "ConsoleRun.h"
 #include "PeersClient.h"
 #include "ProgramDriver.h"
+#include "base/Encoding.h"
 #include "base/Settings.h"
-#include "base/Wide_win.h"
 #include "base/WinHandles_win.h"
 #include "harness/TestSupport.h"
 
@@ -379,7 +379,7 @@ TEST_F(LogNotReadWhole, TheConsoleProgramExitsThreeButStillChecks) {
       {L"--dir", dir_.path(), L"--sitemap", WideOf(Site("/sitemap/unread")), L"--endpoint", e2e::kEndpointW,
        L"--quiet"});
   EXPECT_EQ(pushing.exitCode, 3u);
-  const std::string words = testsupport::Utf8(TextFromWide(kNotReadWhole));
+  const std::string words = testsupport::Utf8(GbkFromUtf16(kNotReadWhole));
   EXPECT_EQ(pushing.err.rfind(words, 0), 0u) << pushing.err;
   EXPECT_EQ(pushing.out, "");
   EXPECT_EQ(peers_.Counts().validator, 0);

@@ -3,7 +3,7 @@
 // the list's menu, which pushes nothing, leaves success.txt as it was to the byte, says
 // "校验通过，未推送" and "校验结束：…", and stops like a batch.
 #include "SubmissionFixture.h"
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "ui/ResultsMenu_win.h"
 
 namespace {
@@ -101,7 +101,7 @@ TEST_F(CheckAndQuota, ACheckStopsLikeABatch) {
   const std::size_t before = program_->Summaries().size();
   program_->ChooseMenuItem(ResultsMenu::kIdCheckOnly);
   ASSERT_TRUE(program_->WaitUntil([&] { return program_->StartCaption() == L"停止 0/3"; }, 20000))
-      << testsupport::Utf8(TextFromWide(program_->StartCaption()));
+      << testsupport::Utf8(GbkFromUtf16(program_->StartCaption()));
   EXPECT_FALSE(program_->FetchEnabled());
   ASSERT_TRUE(program_->WaitUntil([&] { return peers_.Counts().validator == 1; }, 20000));
   program_->PressStart();

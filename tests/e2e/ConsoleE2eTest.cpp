@@ -11,8 +11,8 @@
 #include "ConsoleRun.h"
 #include "PeersClient.h"
 #include "ProgramDriver.h"
+#include "base/Encoding.h"
 #include "base/WinHandles_win.h"
-#include "base/Wide_win.h"
 #include "harness/TestSupport.h"
 #include "intake/SitemapFetchDocument.h"
 #include "submit/LedgerClock.h"
@@ -239,7 +239,7 @@ TEST_F(ConsoleE2e, TheQuotaLeftEndsTheSummary) {
 // The same cause text as the window's fetch error shows for the address.
 std::string WindowsCause(const std::wstring& address) {
   Text failure;
-  (void)FetchDocument(TextFromWide(address), &failure);
+  (void)FetchDocument(GbkFromUtf16(address), &failure);
   return testsupport::Utf8(failure);
 }
 
@@ -352,7 +352,7 @@ TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesOnlyItsLedgerLines) {
 TEST_F(ConsoleE2e, SettingsFillWhatTheCommandLineLeavesOutAndAreNotWritten) {
   ASSERT_NO_FATAL_FAILURE(Publish("ini", {Site("/i/1.html")}));
   const std::string keys = std::string("apiurl=")
-                               .append(testsupport::Utf8(TextFromWide(kEndpointW)))
+                               .append(testsupport::Utf8(GbkFromUtf16(kEndpointW)))
                                .append("\r\nxmlurl=")
                                .append(Site("/sitemap/ini"))
                                .append("\r\nthreads=abc\r\n");
@@ -461,7 +461,7 @@ TEST_F(ConsoleE2e, FilesInTheirEncodingsAndOutputToAFileInUtf8) {
   // A GBK file and a UTF-16 one, read as the drop import reads them.
   const std::string chinese = U8(u8"http://site.quenlo.test:18201/新闻/页面.html");
   ASSERT_TRUE(testsupport::WriteBytes(dir_.File(L"gbk.txt"), Site("/f/1.html") + "\r\n" +
-                                                                 Text(TextFromWide(WideUtf8(chinese))) + "\r\n"));
+                                                                 Text(GbkFromUtf16(WideUtf8(chinese))) + "\r\n"));
   const std::wstring wide = WideUtf8(Site("/f/3.html") + "\r\n");
   std::string utf16 = "\xFF\xFE";
   for (const wchar_t c : wide) {
@@ -487,7 +487,7 @@ TEST_F(ConsoleE2e, AFolderAndAFileNamedOutsideGbk) {
   // The settings, the log and the file all in a folder GBK has no characters for.
   testsupport::TempDir folder(L"控制台 한국어 \U00020000");
   ASSERT_TRUE(testsupport::WriteBytes(folder.File(L"mip_push.ini"),
-                                      "[mip_push]\r\napiurl=" + Text(TextFromWide(kEndpointW)) + "\r\n"));
+                                      "[mip_push]\r\napiurl=" + Text(GbkFromUtf16(kEndpointW)) + "\r\n"));
   ASSERT_TRUE(testsupport::WriteBytes(folder.File(L"success.txt"), Site("/u/old.html") + "\r\n"));
   const std::wstring file = folder.File(L"网址 ελληνικά.txt");
   ASSERT_TRUE(testsupport::WriteBytes(file, Site("/u/old.html") + "\r\n" + Site("/u/new.html") + "\r\n"));

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SubmissionFixture.h"
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "harness/Clipboard.h"
 #include "intake/SitemapFetchDocument.h"
 #include "ui/ResultsMenu_win.h"
@@ -212,7 +212,7 @@ TEST_F(ListSources, ADroppedIndexRunsAsAFetch) {
   const std::size_t before = Boxes();
   ASSERT_TRUE(program_->DropFiles({index}));
   ASSERT_TRUE(program_->WaitUntil([&] { return program_->FetchCaption() == L"取消 1/5" && GateHeld(key) == 4; }, 20000))
-      << testsupport::Utf8(TextFromWide(program_->FetchCaption()));
+      << testsupport::Utf8(GbkFromUtf16(program_->FetchCaption()));
   EXPECT_FALSE(program_->StartEnabled());
   EXPECT_TRUE(program_->FetchEnabled());
   ReleaseGate(key);
@@ -294,7 +294,7 @@ TEST_F(ListSources, FetchShowsItsProgressAndCancels) {
   program_->SetSitemapAddress(WideOfUtf8(kSitemaps + "/gate/" + key + "/index.xml?children=8"));
   program_->PressFetch();
   ASSERT_TRUE(program_->WaitUntil([&] { return program_->FetchCaption() == L"取消 1/9" && GateHeld(key) == 4; }, 20000))
-      << testsupport::Utf8(TextFromWide(program_->FetchCaption()));
+      << testsupport::Utf8(GbkFromUtf16(program_->FetchCaption()));
   EXPECT_FALSE(program_->StartEnabled());
 
   program_->PressEnterInSitemapBox();

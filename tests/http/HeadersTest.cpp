@@ -171,6 +171,42 @@ TEST(BuildRequestHeaders, AddsTheDefaultLinesTheCallerLacks) {
   for (const auto& c : cases) EXPECT_EQ(http::BuildRequestHeaders(c.extra, c.cookies), c.block) << c.extra;
 }
 
+// The content type takes the default line's place; a caller's own line still wins.
+TEST(BuildRequestHeaders, NamesTheGivenContentTypeInTheDefaultLine) {
+  const std::string formLine = "Content-Type: application/x-www-form-urlencoded\r\n";
+  const std::string block = kDefaultBlock;
+  const std::size_t at = block.find(formLine);
+  const std::string jsonLine = "Content-Type: application/json; charset=utf-8\r\n";
+  const std::string withJson = std::string(block).replace(at, formLine.size(), jsonLine);
+  const std::string withoutType = std::string(block).erase(at, formLine.size());
+  EXPECT_EQ(http::BuildRequestHeaders("", "", "application/json; charset=utf-8"), withJson);
+  EXPECT_EQ(http::BuildRequestHeaders("", "", http::kFormContentType), block);
+  EXPECT_EQ(http::BuildRequestHeaders("Content-Type: text/plain", "", "application/json"),
+            "Content-Type: text/plain\r\n" + withoutType);
+}
+
+TEST(HeaderValue, FindsTheFirstLineOfTheName) {
+  const Text block =
+      "HTTP/1.1 429 Too Many Requests\r\nRetry-After:  120 \r\nretry-after: 5\r\nX-Empty:\r\n"
+      "Content-Type:\tapplication/json\r\n\r\n";
+  struct Case {
+    const char* name;
+    Text value;
+  };
+  const Case cases[] = {
+      {"Retry-After", "120"},               // the first of two, without its blanks
+      {"RETRY-AFTER", "120"},               // any letter case
+      {"Content-Type", "application/json"},  // a tab is a blank too
+      {"X-Empty", ""},
+      {"Location", ""},                      // not there
+      {"HTTP/1.1 429 Too Many Requests", ""},  // the status line is no header
+      {"Retry", ""},                         // a whole name, not its start
+  };
+  for (const auto& c : cases) EXPECT_EQ(http::HeaderValue(block, c.name), c.value) << c.name;
+  EXPECT_EQ(http::HeaderValue("", "Retry-After"), "");
+  EXPECT_EQ(http::HeaderValue("HTTP/1.1 200 OK\r\nRetry-After: 7", "Retry-After"), "7");  // no line end after it
+}
+
 }  // namespace
 
 namespace {

@@ -140,6 +140,7 @@ TEST(HttpRequestAnswer, ReportsStatusHeadersAndBody) {
   options.responseBytes = {1, 2, 3};
   const Text page = HttpRequest(Url(peers::kHttp, "/status/404"), http::kMethodGet, {}, options);
   EXPECT_EQ(options.statusText, "404 Not Found");
+  EXPECT_EQ(options.statusCode, 404);
   EXPECT_EQ(page, "status 404");
   EXPECT_EQ(BodyOf(options), "status 404");
   EXPECT_EQ(options.responseHeaders.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u) << options.responseHeaders;

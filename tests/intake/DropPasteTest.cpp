@@ -199,7 +199,7 @@ TEST(SitemapBody, HarvestedAsAFetchedDocument) {
 }
 
 TEST(SitemapBody, CancelledBeforeTheChildrenFetchesNone) {
-  HarvestCancel cancel;
+  http::Cancellation cancel;
   cancel.Cancel();
   HarvestControl control;
   control.cancel = &cancel;

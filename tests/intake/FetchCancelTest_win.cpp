@@ -14,9 +14,9 @@
 #include <functional>
 #include <vector>
 
+#include "base/Encoding.h"
 #include "base/Messages.h"
 #include "base/Settings.h"
-#include "base/Wide_win.h"
 #include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
 #include "intake/DroppedFiles.h"
@@ -110,7 +110,7 @@ TEST_F(FetchProgress, CaptionCountsTheIndexAndItsChildren) {
   ::SendMessageW(Button(), BM_CLICK, 0, 0);
   EXPECT_EQ(Caption(), L"取消 0/1");
   // The index is in and names six children; four of them wait at the gate.
-  ASSERT_TRUE(PumpUntil([&] { return Caption() == L"取消 1/7" && Held(key) == 4; })) << testsupport::Utf8(TextFromWide(Caption()));
+  ASSERT_TRUE(PumpUntil([&] { return Caption() == L"取消 1/7" && Held(key) == 4; })) << testsupport::Utf8(GbkFromUtf16(Caption()));
   EXPECT_TRUE(window.fetch().InProgress());
   EXPECT_TRUE(::IsWindowEnabled(Button()));
   EXPECT_FALSE(::IsWindowEnabled(Start()));
@@ -134,7 +134,7 @@ TEST_F(FetchProgress, CaptionCountsTheIndexAndItsChildren) {
   int lastDone = 0, lastTotal = 1;
   for (std::size_t i = 1; i + 1 < seen.size(); ++i) {
     int done = 0, total = 0;
-    ASSERT_TRUE(ParseCancel(seen[i], done, total)) << testsupport::Utf8(TextFromWide(seen[i]));
+    ASSERT_TRUE(ParseCancel(seen[i], done, total)) << testsupport::Utf8(GbkFromUtf16(seen[i]));
     EXPECT_GE(done, lastDone);
     EXPECT_GE(total, lastTotal);
     EXPECT_LE(done, total);

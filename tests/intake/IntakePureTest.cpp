@@ -117,15 +117,6 @@ TEST(XmlText, SitemapIndexIsTheRootElement) {
   for (const auto& c : cases) EXPECT_EQ(IsSitemapIndex(c.doc), c.index) << c.doc;
 }
 
-TEST(XmlText, Utf16ToUtf8) {
-  EXPECT_EQ(Utf8FromUtf16(std::string("a\0\x2D\x4E", 4), false), U8(u8"a中"));
-  EXPECT_EQ(Utf8FromUtf16(std::string("\0a\x4E\x2D", 4), true), U8(u8"a中"));
-  EXPECT_EQ(Utf8FromUtf16(std::string("\x3D\xD8\x00\xDE", 4), false), U8(u8"😀"));
-  EXPECT_EQ(Utf8FromUtf16(std::string("\x3D\xD8" "a\0", 4), false), U8(u8"\uFFFDa"));
-  EXPECT_EQ(Utf8FromUtf16(std::string("a\0\0\0b\0", 6), false), "a");
-  EXPECT_EQ(Utf8FromUtf16(std::string("a\0b", 3), false), "a");  // an odd last byte is dropped
-}
-
 // Offsets and lengths of both groups, for comparing two searches.
 std::vector<std::int32_t> Groups(const std::vector<SitemapMatch>& matches) {
   std::vector<std::int32_t> out;

@@ -479,7 +479,7 @@ TEST(SiteHarvest, IndexChildrenFourAtOnceInTheIndexOrder) {
 // A cancel while four children are in flight: they finish, none more is asked for,
 // and the harvest comes back cancelled with nothing in it.
 TEST(SiteHarvest, CancelStartsNoFurtherRequest) {
-  HarvestCancel cancel;
+  http::Cancellation cancel;
   std::mutex mutex;
   std::condition_variable changed;
   std::size_t entered = 0;
@@ -518,7 +518,7 @@ TEST(SiteHarvest, CancelStartsNoFurtherRequest) {
 }
 
 TEST(SiteHarvest, CancelBeforeTheStartFetchesNothing) {
-  HarvestCancel cancel;
+  http::Cancellation cancel;
   cancel.Cancel();
   Documents docs(std::map<std::string, std::string>{{"https://example.com/robots.txt", "Sitemap: /a.xml\n"}});
   HarvestControl control;

@@ -1,9 +1,9 @@
-// The sitemap download on its own (DownloadSitemap, FetchDocument) against the real
-// sitemap server: sites found through robots.txt (a long one read up to its limit), an
-// index's children fetched four at once on kept connections, progress, a cancel while
-// children are in flight or a document comes in, a document that trickles in past its
-// deadline, running out of memory, and the fast location search against the full one
-// over the server's documents.
+// The sitemap download on its own (DownloadSitemap, FetchDocument, the GET's progress)
+// against the real sitemap server: sites found through robots.txt (a long one read up
+// to its limit), an index's children fetched four at once on kept connections, progress,
+// a cancel while children are in flight or a document comes in, a document that
+// trickles in past its deadline, running out of memory, and the fast location search
+// against the full one over the server's documents.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -16,9 +16,9 @@
 #include <set>
 #include <thread>
 
+#include "base/Encoding.h"
 #include "base/Text.h"
 #include "harness/TestSupport.h"
-#include "intake/ImportTextCodec.h"
 #include "intake/SitemapDownload.h"
 #include "intake/SitemapFetchDocument.h"
 #include "intake/SitemapLocations.h"
@@ -122,6 +122,41 @@ TEST(SitemapDownload, SiteAddressFindsItsSitemaps) {
   }
 }
 
+// The network floor's GET on its own: each piece that comes is told, the count only
+// growing, up to the whole body (or the part a cut leaves), with the length the headers
+// promise.
+TEST(SitemapDownload, GetTellsItsProgress) {
+  struct Case {
+    const char* name;
+    http::DocumentLimit limit;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"whole", {kSitemapMaxBytes, false, std::chrono::seconds(60)}, false},
+      {"cut at 1 MB", {std::size_t{1} << 20, true, std::chrono::seconds(60)}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<http::GetProgress> seen;
+    const http::GotDocument got = http::GetDocument(kHttp + "/big.xml", c.limit, nullptr,
+                                                    [&](const http::GetProgress& p) { seen.push_back(p); });
+    ASSERT_EQ(got.failure, http::GetFailure::kNone) << got.cause;
+    EXPECT_EQ(got.cut, c.cut);
+    if (c.cut) {
+      EXPECT_EQ(got.body.size(), c.limit.maxBytes);
+    }
+    ASSERT_GE(seen.size(), 2u);
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i].received, seen[i - 1].received);
+    EXPECT_EQ(seen.back().received, got.body.size());
+    const std::size_t length = seen.front().length;
+    EXPECT_GT(length, std::size_t{10} << 20);  // the document's 12 MB
+    for (const http::GetProgress& p : seen) EXPECT_EQ(p.length, length);
+    if (!c.cut) {
+      EXPECT_EQ(length, got.body.size());
+    }
+  }
+}
+
 // A full sitemap address is fetched itself, robots.txt unasked.
 TEST(SitemapDownload, DocumentAddressAsBefore) {
   const SitemapHarvest h = DownloadSitemap(kHttp + "/three.xml");
@@ -208,7 +243,7 @@ TEST(SitemapDownload, IndexChildrenFourAtOnceOnKeptConnections) {
 // four alone), the harvest comes back cancelled and empty, and no progress follows.
 TEST(SitemapDownload, CancelMidIndexStartsNoFurtherRequest) {
   const std::string key = NewGateKey("held");
-  HarvestCancel cancel;
+  http::Cancellation cancel;
   std::mutex mutex;
   std::vector<HarvestProgress> seen;
   bool progressAfterCancel = false;
@@ -255,7 +290,7 @@ TEST(SitemapDownload, CancelMidIndexStartsNoFurtherRequest) {
 TEST(SitemapDownload, CancelStopsADownloadInFlight) {
   const std::string key = NewGateKey("trickle");
   const std::string base = kHttp + "/trickle/" + key;
-  HarvestCancel cancel;
+  http::Cancellation cancel;
   HarvestControl control;
   control.cancel = &cancel;
   std::packaged_task<SitemapHarvest()> task([&] { return DownloadSitemap(base + ".xml", control); });
@@ -331,7 +366,7 @@ TEST(SitemapDownload, RunningOutOfMemoryReadsAsSuch) {
 
   HarvestControl control;
   control.sitemapLimit.maxBytes = std::size_t{2000} << 20;
-  const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8};
+  const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8OrPercent};
   const SitemapHarvest h = HarvestSitemapBody(
       "bomb.xml.gz", ByteBlock(packed.begin(), packed.end()),
       [](std::string_view, const DocumentLimit&) { return FetchedDocument{}; }, codec, control);
@@ -342,7 +377,7 @@ TEST(SitemapDownload, RunningOutOfMemoryReadsAsSuch) {
 // The fast search and decoding against the full one with the platform's code pages,
 // over every kind of document the server has.
 TEST(SitemapDownload, FastAndFullExtractionAgree) {
-  const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8};
+  const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8OrPercent};
   for (const char* path : {"/three.xml", "/multiline.xml", "/upper.xml", "/entity.xml", "/empty-loc.xml",
                            "/unclosed.xml", "/truncated.xml", "/zero.xml", "/utf8bom.xml", "/utf8.xml", "/utf16le.xml",
                            "/utf16be.xml", "/gbk.xml", "/index.xml", "/big.xml"}) {

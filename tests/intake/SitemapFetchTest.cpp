@@ -9,10 +9,10 @@
 #include <atomic>
 #include <thread>
 
+#include "base/Encoding.h"
 #include "base/Files.h"
 #include "base/Messages.h"
 #include "base/Settings.h"
-#include "base/Wide_win.h"
 #include "harness/MessageBoxWatcher.h"
 #include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
@@ -158,7 +158,7 @@ TEST_F(SitemapFetch, FailuresSayWhatHappened) {
     ASSERT_EQ(outcome.boxes.size(), 2u);
     EXPECT_EQ(outcome.boxes[0].caption, L"信息：");
     if (c.prefixOnly) {
-      EXPECT_EQ(outcome.boxes[0].text.rfind(c.firstBox, 0), 0u) << testsupport::Utf8(TextFromWide(outcome.boxes[0].text));
+      EXPECT_EQ(outcome.boxes[0].text.rfind(c.firstBox, 0), 0u) << testsupport::Utf8(GbkFromUtf16(outcome.boxes[0].text));
       EXPECT_GT(outcome.boxes[0].text.size(), c.firstBox.size());
     } else {
       EXPECT_EQ(outcome.boxes[0].text, c.firstBox);
@@ -177,7 +177,7 @@ TEST_F(SitemapFetch, RefusedConnectionNamesTheWinInetError) {
   ASSERT_EQ(outcome.boxes.size(), 2u);
   // ERROR_INTERNET_CANNOT_CONNECT
   EXPECT_NE(outcome.boxes[0].text.find(L"12029"), std::wstring::npos)
-      << testsupport::Utf8(TextFromWide(outcome.boxes[0].text));
+      << testsupport::Utf8(GbkFromUtf16(outcome.boxes[0].text));
 }
 
 TEST_F(SitemapFetch, IndexIsFollowedOneLevel) {

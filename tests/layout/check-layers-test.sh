@@ -6,7 +6,8 @@ check="$1"
 tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree"/{base,http,ui,intake,submit,app}
-printf '#include "base/Text.h"\n' >"$tree/http/Ok.cpp"
+printf '#include <winhttp.h>\n#include "base/Text.h"\n' >"$tree/http/Ok_win.cpp"
+printf '#include <wininet.h>\n' >"$tree/http/Get_win.cpp"
 printf '#include "base/Text.h"\n#include "http/HttpRequest.h"\n' >"$tree/intake/Ok.cpp"
 printf '#include "base/Text.h"\n#include "http/HttpSession.h"\n' >"$tree/submit/Ok.cpp"
 printf '#include "submit/Submissions.h"\n#include "intake/Intake.h"\n#include "ui/UrlList.h"\n' >"$tree/app/Ok.cpp"
@@ -32,5 +33,16 @@ expect_caught intake/Drop.cpp ui/UrlList.h
 expect_caught submit/Row.cpp intake/UrlFile.h
 expect_caught memmodule/Kit.cpp app/AppState.h
 expect_caught http/Req.cpp intake/Intake.h
+expect_api_caught() {  # file header
+  local out
+  printf '#include <%s>\n' "$2" >"$tree/$1"
+  if out="$(bash "$check" "$tree" 2>&1)"; then fail "$1 including <$2> passed"; fi
+  grep -q "$1 includes <$2>" <<<"$out" || fail "no line naming $1 and <$2> in: $out"
+  rm -f "$tree/$1"
+}
+expect_api_caught intake/Fetch_win.cpp wininet.h
+expect_api_caught submit/Post_win.cpp winhttp.h
+expect_api_caught app/Main_win.cpp wininet.h
+expect_api_caught base/Net_win.h winhttp.h
 bash "$check" "$tree" >/dev/null
-echo "layer check: every upward include caught"
+echo "layer check: every upward include and every network API outside http caught"

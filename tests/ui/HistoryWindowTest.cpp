@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "harness/Clipboard.h"
 #include "harness/MessageBoxWatcher.h"
 #include "harness/ProgramRun.h"

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <vector>
 
+#include "base/Encoding.h"
 #include "base/ProgramVersion.h"
-#include "base/Wide_win.h"
 #include "harness/ProgramRun.h"
 #include "ui/Instructions.h"
 #include "ui/UiFixture.h"
@@ -89,7 +89,7 @@ const std::wstring kText = L"Quenlo说明\r\n"
                            L"2.使用sitemap地图 | 自动匹配<loc></loc>中网址\r\n"
                            L"增加功能 校验通过后在提交数据\r\n"
                            L"增加功能 自动记录推送成功数据\r\n"
-                           L"版本 " + WideFromText(ProgramVersionText()) + L"\r\n";
+                           L"版本 " + Utf16FromGbk(ProgramVersionText()) + L"\r\n";
 
 void ExpectInstructionsBox(const SeenBox& box) {
   ASSERT_TRUE(box.found);

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Encoding.h"
 #include "base/Files.h"
-#include "base/Wide_win.h"
 #include "harness/Clipboard.h"
 #include "harness/TestSupport.h"
 #include "harness/WindowWatcher.h"
@@ -428,7 +428,7 @@ TEST_F(ResultsWindow, ExportFillingTheDiskKeepsTheOldFileWhole) {
   const std::string kept = testsupport::ReadBytes(target);
   ::DeleteFileW(target.c_str());
   // The dialog's own question whether to replace the file, then the failure.
-  ASSERT_EQ(driver.messages.size(), 2u) << testsupport::Utf8(TextFromWide(driver.messages.back()));
+  ASSERT_EQ(driver.messages.size(), 2u) << testsupport::Utf8(GbkFromUtf16(driver.messages.back()));
   EXPECT_EQ(driver.messages[1].rfind(L"结果未能导出到 " + target + L"\r\n", 0), 0u) << driver.messages[1];
   EXPECT_EQ(kept, "old bytes");
   EXPECT_EQ(left, std::vector<std::wstring>{L"old.csv"});

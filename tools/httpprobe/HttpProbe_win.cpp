@@ -6,9 +6,8 @@
 #include <cwchar>
 #include <string>
 
+#include "base/Encoding.h"
 #include "base/Files.h"
-#include "base/Wide_win.h"
-#include "http/Encoding.h"
 #include "http/HttpRequest.h"
 
 namespace {
@@ -34,19 +33,9 @@ constexpr const char* kUsage =
 
 void PrintUtf8(std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stdout); }
 
-std::string Utf8Of(const Text& text) {
-  const std::wstring wide = WideFromText(text);
-  if (wide.empty()) return {};
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                      nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 void PrintField(const char* name, const Text& value) {
   std::printf("%s: ", name);
-  PrintUtf8(Utf8Of(value));
+  PrintUtf8(Utf8FromGbk(value));
   std::printf("\n");
 }
 
@@ -64,14 +53,14 @@ int wmain(int argc, wchar_t** argv) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
-  const Text url = TextFromWide(argv[1]);
+  const Text url = GbkFromUtf16(argv[1]);
   int method = http::kMethodGet;
   Text body;
   http::HttpOptions options;
   for (int i = 2; i < argc; ++i) {
     const std::wstring flag = argv[i];
     const bool hasValue = i + 1 < argc;
-    auto value = [&]() { return TextFromWide(argv[++i]); };
+    auto value = [&]() { return GbkFromUtf16(argv[++i]); };
     if (flag == L"--no-cookies") {
       options.cookies.reset();
     } else if (flag == L"--no-redirect") {
@@ -122,9 +111,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::printf("responseBytes: %u\n", static_cast<unsigned>(options.responseBytes.size()));
   std::printf("responseHeaders:\n");
-  PrintUtf8(Utf8Of(options.responseHeaders));
+  PrintUtf8(Utf8FromGbk(options.responseHeaders));
   std::printf("result:\n");
-  PrintUtf8(Utf8Of(result));
+  PrintUtf8(Utf8FromGbk(result));
   std::printf("\n");
   std::fflush(stdout);
   return options.responseHeaders.empty() ? 1 : 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 #include "memmodule/CallByAddress.h"
 #include "memmodule/MemoryModule.h"
 #include "memmodule/ModuleLoader_win.h"
@@ -85,7 +85,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     return 0;
   }
-  const std::uint32_t address = module.GetProc(TextFromWide(callName));
+  const std::uint32_t address = module.GetProc(GbkFromUtf16(callName));
   if (address == 0) {
     std::puts("not found");
     return 3;

@@ -12,10 +12,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/Encoding.h"
 #include "base/Files.h"
 #include "base/PackedTexts.h"
 #include "base/Settings.h"
-#include "base/Wide_win.h"
 #include "base/WinHandles_win.h"
 #include "app/cli/CliArguments.h"
 #include "app/cli/CliHistory.h"
@@ -81,8 +81,8 @@ bool IsFolder(const std::wstring& path) {
 
 CliDefaults ReadDefaults(const std::wstring& folder) {
   CliDefaults defaults;
-  defaults.apiurl = WideFromText(ReadSettingIn(folder, kKeyApiUrl));
-  defaults.xmlurl = WideFromText(ReadSettingIn(folder, kKeyXmlUrl));
+  defaults.apiurl = Utf16FromGbk(ReadSettingIn(folder, kKeyApiUrl));
+  defaults.xmlurl = Utf16FromGbk(ReadSettingIn(folder, kKeyXmlUrl));
   defaults.threads = ParseThreadCount(ReadSettingIn(folder, kKeyThreads));
   return defaults;
 }
@@ -96,7 +96,7 @@ struct Intake {
 
 Intake ReadSitemap(Streams& io, const std::wstring& address, bool quiet) {
   Intake intake;
-  SitemapHarvest harvest = DownloadSitemap(TextFromWide(address));
+  SitemapHarvest harvest = DownloadSitemap(GbkFromUtf16(address));
   // An index whose every child failed reports those children below and exits 4.
   const bool noRows = harvest.rows.empty() && harvest.skippedChildren.empty();
   if (harvest.patternRejected || !harvest.fetchFailure.empty() || noRows) {
@@ -203,7 +203,7 @@ int RunBatch(Streams& io, const CliPlan& plan, const PackedTexts& rows, bool par
   ConsoleProgress progress(io.err, !plan.quiet);
   BatchJob job;
   job.urls = rows;
-  job.endpoint = TextFromWide(plan.endpoint);
+  job.endpoint = GbkFromUtf16(plan.endpoint);
   job.checkOnly = plan.checkOnly;
   job.threads = plan.threads;
 
@@ -254,7 +254,7 @@ int RunHistory(Streams& io, const std::wstring& folder, const CliOptions& option
   std::vector<std::wstring> unread;
   if (options.urls) {
     if (today < *options.since) {
-      return Refuse(io, kExitBadArguments, L"--since 不能晚于今天：" + WideFromText(LedgerDateText(*options.since)),
+      return Refuse(io, kExitBadArguments, L"--since 不能晚于今天：" + Utf16FromGbk(LedgerDateText(*options.since)),
                     true);
     }
     const LedgerEntriesRead read = LedgerEntriesBetween(folder, *options.since, today);
@@ -269,7 +269,7 @@ int RunHistory(Streams& io, const std::wstring& folder, const CliOptions& option
     for (const std::wstring& path : unread) io.err.Write(L"读取推送记录失败：" + path + L"\r\n");
     return kExitSourceUnread;
   }
-  io.out.Write(WideFromCodePage(lines, CP_UTF8));
+  io.out.Write(Utf16FromCodePage(lines, CP_UTF8));
   return kExitAllDone;
 }
 
@@ -297,7 +297,7 @@ int Run(Streams& io, std::span<const std::wstring> args) {
   // Pushing over a log that is there but could not be opened, or not read whole, would
   // push again what it could not show.
   if (const Text refusal = PushRefusalText(opening); !refusal.empty() && !plan.checkOnly) {
-    return Refuse(io, kExitBadArguments, WideFromText(refusal), false);
+    return Refuse(io, kExitBadArguments, Utf16FromGbk(refusal), false);
   }
   if (!opening) return Refuse(io, kExitBadArguments, L"无法打开 success.txt：" + folder, false);
   const Intake intake = plan.sitemap ? ReadSitemap(io, *plan.sitemap, plan.quiet) : ReadFiles(io, plan.files);

@@ -3,23 +3,12 @@
 
 #include <string>
 
-#include "base/Wide_win.h"
+#include "base/Encoding.h"
 
 namespace {
 
 // A console takes at most this much in one WriteConsoleW on older systems.
 constexpr std::size_t kConsoleChunk = 8192;
-
-std::string Utf8Of(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) {
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -39,7 +28,7 @@ void ConsoleStream::Write(std::wstring_view text) {
     }
     return;
   }
-  const std::string bytes = Utf8Of(text);
+  const std::string bytes = Utf8FromUtf16(text);
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD written = 0;
@@ -52,7 +41,7 @@ void ConsoleStream::Write(std::wstring_view text) {
   }
 }
 
-void ConsoleStream::WriteText(std::string_view gbk) { Write(WideFromText(gbk)); }
+void ConsoleStream::WriteText(std::string_view gbk) { Write(Utf16FromGbk(gbk)); }
 
 int ConsoleStream::Width() const {
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -63,7 +52,7 @@ int ConsoleStream::Width() const {
 void ConsoleProgress::Show(std::string_view gbk) {
   if (!enabled_) return;
   Clear();
-  std::wstring text = WideFromText(gbk);
+  std::wstring text = Utf16FromGbk(gbk);
   // Never wider than the console: a wrapped line could not be drawn over.
   const int width = stream_.Width();
   if (width > 1 && text.size() >= static_cast<std::size_t>(width)) text.resize(static_cast<std::size_t>(width - 1));

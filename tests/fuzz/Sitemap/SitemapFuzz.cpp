@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "base/Encoding.h"
 #include "harness/FuzzCheck.h"
 #include "intake/SiteAddress.h"
 #include "intake/SitemapExtract.h"
@@ -25,7 +26,7 @@ namespace {
 // Stand-ins for the platform's code pages: bytes as Latin-1, and UTF-8 kept as it is.
 std::string Latin1ToUtf8(std::string_view bytes, unsigned) {
   std::string out;
-  for (const char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
+  for (const char c : bytes) AppendUtf8FromCodePoint(out, static_cast<unsigned char>(c));
   return out;
 }
 
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)IsSitemapIndex(bytes);
   const std::string decoded = DecodeXmlContent(bytes);
   FUZZ_CHECK(decoded.size() <= bytes.size() * 4);
-  (void)Utf8FromUtf16(bytes, false);
-  (void)Utf8FromUtf16(bytes, true);
+  (void)Utf8FromUtf16Bytes(bytes, false);
+  (void)Utf8FromUtf16Bytes(bytes, true);
   return 0;
 }
