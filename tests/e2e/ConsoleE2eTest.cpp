@@ -328,10 +328,11 @@ TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesOnlyItsLedgerLines) {
   EXPECT_EQ(Log(), log);
   EXPECT_EQ(peers_.Counts().push, 0);
 
-  // The ledger: the two rows of the first run, the invalid one of the second (the
-  // repeated row reached no validator).
-  const LedgerEntriesRead read = LedgerEntriesOf(dir_.path(), SystemLedgerClock().Now().date);
+  // The ledger: the two rows of the first run, in the order its workers ended them, then
+  // the invalid one of the second (the repeated row reached no validator).
+  LedgerEntriesRead read = LedgerEntriesOf(dir_.path(), SystemLedgerClock().Now().date);
   ASSERT_EQ(read.entries.size(), 3u);
+  if (read.entries[0].url != Site("/c/1.html")) std::swap(read.entries[0], read.entries[1]);
   const std::string fields[][4] = {
       {Site("/c/1.html"), U8(u8"校验通过"), U8(u8"校验通过，未推送"), ""},
       {Site("/invalid/c2.html"), U8(u8"校验不通过"), U8(u8"校验不通过"), ""},

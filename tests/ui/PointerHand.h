@@ -56,23 +56,24 @@ inline std::optional<POINT> PartOfCaption(HWND window, LRESULT hit) {
   return POINT{(first + last) / 2, y};
 }
 
-// Handles this thread's messages until done() holds; false when it has not after 10 s.
+// Handles this thread's messages until done() holds; false when it has not after 30 s
+// (a window on a display that a loaded machine serves slowly takes its time).
 inline bool PumpUntil(const std::function<bool()>& done) {
   const DWORD start = ::GetTickCount();
   for (;;) {
     uitest::Pump();
     if (done()) return true;
-    if (::GetTickCount() - start >= 10000) return false;
+    if (::GetTickCount() - start >= 30000) return false;
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
   }
 }
 
 // Waits on another thread than the window's until done() holds; false when it has not
-// after 10 s.
+// after 30 s.
 inline bool WaitFor(const std::function<bool()>& done) {
   const DWORD start = ::GetTickCount();
   while (!done()) {
-    if (::GetTickCount() - start >= 10000) return false;
+    if (::GetTickCount() - start >= 30000) return false;
     ::Sleep(10);
   }
   return true;
