@@ -15,7 +15,7 @@
 #include "PeersClient.h"
 #include "ProgramDriver.h"
 #include "harness/TestSupport.h"
-#include "intake/SitemapDownload.h"
+#include "intake/SitemapFetchOnline.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ Measured MeasureConsole(e2e::PeersClient& peers, int rows, int threads, const st
                         const std::string& sitemap) {
   Measured m;
   const double f0 = NowMs();
-  const SitemapHarvest harvest = DownloadSitemap(sitemap);
+  const FetchedSitemap fetched = FetchSitemapOnline(sitemap);
   const double fetchMs = NowMs() - f0;
   testsupport::TempDir dir(L"bench-console");
   const double t0 = NowMs();
@@ -97,7 +97,7 @@ Measured MeasureConsole(e2e::PeersClient& peers, int rows, int threads, const st
                 "quenlo-cli, %d rows, %d workers: %s (exit %lu); start to exit %.0f ms, %.1f rows/s; sitemap "
                 "download alone %.0f ms (%zu rows), so the batch %.0f ms, %.1f rows/s; pushed lines %d, accepted %d",
                 rows, threads, m.ended ? "ended" : "DID NOT END", run.ExitCode(), m.ms, rows * 1000.0 / m.ms, fetchMs,
-                harvest.rows.size(), m.ms - fetchMs, rows * 1000.0 / (m.ms - fetchMs),
+                fetched.rows.size(), m.ms - fetchMs, rows * 1000.0 / (m.ms - fetchMs),
                 CountLines(run.Out(), "pushed\t"), m.accepted);
   m.line = text;
   return m;

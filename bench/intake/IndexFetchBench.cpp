@@ -1,4 +1,4 @@
-// Times one fetch of a sitemap index with its children, through DownloadSitemap: the
+// Times one fetch of a sitemap index with its children, through FetchSitemapOnline: the
 // download of every document, the search and the decoding, to rows in memory. One fetch
 // per run of the program, so each starts on new connections as a fetch after start-up
 // does, and the process's peak memory is the fetch's own. Prints "index fetch: N rows
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "intake/SitemapDownload.h"
+#include "intake/SitemapFetchOnline.h"
 
 namespace {
 
@@ -34,21 +34,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_intake_index <index address> <children at once>\n");
     return 2;
   }
-  HarvestControl control;
+  FetchControl control;
   control.parallel = std::atoi(argv[2]);
   std::size_t documents = 0;
-  control.progress = [&](const HarvestProgress& p) { documents = p.total; };
+  control.progress = [&](const FetchProgress& p) { documents = p.total; };
   const auto t0 = std::chrono::steady_clock::now();
-  const SitemapHarvest harvest = DownloadSitemap(argv[1], control);
+  const FetchedSitemap fetched = FetchSitemapOnline(argv[1], control);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  if (!harvest.fetchFailure.empty() || !harvest.skippedChildren.empty() || harvest.rows.empty()) {
-    std::fprintf(stderr, "index fetch failed: %s (%zu children skipped%s%s)\n", harvest.fetchFailure.c_str(),
-                 harvest.skippedChildren.size(), harvest.skippedChildren.empty() ? "" : ", the first: ",
-                 harvest.skippedChildren.empty() ? "" : harvest.skippedChildren[0].cause.c_str());
+  if (!fetched.fetchFailure.empty() || !fetched.skippedChildren.empty() || fetched.rows.empty()) {
+    std::fprintf(stderr, "index fetch failed: %s (%zu children skipped%s%s)\n", fetched.fetchFailure.c_str(),
+                 fetched.skippedChildren.size(), fetched.skippedChildren.empty() ? "" : ", the first: ",
+                 fetched.skippedChildren.empty() ? "" : fetched.skippedChildren[0].cause.c_str());
     PrintPeakMemory();
     return 1;
   }
-  std::printf("index fetch: %zu rows from %zu children, %d at once: %.1f ms\n", harvest.rows.size(),
+  std::printf("index fetch: %zu rows from %zu children, %d at once: %.1f ms\n", fetched.rows.size(),
               documents - 1, control.parallel, ms);
   PrintPeakMemory();
   return 0;

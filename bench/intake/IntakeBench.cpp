@@ -14,7 +14,7 @@
 #include "intake/UrlFile.h"
 #include "intake/SitemapExtract.h"
 #include "intake/SitemapFetchDocument.h"
-#include "intake/SitemapHarvest.h"
+#include "intake/SitemapFetch.h"
 #include "intake/SitemapLocations.h"
 #include "ui/UrlList.h"
 

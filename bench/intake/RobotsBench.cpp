@@ -1,5 +1,5 @@
 // Times a site's fetch through a robots.txt of 5 MB (80,000 Sitemap lines naming two
-// sitemaps), through DownloadSitemap, with the process's peak memory; then the Sitemap
+// sitemaps), through FetchSitemapOnline, with the process's peak memory; then the Sitemap
 // lines of a 5 MB robots.txt of 80,000 lines naming 40,000 sitemaps, each twice, taken
 // each once (RobotsSitemaps over the whole text). Best of three runs each.
 #include <windows.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "intake/SiteAddress.h"
-#include "intake/SitemapDownload.h"
+#include "intake/SitemapFetchOnline.h"
 
 namespace {
 
@@ -35,18 +35,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   double best = 1e300;
-  SitemapHarvest harvest;
+  FetchedSitemap fetched;
   for (int run = 0; run < 3; ++run) {
     const auto t0 = Clock::now();
-    harvest = DownloadSitemap(argv[1]);
+    fetched = FetchSitemapOnline(argv[1]);
     best = std::min(best, Ms(t0, Clock::now()));
   }
-  if (!harvest.fetchFailure.empty() || harvest.rows.empty()) {
-    std::fprintf(stderr, "site fetch failed: %s\n", harvest.fetchFailure.c_str());
+  if (!fetched.fetchFailure.empty() || fetched.rows.empty()) {
+    std::fprintf(stderr, "site fetch failed: %s\n", fetched.fetchFailure.c_str());
     return 1;
   }
   std::printf("site fetch through a 5 MB robots.txt of 80,000 Sitemap lines: %zu sitemaps, %zu rows: %.1f ms\n",
-              harvest.sitemaps.size(), harvest.rows.size(), best);
+              fetched.sitemaps.size(), fetched.rows.size(), best);
   PrintPeakMemory();
 
   std::string robots;

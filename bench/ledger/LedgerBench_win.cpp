@@ -1,5 +1,5 @@
 // The push ledger's costs. Appends: 2,000 lines each, one at a time as a batch's rows
-// end, into success.txt (SharedLog::Append) and into the ledger (PushLedger::Record, the
+// end, into success.txt (LogFile::Append) and into the ledger (PushLedger::Record, the
 // line made and converted too), each put on the disk; first alone, then while a second
 // process of this program appends to the same file as fast as it can (the window and
 // the console program on one folder). Reading: a year of ledger, 1,000,000 lines over
@@ -22,7 +22,7 @@
 #include "submit/LedgerLine.h"
 #include "submit/LedgerReader.h"
 #include "submit/PushLedger.h"
-#include "submit/SharedLog.h"
+#include "submit/LogFile.h"
 
 namespace {
 
@@ -93,9 +93,9 @@ int AppendUntilStopped(const std::wstring& mode, const std::wstring& folder) {
   const std::wstring stop = folder + L"\\stop";
   int count = 0;
   if (mode == L"append-log") {
-    SharedLog log;
+    LogFile log;
     Text text;
-    log.Open(folder + L"\\success.txt", SharedLog::Access::kReadWrite, text);
+    log.Open(folder + L"\\success.txt", LogFile::Access::kReadWrite, text);
     while (!Exists(stop)) (void)log.Append(Address("other", count++));
   } else {
     PushLedger ledger(folder, LedgerProgram::kConsole);
@@ -135,9 +135,9 @@ double TimeAppends(const std::wstring& folder, bool ledger, bool alongside) {
     while (Clock::now() < limit && !(ledger ? Exists(watched) : SizeOf(watched) > 0)) ::Sleep(1);
     ::Sleep(200);
   }
-  SharedLog log;
+  LogFile log;
   Text text;
-  if (!ledger) log.Open(folder + L"\\success.txt", SharedLog::Access::kReadWrite, text);
+  if (!ledger) log.Open(folder + L"\\success.txt", LogFile::Access::kReadWrite, text);
   PushLedger pushLedger(folder, LedgerProgram::kWindow);
   const auto t0 = Clock::now();
   for (int i = 0; i < kAppends; ++i) {

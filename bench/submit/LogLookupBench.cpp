@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "submit/LoggedLines.h"
+#include "submit/LogIndex.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ int main() {
   log.reserve(static_cast<std::size_t>(kLines) * 64);
   for (int i = 0; i < kLines; ++i) log += Address(i * 2) + "\r\n";
 
-  LoggedLines lines;
+  LogIndex lines;
   const auto t0 = Clock::now();
   lines.Assign(log);
   const auto t1 = Clock::now();

@@ -28,7 +28,7 @@ struct AppState {
   // destroying the module neither unmaps it nor tells it to detach.
   MemoryModule skinKit;
   std::vector<SitemapMatch> sitemapMatches;
-  std::unique_ptr<BatchServices> services;
+  std::unique_ptr<SubmitServices> services;
   // Destroyed before the services, the matches, the log and the ledger they use.
   StartButton start;
   SitemapButton sitemap;

@@ -10,7 +10,7 @@
 #include "base/Messages.h"
 #include "base/Settings.h"
 #include "intake/DroppedFiles.h"
-#include "intake/SitemapDownload.h"
+#include "intake/SitemapFetchOnline.h"
 #include "intake/SitemapOutcome.h"
 #include "ui/MainWindow_win.h"
 #include "ui/UiThread_win.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr std::string_view kCaptionFetch = "获取数据";
 constexpr std::string_view kCaptionCancel = "取消 ";
 
-Text CancelCaption(const HarvestProgress& p) {
+Text CancelCaption(const FetchProgress& p) {
   return ConcatText(kCaptionCancel, std::to_string(p.done), "/", std::to_string(p.total));
 }
 
@@ -30,7 +30,7 @@ Text CancelCaption(const HarvestProgress& p) {
 // waits at a time, however fast the documents come, and it shows the newest counts.
 struct SitemapButton::ProgressMailbox {
   std::mutex mutex;
-  HarvestProgress latest;
+  FetchProgress latest;
   bool posted = false;
 };
 
@@ -75,24 +75,24 @@ void SitemapButton::Start(Source source) {
   window_->SetFetchCaption(CancelCaption({0, 1}));
   window_->EnableStartButton(false);
 
-  auto harvest = [this, id, cancel, mailbox, source = std::move(source), fromBox] {
-    HarvestControl control;
+  auto fetched = [this, id, cancel, mailbox, source = std::move(source), fromBox] {
+    FetchControl control;
     control.cancel = cancel.get();
-    control.progress = [this, id, mailbox](const HarvestProgress& p) {
+    control.progress = [this, id, mailbox](const FetchProgress& p) {
       std::lock_guard<std::mutex> lock(mailbox->mutex);
       mailbox->latest = p;
       if (mailbox->posted) return;
       // Never waits for the UI thread; a post that fails leaves the caption a step behind.
       mailbox->posted = PostToUiThread([this, id, mailbox] { ShowProgress(id, *mailbox); });
     };
-    return fromBox ? DownloadSitemap(source.address, control) : HarvestDroppedFiles(source.files, control);
+    return fromBox ? FetchSitemapOnline(source.address, control) : FetchDroppedDocuments(source.files, control);
   };
   ++running_;
   JoinFinished();
   auto done = std::make_shared<std::atomic<bool>>(false);
-  auto work = [this, id, harvest, done] {
+  auto work = [this, id, fetched, done] {
     try {
-      auto result = std::make_shared<SitemapHarvest>(harvest());
+      auto result = std::make_shared<FetchedSitemap>(fetched());
       // A full queue is waited out for a while; once the window, and with it the
       // dispatcher, is gone the result is dropped.
       for (int attempt = 0; attempt < 100; ++attempt) {
@@ -112,7 +112,7 @@ void SitemapButton::Start(Source source) {
     workers_.push_back(Worker{std::thread(work), done});
   } catch (...) {
     // No thread to be had: fetch on this thread rather than not at all.
-    SitemapHarvest result = harvest();
+    FetchedSitemap result = fetched();
     --running_;
     Apply(id, result);
   }
@@ -132,7 +132,7 @@ void SitemapButton::JoinFinished() {
 }
 
 void SitemapButton::ShowProgress(std::uint64_t job, ProgressMailbox& mailbox) {
-  HarvestProgress p;
+  FetchProgress p;
   {
     std::lock_guard<std::mutex> lock(mailbox.mutex);
     p = mailbox.latest;
@@ -144,9 +144,9 @@ void SitemapButton::ShowProgress(std::uint64_t job, ProgressMailbox& mailbox) {
 }
 
 // In the order a fetch has always ended: rows, messages, setting.
-void SitemapButton::Apply(std::uint64_t job, SitemapHarvest& harvest) {
+void SitemapButton::Apply(std::uint64_t job, FetchedSitemap& fetched) {
   // The result of a fetch cancelled (or replaced by a drop) is dropped unseen.
-  if (!current_ || current_->id != job || harvest.cancelled) return;
+  if (!current_ || current_->id != job || fetched.cancelled) return;
   const bool fromBox = current_->fromBox;
   if (!window_) {
     current_.reset();
@@ -156,11 +156,11 @@ void SitemapButton::Apply(std::uint64_t job, SitemapHarvest& harvest) {
   std::size_t count = 0;
   try {
     rows.Clear();
-    if (!harvest.patternRejected) matches_ = std::move(harvest.matches);
-    const Text failure = SitemapFailureText(harvest);
+    if (!fetched.patternRejected) matches_ = std::move(fetched.matches);
+    const Text failure = SitemapFailureText(fetched);
     if (failure.empty()) {
-      rows.Replace(harvest.rows);
-      harvest.rows = PackedTexts();
+      rows.Replace(fetched.rows);
+      fetched.rows = PackedTexts();
     } else {
       ShowMessage(failure, kMessageError);
     }
@@ -168,7 +168,7 @@ void SitemapButton::Apply(std::uint64_t job, SitemapHarvest& harvest) {
     // Out of memory while filling: the rows made so far stand.
   }
   count = static_cast<std::size_t>(rows.RowCount());
-  ShowMessage(SitemapCountMessage(count, harvest));
+  ShowMessage(SitemapCountMessage(count, fetched));
   // The boxes are modal, but the window may have been closed from outside meanwhile, or
   // a drop have started another fetch.
   if (!current_ || current_->id != job) return;

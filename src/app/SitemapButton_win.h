@@ -16,7 +16,7 @@
 
 #include "base/Text.h"
 #include "http/Verbs.h"
-#include "intake/SitemapHarvest.h"
+#include "intake/SitemapFetch.h"
 #include "intake/SitemapMatch.h"
 
 class MainWindow;
@@ -40,7 +40,7 @@ class SitemapButton {
   // UI thread, Enter in the sitemap box: a fetch when none runs, and nothing while one
   // does (a cancel is the button's alone, so an Enter typed twice never cancels).
   void PressFromBox();
-  // UI thread: reads dropped files as a fetch (see HarvestDroppedFiles), cancelling a
+  // UI thread: reads dropped files as a fetch (see FetchDroppedDocuments), cancelling a
   // fetch that runs; the xmlurl setting is left as it is.
   void FetchDroppedFiles(const std::vector<std::wstring>& paths);
   // UI thread: the fetch that runs ends here, its result unused: the list and the setting
@@ -52,7 +52,7 @@ class SitemapButton {
   // Fetches whose thread has not finished yet, those cancelled included: none once every
   // request any of them made has ended and each result has been queued for the UI
   // thread (where a cancelled one is dropped). Any thread.
-  [[nodiscard]] int HarvestsRunning() const { return running_.load(); }
+  [[nodiscard]] int FetchesRunning() const { return running_.load(); }
 
  private:
   struct Source {
@@ -63,7 +63,7 @@ class SitemapButton {
   struct ProgressMailbox;
   void Start(Source source);
   void ShowProgress(std::uint64_t job, ProgressMailbox& mailbox);
-  void Apply(std::uint64_t job, SitemapHarvest& harvest);
+  void Apply(std::uint64_t job, FetchedSitemap& fetched);
   void ShowIdle();
 
   std::vector<SitemapMatch>& matches_;

@@ -28,7 +28,7 @@ constexpr std::string_view kCaptionStop = "停止 ";
 
 }  // namespace
 
-StartButton::StartButton(SuccessLog& log, RowRecorder& ledger, BatchServices& services)
+StartButton::StartButton(SuccessLog& log, RowRecorder& ledger, SubmitServices& services)
     : log_(log), rules_(*this, &PostToUiThread), engine_(rules_, services, log, ledger) {
   rules_.SetRunner(&engine_);
 }

@@ -16,7 +16,7 @@ class MainWindow;
 
 class StartButton final : private BatchDisplay {
  public:
-  StartButton(SuccessLog& log, RowRecorder& ledger, BatchServices& services);
+  StartButton(SuccessLog& log, RowRecorder& ledger, SubmitServices& services);
   // Stops a running batch and waits for its rows in flight (the engine's end).
   ~StartButton() override;
   StartButton(const StartButton&) = delete;

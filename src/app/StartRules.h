@@ -61,7 +61,7 @@ class BatchDisplay {
   virtual void ShowSummary(std::string_view text, bool failed) = 0;
 };
 
-class StartRules final : public BatchListener {
+class StartRules final : public EngineListener {
  public:
   using Gather = std::function<StartPress()>;
   // Any thread: queues fn for the UI thread and returns at once; false when it cannot
@@ -73,7 +73,7 @@ class StartRules final : public BatchListener {
   StartRules& operator=(const StartRules&) = delete;
 
   // The engine the batches run on (its listener is this object).
-  void SetRunner(BatchRunner* runner) { runner_ = runner; }
+  void SetRunner(EngineControl* runner) { runner_ = runner; }
 
   // UI thread, the start button. While a batch runs: stops it. Idle: gathers a press
   // and starts a batch that pushes over its rows, unless the press brings a refusal
@@ -93,7 +93,7 @@ class StartRules final : public BatchListener {
   // UI thread, once the rows in flight have finished: their results shown, no summary.
   void EndAtClose();
 
-  // BatchListener, on the engine's threads.
+  // EngineListener, on the engine's threads.
   void OnValidated(BatchId batch, int row) override;
   void OnRowDone(BatchId batch, const RowReport& report) override;
   void OnBatchEnded(BatchId batch, const BatchSummary& summary) override;
@@ -106,7 +106,7 @@ class StartRules final : public BatchListener {
 
   BatchDisplay& display_;
   PostToUi postToUi_;
-  BatchRunner* runner_ = nullptr;
+  EngineControl* runner_ = nullptr;
   PendingCells pending_;  // any thread
   // The end the engine told, until the UI thread takes it: kept without allocating, so
   // an end is never lost, even when its post could not be made.

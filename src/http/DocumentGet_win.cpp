@@ -169,9 +169,9 @@ using Clock = DeadlineThread::Clock;
 // whether to stop (at the next piece of the body): its caller's cancel, which it looks
 // at only while the caller waits for it, or the caller having left it. The caller's
 // progress is told only while the caller waits too.
-class Download {
+class PendingGet {
  public:
-  Download(std::string_view address, const DocumentLimit& limit, const Cancellation* cancel,
+  PendingGet(std::string_view address, const DocumentLimit& limit, const Cancellation* cancel,
            const std::function<void(const GetProgress&)>& progress)
       : address(address), limit(limit), deadline(Clock::now() + limit.deadline), cancel_(cancel),
         progress_(progress) {}
@@ -217,7 +217,7 @@ GotDocument Failed(GetFailure failure, Text cause = {}) {
 
 GotDocument Failed(Text cause) { return Failed(GetFailure::kFailed, std::move(cause)); }
 
-GotDocument Fetch(Download& d) {
+GotDocument Fetch(PendingGet& d) {
   const std::string_view address = d.address;
   const DocumentLimit& limit = d.limit;
   if (address.empty()) return Failed("地址为空");
@@ -307,7 +307,7 @@ GotDocument Fetch(Download& d) {
 // Closes a request left with its body unread on a thread of its own: the platform reads
 // the rest of the body first (Wine's WinINet drains all that keeps coming, to keep the
 // connection), which is no part of the download's answer. Without a thread it closes here.
-void CloseAside(std::shared_ptr<Download> download) {
+void CloseAside(std::shared_ptr<PendingGet> download) {
   if (!download->request && !download->connection) return;
   try {
     std::thread([download]() mutable { download.reset(); }).detach();
@@ -320,7 +320,7 @@ void CloseAside(std::shared_ptr<Download> download) {
 GotDocument GetDocument(std::string_view address, const DocumentLimit& limit, const Cancellation* cancel,
                         const std::function<void(const GetProgress&)>& progress) {
   try {
-    auto download = std::make_shared<Download>(address, limit, cancel, progress);
+    auto download = std::make_shared<PendingGet>(address, limit, cancel, progress);
     DeadlineThread thread;
     const DeadlineThread::Outcome outcome = thread.Run(
         [download] {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "intake/SitemapHarvest.h"
+#include "intake/SitemapFetch.h"
 
 // True when some file of the drop is a sitemap (LooksLikeSitemap over its first
 // kSitemapSniffBytes); a file that cannot be opened is none. Reads only the starts.
@@ -18,5 +18,5 @@
 // be read is named with its cause in skippedChildren and the others still give their
 // rows. The progress counts the documents of every file; a cancel ends it as it ends a
 // fetch. Never throws.
-[[nodiscard]] SitemapHarvest HarvestDroppedFiles(const std::vector<std::wstring>& paths,
-                                                 const HarvestControl& control = {});
+[[nodiscard]] FetchedSitemap FetchDroppedDocuments(const std::vector<std::wstring>& paths,
+                                                 const FetchControl& control = {});

@@ -1,4 +1,4 @@
-// The dropped files' starts and whole bytes, and their harvest over the network floor's GET.
+// The dropped files' starts and whole bytes, and their fetch over the network floor's GET.
 #include "intake/DroppedFiles.h"
 
 #include <windows.h>
@@ -71,19 +71,19 @@ Text FileName(const std::wstring& path) {
   return GbkFromUtf16(slash == std::wstring::npos ? whole : whole.substr(slash + 1));
 }
 
-// The progress of one file's harvest told as a part of the whole drop's: the documents
+// The progress of one file's fetch told as a part of the whole drop's: the documents
 // of the files before it, and one for each sitemap file still to come.
 class DropProgress {
  public:
-  DropProgress(const HarvestControl& outer, std::size_t sitemapFiles) : outer_(outer), ahead_(sitemapFiles) {}
+  DropProgress(const FetchControl& outer, std::size_t sitemapFiles) : outer_(outer), ahead_(sitemapFiles) {}
 
-  HarvestControl ForNextFile() {
+  FetchControl ForNextFile() {
     if (ahead_ > 0) --ahead_;
-    HarvestControl inner;
+    FetchControl inner;
     inner.cancel = outer_.cancel;
     inner.parallel = outer_.parallel;
     if (outer_.progress) {
-      inner.progress = [this](const HarvestProgress& p) {
+      inner.progress = [this](const FetchProgress& p) {
         std::lock_guard<std::mutex> lock(mutex_);
         last_ = p;
         outer_.progress({before_.done + p.done, before_.total + p.total + ahead_});
@@ -99,14 +99,14 @@ class DropProgress {
   }
 
  private:
-  const HarvestControl& outer_;
+  const FetchControl& outer_;
   std::size_t ahead_;
   std::mutex mutex_;
-  HarvestProgress before_;
-  HarvestProgress last_;
+  FetchProgress before_;
+  FetchProgress last_;
 };
 
-void Merge(SitemapHarvest& all, SitemapHarvest& one) {
+void Merge(FetchedSitemap& all, FetchedSitemap& one) {
   all.patternRejected = all.patternRejected || one.patternRejected;
   all.matches.insert(all.matches.end(), one.matches.begin(), one.matches.end());
   all.rows.Append(one.rows);
@@ -114,7 +114,7 @@ void Merge(SitemapHarvest& all, SitemapHarvest& one) {
   for (auto& used : one.sitemaps) all.sitemaps.push_back(std::move(used));
 }
 
-SitemapHarvest Harvest(const std::vector<std::wstring>& paths, const HarvestControl& control) {
+FetchedSitemap ReadAll(const std::vector<std::wstring>& paths, const FetchControl& control) {
   const http::Cancellation* cancel = control.cancel;
   const DocumentFetcher fetch = [cancel](std::string_view a, const DocumentLimit& limit) {
     return FetchDocument(a, limit, cancel);
@@ -126,13 +126,13 @@ SitemapHarvest Harvest(const std::vector<std::wstring>& paths, const HarvestCont
     if (ReadStart(path, kSitemapSniffBytes, start) && LooksLikeSitemap(View(start))) ++sitemapFiles;
   }
   DropProgress progress(control, sitemapFiles);
-  SitemapHarvest all;
+  FetchedSitemap all;
   PackedRowSink lines(all.rows);
   for (const std::wstring& path : paths) {
     if (cancel && cancel->cancelled()) break;
     ByteBlock bytes;
     // A file that starts as a sitemap is read no further than the sitemap's limit and
-    // a byte: its harvest refuses one that is longer.
+    // a byte: its fetch refuses one that is longer.
     const bool startsAsSitemap = ReadStart(path, kSitemapSniffBytes, bytes) && LooksLikeSitemap(View(bytes));
     if (!ReadWhole(path, bytes, startsAsSitemap ? kSitemapMaxBytes + 1 : 0)) {
       // A text file that cannot be opened gives no rows.
@@ -144,7 +144,7 @@ SitemapHarvest Harvest(const std::vector<std::wstring>& paths, const HarvestCont
       continue;
     }
     const Text name = FileName(path);
-    SitemapHarvest one = HarvestSitemapBody(name, std::move(bytes), fetch, codec, progress.ForNextFile());
+    FetchedSitemap one = FetchSitemapBody(name, std::move(bytes), fetch, codec, progress.ForNextFile());
     progress.FileEnded();
     if (one.cancelled) break;
     if (paths.size() == 1) return one;
@@ -155,7 +155,7 @@ SitemapHarvest Harvest(const std::vector<std::wstring>& paths, const HarvestCont
     Merge(all, one);
   }
   if (cancel && cancel->cancelled()) {
-    SitemapHarvest cancelled;
+    FetchedSitemap cancelled;
     cancelled.cancelled = true;
     return cancelled;
   }
@@ -172,11 +172,11 @@ bool DropHoldsSitemap(const std::vector<std::wstring>& paths) {
   return false;
 }
 
-SitemapHarvest HarvestDroppedFiles(const std::vector<std::wstring>& paths, const HarvestControl& control) {
+FetchedSitemap FetchDroppedDocuments(const std::vector<std::wstring>& paths, const FetchControl& control) {
   try {
-    return Harvest(paths, control);
+    return ReadAll(paths, control);
   } catch (...) {
-    SitemapHarvest failed;
+    FetchedSitemap failed;
     failed.fetchFailure = Text(kOutOfMemory);
     return failed;
   }

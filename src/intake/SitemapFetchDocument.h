@@ -6,14 +6,14 @@
 
 #include "base/Text.h"
 #include "http/Verbs.h"
-#include "intake/SitemapHarvest.h"
+#include "intake/SitemapFetch.h"
 #include "intake/SitemapLimits.h"
 
 // The document at the address within its limit (http::GetDocument): its body, only ever
 // whole (or, with cutAtLimit, its first maxBytes, `cut` set when more followed), or the
 // failure's cause: "HTTP 404", a WinINet error, a body that ended short of its
 // Content-Length, a body past maxBytes (SitemapTooLargeText), the deadline passed
-// (DownloadDeadlineText), "内存不足", and for a cancel, which ends the wait at once,
+// (FetchDeadlineText), "内存不足", and for a cancel, which ends the wait at once,
 // kFetchCancelled ("已取消").
 [[nodiscard]] FetchedDocument FetchDocument(std::string_view address, const DocumentLimit& limit,
                                             const http::Cancellation* cancel = nullptr);

@@ -9,7 +9,7 @@ Text FailureText(const http::GotDocument& got, const DocumentLimit& limit) {
     case http::GetFailure::kNone: return {};
     case http::GetFailure::kFailed: return got.cause;
     case http::GetFailure::kTooLarge: return SitemapTooLargeText(limit.maxBytes);
-    case http::GetFailure::kPastDeadline: return DownloadDeadlineText(limit.deadline);
+    case http::GetFailure::kPastDeadline: return FetchDeadlineText(limit.deadline);
     case http::GetFailure::kCancelled: return Text(kFetchCancelled);
     case http::GetFailure::kOutOfMemory: return Text(kOutOfMemory);
   }

@@ -34,7 +34,7 @@ inline constexpr DocumentLimit kRobotsLimit{kRobotsMaxBytes, true, kRobotsDeadli
 // "sitemap 超过 50 MB": a document past maxBytes (in whole megabytes).
 [[nodiscard]] Text SitemapTooLargeText(std::size_t maxBytes);
 // "下载超时：超过 300 秒": a download that outlasted its deadline.
-[[nodiscard]] Text DownloadDeadlineText(std::chrono::milliseconds deadline);
+[[nodiscard]] Text FetchDeadlineText(std::chrono::milliseconds deadline);
 // The word for running out of memory while a document is read or inflated.
 inline constexpr std::string_view kOutOfMemory = "内存不足";
 // The failure of a download stopped by a cancel.

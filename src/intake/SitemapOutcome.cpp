@@ -1,4 +1,4 @@
-// The harvest's texts.
+// The fetch's texts.
 #include "intake/SitemapOutcome.h"
 
 #include <string>
@@ -11,10 +11,10 @@ constexpr std::size_t kSkippedNamed = 20;  // children named; the rest are count
 
 }  // namespace
 
-Text SitemapFailureText(const SitemapHarvest& harvest) {
-  if (harvest.patternRejected) return "正则创建失败，请检查正则表达式语句是否有误！";
-  if (!harvest.fetchFailure.empty()) return HideCredentials(ConcatText("获取sitemap失败：", harvest.fetchFailure));
-  if (harvest.rows.empty()) return "匹配失败，请检检查正则语句是否有误，数量：0";
+Text SitemapFailureText(const FetchedSitemap& fetched) {
+  if (fetched.patternRejected) return "正则创建失败，请检查正则表达式语句是否有误！";
+  if (!fetched.fetchFailure.empty()) return HideCredentials(ConcatText("获取sitemap失败：", fetched.fetchFailure));
+  if (fetched.rows.empty()) return "匹配失败，请检检查正则语句是否有误，数量：0";
   return {};
 }
 
@@ -33,8 +33,8 @@ Text NamedLines(std::size_t count, Name&& name) {
 
 }  // namespace
 
-Text SkippedChildrenText(const SitemapHarvest& harvest) {
-  const auto& skipped = harvest.skippedChildren;
+Text SkippedChildrenText(const FetchedSitemap& fetched) {
+  const auto& skipped = fetched.skippedChildren;
   if (skipped.empty()) return {};
   return HideCredentials(ConcatText("以下 ", std::to_string(skipped.size()), " 个子sitemap获取失败，已跳过：",
                                     NamedLines(skipped.size(), [&](std::size_t i) {
@@ -42,16 +42,16 @@ Text SkippedChildrenText(const SitemapHarvest& harvest) {
                                     })));
 }
 
-Text SitemapSourcesText(const SitemapHarvest& harvest) {
-  const auto& used = harvest.sitemaps;
-  if (harvest.site.empty() || used.empty()) return {};
+Text SitemapSourcesText(const FetchedSitemap& fetched) {
+  const auto& used = fetched.sitemaps;
+  if (fetched.site.empty() || used.empty()) return {};
   return HideCredentials(ConcatText("来自以下 ", std::to_string(used.size()), " 个sitemap：",
                                     NamedLines(used.size(), [&](std::size_t i) { return used[i]; })));
 }
 
-Text SitemapCountMessage(std::size_t rows, const SitemapHarvest& harvest) {
+Text SitemapCountMessage(std::size_t rows, const FetchedSitemap& fetched) {
   Text text = SitemapCountText(rows);
-  for (const Text& part : {SitemapSourcesText(harvest), SkippedChildrenText(harvest)}) {
+  for (const Text& part : {SitemapSourcesText(fetched), SkippedChildrenText(fetched)}) {
     if (!part.empty()) text += ConcatText("\r\n", part);
   }
   return text;

@@ -64,7 +64,7 @@ bool PlainLooksLikeSitemap(std::string_view head) {
 bool LooksLikeSitemap(std::string_view head) {
   if (!LooksGzipped(head)) return PlainLooksLikeSitemap(head);
   const GunzipResult inflated = GunzipStart(head, kSitemapSniffBytes);
-  // Damaged from its start: no list of lines either; its harvest says it cannot be inflated.
+  // Damaged from its start: no list of lines either; its fetch says it cannot be inflated.
   if (!inflated.ok || inflated.bytes.empty()) return true;
   return PlainLooksLikeSitemap(std::string_view(reinterpret_cast<const char*>(inflated.bytes.data()), inflated.bytes.size()));
 }

@@ -14,5 +14,5 @@ inline constexpr std::size_t kSitemapSniffBytes = 16 * 1024;
 // before it but a byte-order mark, white space, the XML declaration, comments and a
 // doctype; in UTF-8 or another 8-bit charset, in UTF-16 with its mark, or inside gzip.
 // Gzip data that cannot be inflated from its start counts as a sitemap too: read as
-// lines it would give rows of binary bytes, while its harvest says why it fails.
+// lines it would give rows of binary bytes, while its fetch says why it fails.
 [[nodiscard]] bool LooksLikeSitemap(std::string_view head);

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "submit/BatchCore.h"
+#include "submit/RowQueue.h"
 #include "submit/UrlClaims.h"
 
 namespace {
@@ -38,19 +38,19 @@ RowReport FailedRow(int row) noexcept {
 }  // namespace
 
 struct BatchEngine::Impl {
-  Impl(BatchListener& l, BatchServices& s, AcceptedLog& a, RowRecorder* r, std::string_view v)
+  Impl(EngineListener& l, SubmitServices& s, LogPort& a, RowRecorder* r, std::string_view v)
       : listener(l), services(s), log(a), recorder(r), validatorUrl(v) {}
 
-  BatchListener& listener;
-  BatchServices& services;
-  AcceptedLog& log;
+  EngineListener& listener;
+  SubmitServices& services;
+  LogPort& log;
   RowRecorder* const recorder;  // none: no record is kept
   const Text validatorUrl;
   // The record could not take a row of the batch that runs or ran last.
   std::atomic<bool> recordMissed{false};
 
   UrlClaims claims;  // lives across batches: this run's accepted URLs
-  BatchCore core;
+  RowQueue core;
   std::atomic<bool> stop{false};
   std::atomic<bool> running{false};
 
@@ -82,7 +82,7 @@ struct BatchEngine::Impl {
   void Deliver();
   void ReportValidated(int row);
   void FinishRow(RowReport report);
-  void QueueDropped(const BatchCore::Dropped& dropped, RowOutcome outcome);  // reportMutex held
+  void QueueDropped(const RowQueue::Dropped& dropped, RowOutcome outcome);  // reportMutex held
   void Stop();
   void EndForQuota();
   void EndForRefusal(std::string_view answer);
@@ -238,7 +238,7 @@ void BatchEngine::Impl::FinishRow(RowReport done) {
   Deliver();
 }
 
-void BatchEngine::Impl::QueueDropped(const BatchCore::Dropped& dropped, RowOutcome outcome) {
+void BatchEngine::Impl::QueueDropped(const RowQueue::Dropped& dropped, RowOutcome outcome) {
   for (int i = 0; i < dropped.count; ++i) {
     Report report;
     report.batch = batch;
@@ -289,11 +289,11 @@ void BatchEngine::Impl::WorkerLeft() {
   allGone.notify_all();
 }
 
-BatchEngine::BatchEngine(BatchListener& listener, BatchServices& services, AcceptedLog& log,
+BatchEngine::BatchEngine(EngineListener& listener, SubmitServices& services, LogPort& log,
                          std::string_view validatorUrl)
     : impl_(std::make_unique<Impl>(listener, services, log, nullptr, validatorUrl)) {}
 
-BatchEngine::BatchEngine(BatchListener& listener, BatchServices& services, AcceptedLog& log, RowRecorder& recorder,
+BatchEngine::BatchEngine(EngineListener& listener, SubmitServices& services, LogPort& log, RowRecorder& recorder,
                          std::string_view validatorUrl)
     : impl_(std::make_unique<Impl>(listener, services, log, &recorder, validatorUrl)) {}
 

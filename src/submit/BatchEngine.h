@@ -2,7 +2,7 @@
 // worker over its own exchange with the services (the program's keeps its HTTP
 // connections alive), with no URL pushed twice in a run, a stop, the quota ending the
 // batch, progress and a summary. It knows no window: a batch takes its rows and its
-// endpoint when it starts (BatchJob), and outcomes go out through BatchListener keyed by
+// endpoint when it starts (BatchJob), and outcomes go out through EngineListener keyed by
 // the batch and the row's place in the job, so the window and the console program drive
 // the same engine. Plain C++: the threads are the standard library's.
 #pragma once
@@ -15,8 +15,8 @@
 
 #include "base/PackedTexts.h"
 #include "base/Text.h"
-#include "submit/AcceptedLog.h"
-#include "submit/BatchTypes.h"
+#include "submit/LogPort.h"
+#include "submit/BatchReport.h"
 #include "submit/RowRecorder.h"
 #include "submit/SubmitRow.h"
 #include "submit/ThreadCount.h"
@@ -38,9 +38,9 @@ struct BatchJob {
 // Stop; no lock of the engine is held during them. They should return quickly; they
 // may call Stop and Progress, and must not call Start or wait for the batch. A call
 // that throws loses that one report; the batch goes on and still ends once.
-class BatchListener {
+class EngineListener {
  public:
-  virtual ~BatchListener() = default;
+  virtual ~EngineListener() = default;
   // The validator passed the row; its push follows (column 1 can say so now).
   virtual void OnValidated(BatchId batch, int row) {
     (void)batch;
@@ -61,9 +61,9 @@ class RowExchange {
 };
 
 // What the engine needs of the world besides the log. Called on worker threads.
-class BatchServices {
+class SubmitServices {
  public:
-  virtual ~BatchServices() = default;
+  virtual ~SubmitServices() = default;
   [[nodiscard]] virtual std::unique_ptr<RowExchange> NewExchange() = 0;
   // GBK to UTF-8 (empty when the text is no GBK) and back (SubmissionPorts::ToUtf8 and
   // FromUtf8).
@@ -73,9 +73,9 @@ class BatchServices {
 
 // How a batch is run, for whoever drives one (the window's batch is tested over a
 // stand-in of it).
-class BatchRunner {
+class EngineControl {
  public:
-  virtual ~BatchRunner() = default;
+  virtual ~EngineControl() = default;
   // Starts a batch and returns at once; its name, or none (nothing reported) while a
   // batch runs or when no worker thread could be made. A job without rows ends at once
   // (OnBatchEnded on this thread).
@@ -89,16 +89,16 @@ class BatchRunner {
   virtual bool WaitUntilEnded(std::chrono::milliseconds timeout) = 0;
 };
 
-class BatchEngine final : public BatchRunner {
+class BatchEngine final : public EngineControl {
  public:
   // One engine for the whole run of the program: the URLs accepted in earlier batches
   // of this run count as logged in later ones. The ports must outlive it.
-  BatchEngine(BatchListener& listener, BatchServices& services, AcceptedLog& log,
+  BatchEngine(EngineListener& listener, SubmitServices& services, LogPort& log,
               std::string_view validatorUrl = kValidatorUrl);
   // The same with a record of the rows (the push ledger): each started row is handed to
   // it as it ends, before its report goes out, and each summary carries its count of
   // the day and whether it missed a row.
-  BatchEngine(BatchListener& listener, BatchServices& services, AcceptedLog& log, RowRecorder& recorder,
+  BatchEngine(EngineListener& listener, SubmitServices& services, LogPort& log, RowRecorder& recorder,
               std::string_view validatorUrl = kValidatorUrl);
   // Stops a running batch and waits for its rows in flight.
   ~BatchEngine() override;

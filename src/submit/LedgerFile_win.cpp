@@ -7,7 +7,7 @@
 #include "base/Encoding.h"
 #include "submit/LedgerDate.h"
 #include "submit/LedgerLine.h"
-#include "submit/LogTail.h"
+#include "submit/LogBytes.h"
 
 namespace {
 

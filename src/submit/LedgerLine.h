@@ -15,7 +15,7 @@
 
 #include "base/CsvField.h"
 #include "base/Text.h"
-#include "submit/BatchTypes.h"
+#include "submit/BatchReport.h"
 #include "submit/LedgerDate.h"
 
 // Which program wrote a line: "窗口" or "quenlo-cli".

@@ -20,4 +20,4 @@ inline constexpr std::size_t kAnswerLimitBytes = std::size_t{1} << 20;
 inline constexpr std::chrono::seconds kRequestDeadline{60};
 inline constexpr std::chrono::seconds kSilentPhaseLimit{30};
 
-[[nodiscard]] std::unique_ptr<BatchServices> MakeProgramServices();
+[[nodiscard]] std::unique_ptr<SubmitServices> MakeProgramServices();

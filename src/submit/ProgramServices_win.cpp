@@ -33,7 +33,7 @@ class SessionExchange final : public RowExchange {
   http::PostSession session_;  // kept for the batch: its connections stay open between rows
 };
 
-class ProgramServices final : public BatchServices {
+class ProgramServices final : public SubmitServices {
  public:
   std::unique_ptr<RowExchange> NewExchange() override { return std::make_unique<SessionExchange>(); }
   // Empty for a URL that is no GBK: nothing of it is sent.
@@ -46,4 +46,4 @@ class ProgramServices final : public BatchServices {
 
 }  // namespace
 
-std::unique_ptr<BatchServices> MakeProgramServices() { return std::make_unique<ProgramServices>(); }
+std::unique_ptr<SubmitServices> MakeProgramServices() { return std::make_unique<ProgramServices>(); }

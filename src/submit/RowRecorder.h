@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "submit/BatchTypes.h"
+#include "submit/BatchReport.h"
 
 class RowRecorder {
  public:

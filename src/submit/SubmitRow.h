@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "base/Text.h"
-#include "submit/AcceptedLog.h"
-#include "submit/BatchTypes.h"
+#include "submit/LogPort.h"
+#include "submit/BatchReport.h"
 #include "submit/UrlClaims.h"
 
 // The MIP validator service; built into the program, not a setting.
@@ -52,7 +52,7 @@ class SubmissionPorts {
   // Writes the log line and puts it on the disk before returning; false when it is not
   // on the disk (the log could not be opened, is closed, or the write failed).
   [[nodiscard]] virtual bool AppendToLog(std::string_view url) = 0;
-  // The log's hold on the URL against other programs that share it (AcceptedLog::Hold);
+  // The log's hold on the URL against other programs that share it (LogPort::Hold);
   // a wait for it gives up at the batch's stop.
   [[nodiscard]] virtual LogHold HoldInLog(std::string_view url) {
     (void)url;

@@ -1,7 +1,7 @@
 // The log of accepted pushes, success.txt in the program's folder: the UTF-8 bytes of
 // one URL per line, CR LF line ends, append only. The object holds the open file and the
 // snapshot of the log's text taken when it was opened. The window and the console
-// program may use one log at the same time: SharedLog keeps it whole and tells each
+// program may use one log at the same time: LogFile keeps it whole and tells each
 // what the other logged, and the holds keep the two from pushing the same URL.
 #pragma once
 
@@ -13,10 +13,10 @@
 #include <unordered_map>
 
 #include "base/Text.h"
-#include "submit/AcceptedLog.h"
-#include "submit/LogFileOps.h"
-#include "submit/LoggedLines.h"
-#include "submit/SharedLog.h"
+#include "submit/LogPort.h"
+#include "submit/LogFileIo.h"
+#include "submit/LogIndex.h"
+#include "submit/LogFile.h"
 
 enum class LogAccess {
   kReadWrite,  // created when missing
@@ -54,11 +54,11 @@ struct LogOpening {
 [[nodiscard]] Text PushRefusalText(const LogOpening& opening);
 
 // The batch engine's log: the program's, and the console program's.
-class SuccessLog final : public AcceptedLog {
+class SuccessLog final : public LogPort {
  public:
   // The file is read, written and flushed through ops (the system's when null), which
   // must outlive the log.
-  explicit SuccessLog(LogFileOps* ops = nullptr) : file_(ops) {}
+  explicit SuccessLog(LogFileIo* ops = nullptr) : file_(ops) {}
   SuccessLog(const SuccessLog&) = delete;
   SuccessLog& operator=(const SuccessLog&) = delete;
 
@@ -99,7 +99,7 @@ class SuccessLog final : public AcceptedLog {
   [[nodiscard]] const Text& snapshot() const { return snapshot_; }
 
  private:
-  SharedLog file_;
+  LogFile file_;
   LogOpening opening_;
   std::wstring folder_;  // of the last Open
   LogAccess access_ = LogAccess::kReadWrite;
@@ -107,7 +107,7 @@ class SuccessLog final : public AcceptedLog {
   Text snapshot_;
   std::mutex indexMutex_;
   bool indexBuilt_ = false;
-  LoggedLines index_;
+  LogIndex index_;
 
   // The holds of the rows in flight, by URL: the engine gives a URL to one row at a time.
   // Found by the URL's view, so a release allocates nothing.
@@ -116,5 +116,5 @@ class SuccessLog final : public AcceptedLog {
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
   };
   std::mutex holdsMutex_;
-  std::unordered_map<std::string, SharedLog::Hold, UrlHash, std::equal_to<>> holds_;
+  std::unordered_map<std::string, LogFile::Hold, UrlHash, std::equal_to<>> holds_;
 };

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "base/SystemError_win.h"
-#include "submit/LogTail.h"
+#include "submit/LogBytes.h"
 
 namespace {
 
@@ -18,15 +18,15 @@ constexpr std::chrono::seconds kHoldWait{150};
 LogOpening SuccessLog::Open(const std::wstring& folder, LogAccess access) {
   Text text;
   unsigned long error = 0;
-  const SharedLog::OpenResult opened = file_.Open(
+  const LogFile::OpenResult opened = file_.Open(
       folder + L"\\success.txt",
-      access == LogAccess::kReadOnly ? SharedLog::Access::kReadOnly : SharedLog::Access::kReadWrite, text, &error);
+      access == LogAccess::kReadOnly ? LogFile::Access::kReadOnly : LogFile::Access::kReadWrite, text, &error);
   LogOpening opening;
   switch (opened) {
-    case SharedLog::OpenResult::kOpened: opening.result = LogOpening::Result::kOpened; break;
-    case SharedLog::OpenResult::kNotOpened: opening.result = LogOpening::Result::kNotOpened; break;
-    case SharedLog::OpenResult::kNotCreated: opening.result = LogOpening::Result::kNotCreated; break;
-    case SharedLog::OpenResult::kNotReadWhole: opening.result = LogOpening::Result::kNotReadWhole; break;
+    case LogFile::OpenResult::kOpened: opening.result = LogOpening::Result::kOpened; break;
+    case LogFile::OpenResult::kNotOpened: opening.result = LogOpening::Result::kNotOpened; break;
+    case LogFile::OpenResult::kNotCreated: opening.result = LogOpening::Result::kNotCreated; break;
+    case LogFile::OpenResult::kNotReadWhole: opening.result = LogOpening::Result::kNotReadWhole; break;
   }
   if (opening.result != LogOpening::Result::kOpened) opening.reason = SystemErrorText(error);
   // Every line of the file counts, also those behind a zero or end-of-file byte.
@@ -58,10 +58,10 @@ bool SuccessLog::IsLogged(std::string_view url) {
   return !url.empty() && file_.AppendedSince(url);
 }
 
-bool SuccessLog::Append(std::string_view url) { return file_.Append(url) != SharedLog::AppendResult::kFailed; }
+bool SuccessLog::Append(std::string_view url) { return file_.Append(url) != LogFile::AppendResult::kFailed; }
 
 LogHold SuccessLog::Hold(std::string_view url, const std::atomic<bool>& stop) {
-  SharedLog::Hold hold = file_.HoldUrl(url, kHoldWait, &stop);
+  LogFile::Hold hold = file_.HoldUrl(url, kHoldWait, &stop);
   if (!hold.held()) return hold.cancelled() ? LogHold::kCancelled : LogHold::kBusy;
   // Held now: what the other program logged before it let the URL go is on the file.
   const LogHold result = file_.AppendedSince(url) ? LogHold::kLoggedElsewhere : LogHold::kHeld;
@@ -71,7 +71,7 @@ LogHold SuccessLog::Hold(std::string_view url, const std::atomic<bool>& stop) {
 }
 
 void SuccessLog::Release(std::string_view url) noexcept {
-  SharedLog::Hold released;  // let go once the lock is left
+  LogFile::Hold released;  // let go once the lock is left
   std::lock_guard<std::mutex> lock(holdsMutex_);
   if (auto it = holds_.find(url); it != holds_.end()) {
     released = std::move(it->second);

@@ -12,7 +12,7 @@
 
 namespace {
 
-class FakeRunner final : public BatchRunner {
+class FakeRunner final : public EngineControl {
  public:
   std::optional<BatchId> Start(BatchJob job) override {
     if (running) return std::nullopt;

@@ -1,6 +1,6 @@
 // The pure side of the list's new sources: a file told to be a sitemap by its start,
-// a pasted text's rows, a sitemap harvested from bytes in hand, and the count message
-// that names the sitemaps a site's harvest used.
+// a pasted text's rows, a sitemap fetched from bytes in hand, and the count message
+// that names the sitemaps a site's fetch used.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "intake/PastedText.h"
-#include "intake/SitemapHarvest.h"
+#include "intake/SitemapFetch.h"
 #include "intake/SitemapOutcome.h"
 #include "intake/SitemapSniff.h"
 
@@ -82,7 +82,7 @@ TEST(SitemapSniff, RootElementDecides) {
       {"name cut off at the end", "<urlse", false},
       {"comment never closed", "<!-- <urlset>", false},
       {"gzip of a text file", Gzip("http://a/1\nhttp://a/2\n"), false},
-      {"damaged gzip, whose harvest says so", std::string("\x1F\x8B\x08\x00garbage", 11), true},
+      {"damaged gzip, whose fetched says so", std::string("\x1F\x8B\x08\x00garbage", 11), true},
       {"gzip cut in its header", std::string("\x1F\x8B\x08", 3), true},
       {"empty", "", false},
   };
@@ -152,9 +152,9 @@ const LocationCodec kCodec{[](std::string_view b, unsigned) { return std::string
 
 ByteBlock Bytes(std::string_view s) { return ByteBlock(s.begin(), s.end()); }
 
-// Bytes in hand harvested as a fetched document is: plain, gzip, an index whose
+// Bytes in hand fetched as a fetched document is: plain, gzip, an index whose
 // children are fetched; a body that cannot be inflated fails as a download does.
-TEST(SitemapBody, HarvestedAsAFetchedDocument) {
+TEST(SitemapBody, ReadAsAFetchedDocument) {
   std::vector<std::string> asked;
   const DocumentFetcher fetch = [&](std::string_view address, const DocumentLimit&) {
     asked.emplace_back(address);
@@ -180,11 +180,11 @@ TEST(SitemapBody, HarvestedAsAFetchedDocument) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     asked.clear();
-    std::vector<HarvestProgress> seen;
-    HarvestControl control;
+    std::vector<FetchProgress> seen;
+    FetchControl control;
     control.parallel = 1;
-    control.progress = [&](const HarvestProgress& p) { seen.push_back(p); };
-    const SitemapHarvest h = HarvestSitemapBody("sitemap.xml", Bytes(c.body), fetch, kCodec, control);
+    control.progress = [&](const FetchProgress& p) { seen.push_back(p); };
+    const FetchedSitemap h = FetchSitemapBody("sitemap.xml", Bytes(c.body), fetch, kCodec, control);
     EXPECT_EQ(h.rows.ToTextArray(), c.rows);
     EXPECT_EQ(h.fetchFailure, c.failure);
     EXPECT_EQ(asked, c.asked);
@@ -201,10 +201,10 @@ TEST(SitemapBody, HarvestedAsAFetchedDocument) {
 TEST(SitemapBody, CancelledBeforeTheChildrenFetchesNone) {
   http::Cancellation cancel;
   cancel.Cancel();
-  HarvestControl control;
+  FetchControl control;
   control.cancel = &cancel;
   int asked = 0;
-  const SitemapHarvest h = HarvestSitemapBody(
+  const FetchedSitemap h = FetchSitemapBody(
       "index.xml", Bytes("<sitemapindex><sitemap><loc>http://a/c1.xml</loc></sitemap></sitemapindex>"),
       [&](std::string_view, const DocumentLimit&) {
         ++asked;
@@ -216,8 +216,8 @@ TEST(SitemapBody, CancelledBeforeTheChildrenFetchesNone) {
   EXPECT_EQ(asked, 0);
 }
 
-SitemapHarvest SiteHarvestUsing(int sitemaps) {
-  SitemapHarvest h;
+FetchedSitemap SiteFetchUsing(int sitemaps) {
+  FetchedSitemap h;
   h.site = "https://example.com";
   for (int i = 1; i <= sitemaps; ++i) h.sitemaps.push_back("https://example.com/s" + std::to_string(i) + ".xml");
   return h;
@@ -226,38 +226,38 @@ SitemapHarvest SiteHarvestUsing(int sitemaps) {
 TEST(SitemapOutcome, CountMessageNamesTheSitemapsOfASite) {
   std::string twentyNamed;
   for (int i = 1; i <= 20; ++i) twentyNamed += "\r\nhttps://example.com/s" + std::to_string(i) + ".xml";
-  SitemapHarvest withSkipped = SiteHarvestUsing(2);
+  FetchedSitemap withSkipped = SiteFetchUsing(2);
   withSkipped.skippedChildren.push_back({"https://example.com/gone.xml", "HTTP 404"});
-  SitemapHarvest document;
+  FetchedSitemap document;
   document.sitemaps.push_back("https://example.com/sitemap.xml");
   const struct {
     const char* name;
-    SitemapHarvest harvest;
+    FetchedSitemap fetched;
     std::string message;
   } cases[] = {
-      {"a site's two sitemaps", SiteHarvestUsing(2),
+      {"a site's two sitemaps", SiteFetchUsing(2),
        "成功匹配:7条\r\n来自以下 2 个sitemap：\r\nhttps://example.com/s1.xml\r\nhttps://example.com/s2.xml"},
-      {"twenty named, the rest counted", SiteHarvestUsing(23),
+      {"twenty named, the rest counted", SiteFetchUsing(23),
        "成功匹配:7条\r\n来自以下 23 个sitemap：" + twentyNamed + "\r\n……另有 3 个"},
       {"then the sitemaps skipped", withSkipped,
        "成功匹配:7条\r\n来自以下 2 个sitemap：\r\nhttps://example.com/s1.xml\r\nhttps://example.com/s2.xml\r\n"
        "以下 1 个子sitemap获取失败，已跳过：\r\nhttps://example.com/gone.xml（HTTP 404）"},
       {"a sitemap's own address names nothing", document, "成功匹配:7条"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SitemapCountMessage(7, c.harvest), c.message) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(SitemapCountMessage(7, c.fetched), c.message) << c.name;
 }
 
-// An address typed with a user name and password: every text about the harvest shows
-// them as "***"; the harvest itself keeps them, as the requests need them.
+// An address typed with a user name and password: every text about the fetch shows
+// them as "***"; the fetch itself keeps them, as the requests need them.
 TEST(SitemapOutcome, NoTextShowsAnAddressesSecrets) {
-  SitemapHarvest site;
+  FetchedSitemap site;
   site.site = "https://admin:secret@example.com";
   site.sitemaps.push_back("https://admin:secret@example.com/s1.xml");
   site.skippedChildren.push_back({"https://admin:secret@example.com/gone.xml", "HTTP 404"});
   EXPECT_EQ(SitemapCountMessage(1, site),
             "成功匹配:1条\r\n来自以下 1 个sitemap：\r\nhttps://***@example.com/s1.xml\r\n"
             "以下 1 个子sitemap获取失败，已跳过：\r\nhttps://***@example.com/gone.xml（HTTP 404）");
-  SitemapHarvest failed;
+  FetchedSitemap failed;
   failed.fetchFailure = "https://admin:secret@example.com/robots.txt 里没有 Sitemap 行";
   EXPECT_EQ(SitemapFailureText(failed), "获取sitemap失败：https://***@example.com/robots.txt 里没有 Sitemap 行");
   EXPECT_EQ(site.sitemaps[0], "https://admin:secret@example.com/s1.xml");

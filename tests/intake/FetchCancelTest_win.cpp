@@ -80,7 +80,7 @@ bool ParseCancel(const std::wstring& text, int& done, int& total) {
          text == L"取消 " + std::to_wstring(done) + L"/" + std::to_wstring(total);
 }
 
-class FetchProgress : public ::testing::Test {
+class FetchCaption : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(window.ok());
@@ -102,7 +102,7 @@ class FetchProgress : public ::testing::Test {
   IntakeWindow window;
 };
 
-TEST_F(FetchProgress, CaptionCountsTheIndexAndItsChildren) {
+TEST_F(FetchCaption, CaptionCountsTheIndexAndItsChildren) {
   const std::string key = GateKey("caption");
   BoxWatcher boxes;
   CaptionRecorder captions(Button());
@@ -145,7 +145,7 @@ TEST_F(FetchProgress, CaptionCountsTheIndexAndItsChildren) {
   EXPECT_EQ(ReadSetting(kKeyXmlUrl), kHttp + "/gate/" + key + "/index.xml?children=6");
 }
 
-TEST_F(FetchProgress, CancelMidIndexLeavesEverythingAndAsksNoMore) {
+TEST_F(FetchCaption, CancelMidIndexLeavesEverythingAndAsksNoMore) {
   const std::string key = GateKey("cancel-mid");
   BoxWatcher boxes;
   window.window().SetSitemapAddressText(kHttp + "/gate/" + key + "/index.xml?children=8");
@@ -161,7 +161,7 @@ TEST_F(FetchProgress, CancelMidIndexLeavesEverythingAndAsksNoMore) {
 
   // The four in flight are answered now; the cancelled fetch asks for no other child.
   Release(key);
-  ASSERT_TRUE(PumpUntil([&] { return window.fetch().HarvestsRunning() == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return window.fetch().FetchesRunning() == 0; }));
   // Its result was queued before its thread ended: a closure queued now runs after it.
   bool later = false;
   ASSERT_TRUE(PostToUiThread([&] { later = true; }));
@@ -175,7 +175,7 @@ TEST_F(FetchProgress, CancelMidIndexLeavesEverythingAndAsksNoMore) {
 
 // A fetch again after a cancel whose requests are still held: it runs on its own and
 // fills the list; the held one, released later, changes nothing.
-TEST_F(FetchProgress, FetchAgainWhileACancelledOneWindsDown) {
+TEST_F(FetchCaption, FetchAgainWhileACancelledOneWindsDown) {
   const std::string key = GateKey("again");
   BoxWatcher boxes;
   window.window().SetSitemapAddressText(kHttp + "/gate/" + key + "/index.xml?children=8");
@@ -187,7 +187,7 @@ TEST_F(FetchProgress, FetchAgainWhileACancelledOneWindsDown) {
   ASSERT_TRUE(PumpUntil([&] { return !window.fetch().InProgress(); }));
   EXPECT_EQ(window.Rows(), (TextArray{kSite + "/1.html", kSite + "/2.html", kSite + "/3.html"}));
   Release(key);
-  ASSERT_TRUE(PumpUntil([&] { return window.fetch().HarvestsRunning() == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return window.fetch().FetchesRunning() == 0; }));
   bool later = false;
   ASSERT_TRUE(PostToUiThread([&] { later = true; }));
   ASSERT_TRUE(PumpUntil([&] { return later; }));
@@ -215,10 +215,10 @@ TEST(DroppedFiles, SitemapsAndTextFilesInTheDropsOrder) {
   EXPECT_FALSE(DropHoldsSitemap({text}));
   EXPECT_TRUE(DropHoldsSitemap({text, broken}));  // gzip that cannot be inflated goes the sitemap way
 
-  std::vector<HarvestProgress> seen;
-  HarvestControl control;
-  control.progress = [&](const HarvestProgress& p) { seen.push_back(p); };  // calls never overlap
-  const SitemapHarvest h = HarvestDroppedFiles({text, index, broken, urlset}, control);
+  std::vector<FetchProgress> seen;
+  FetchControl control;
+  control.progress = [&](const FetchProgress& p) { seen.push_back(p); };  // calls never overlap
+  const FetchedSitemap h = FetchDroppedDocuments({text, index, broken, urlset}, control);
   EXPECT_EQ(h.fetchFailure, "");
   EXPECT_EQ(h.rows.ToTextArray(),
             (TextArray{"http://t/1", "http://t/2", kSite + "/a1", kSite + "/a2", kSite + "/b1", "http://u/1"}));
@@ -238,7 +238,7 @@ TEST(DroppedFiles, SitemapsAndTextFilesInTheDropsOrder) {
   EXPECT_EQ(seen.back().total, 6u);
 
   // One file alone fails as a fetch does.
-  const SitemapHarvest one = HarvestDroppedFiles({broken});
+  const FetchedSitemap one = FetchDroppedDocuments({broken});
   EXPECT_EQ(one.fetchFailure, "gzip 数据无法解压");
   EXPECT_TRUE(one.rows.empty());
 }
@@ -254,10 +254,10 @@ TEST(DroppedFiles, SitemapFilesPastTheLimitAreRefused) {
   huge.resize(kSitemapMaxBytes + 1, ' ');
   ASSERT_TRUE(testsupport::WriteBytes(plain, huge));
   ASSERT_TRUE(testsupport::WriteBytes(small, "<urlset><url><loc>http://u/1</loc></url></urlset>"));
-  const SitemapHarvest alone = HarvestDroppedFiles({plain});
+  const FetchedSitemap alone = FetchDroppedDocuments({plain});
   EXPECT_EQ(testsupport::Utf8(alone.fetchFailure), testsupport::Utf8("sitemap 超过 50 MB"));
   EXPECT_TRUE(alone.rows.empty());
-  const SitemapHarvest both = HarvestDroppedFiles({plain, small});
+  const FetchedSitemap both = FetchDroppedDocuments({plain, small});
   EXPECT_EQ(both.fetchFailure, "");
   EXPECT_EQ(both.rows.ToTextArray(), TextArray{"http://u/1"});
   ASSERT_EQ(both.skippedChildren.size(), 1u);

@@ -10,7 +10,7 @@
 #include "intake/ImportText.h"
 #include "intake/SitemapExtract.h"
 #include "intake/SitemapGunzip.h"
-#include "intake/SitemapHarvest.h"
+#include "intake/SitemapFetch.h"
 #include "intake/XmlText.h"
 
 namespace {
@@ -318,9 +318,9 @@ TEST(SitemapGunzip, TakesUpToTheLimitAndTellsWhyNot) {
   EXPECT_EQ(Gunzip(Gzip(atLimit + " ")).failure, GunzipFailure::kTooLarge);
 }
 
-// The harvest with a fetcher of fixed documents: an index's children in order, the
+// The fetch with a fetcher of fixed documents: an index's children in order, the
 // failures recorded, and only the first level followed.
-TEST(SitemapHarvest, IndexChildrenInOrderAndFailuresRecorded) {
+TEST(FetchedSitemap, IndexChildrenInOrderAndFailuresRecorded) {
   auto doc = [](std::string s) { return FetchedDocument{ByteBlock(s.begin(), s.end()), {}}; };
   std::vector<std::string> asked;
   const DocumentFetcher fetch = [&](std::string_view address, const DocumentLimit&) -> FetchedDocument {
@@ -336,9 +336,9 @@ TEST(SitemapHarvest, IndexChildrenInOrderAndFailuresRecorded) {
   };
   const LocationCodec codec{[](std::string_view b, unsigned) { return std::string(b); },
                             [](std::string_view u) { return Text(u); }};
-  HarvestControl oneAtATime;
+  FetchControl oneAtATime;
   oneAtATime.parallel = 1;  // so the order of the requests is the index's
-  const SitemapHarvest h = HarvestSitemap("top", fetch, codec, oneAtATime);
+  const FetchedSitemap h = FetchSitemapWith("top", fetch, codec, oneAtATime);
   EXPECT_EQ(h.fetchFailure, "");
   EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"u1", "u2", "u3"}));
   EXPECT_EQ(h.matches.size(), 3u);

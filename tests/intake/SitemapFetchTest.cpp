@@ -264,7 +264,7 @@ TEST_F(SitemapFetch, SlowServerLeavesTheWindowResponsive) {
   // The fetch will replace the list: no batch may start over it meanwhile.
   EXPECT_FALSE(::IsWindowEnabled(start));
   window.fetch().PressFromBox();  // Enter in the box meanwhile starts nothing and cancels nothing
-  EXPECT_EQ(window.fetch().HarvestsRunning(), 1);
+  EXPECT_EQ(window.fetch().FetchesRunning(), 1);
 
   std::atomic<int> answered{0}, asked{0};
   std::thread prober([&] {

@@ -37,7 +37,7 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = 30s
 
 // The services: the validator passes every page and the endpoint accepts every push.
 // A request to a gated URL (validator body or push body) waits until the gate opens.
-class Services final : public BatchServices {
+class Services final : public SubmitServices {
  public:
   struct Request {
     std::string url;
@@ -118,7 +118,7 @@ class Services final : public BatchServices {
 
 // A log no other program shares, unless a URL is held elsewhere: its hold then waits
 // until the stop.
-class Log final : public AcceptedLog {
+class Log final : public LogPort {
  public:
   bool IsLogged(std::string_view) override { return false; }
   bool Append(std::string_view url) override {
@@ -143,7 +143,7 @@ class Log final : public AcceptedLog {
 };
 
 // Records what the engine tells; can throw for chosen rows, or act inside a call.
-class Listener final : public BatchListener {
+class Listener final : public EngineListener {
  public:
   void OnRowDone(BatchId batch, const RowReport& report) override {
     {

@@ -227,7 +227,7 @@ TEST(SuccessLog, AWaitForTheOtherProgramsHoldGivesUpAtTheStop) {
 
 // The system's file operations, with one of them made to fail as a disk or a network
 // share can.
-class FailingOps final : public LogFileOps {
+class FailingOps final : public LogFileIo {
  public:
   unsigned long readError = 0;  // a read from readFrom on fails with it; one that
   unsigned long long readFrom = 0;  // reaches past it stops short there
@@ -240,13 +240,13 @@ class FailingOps final : public LogFileOps {
       return readError;
     }
     if (readError && offset + want > readFrom) want = static_cast<unsigned long>(readFrom - offset);
-    return SystemLogFileOps().ReadAt(file, offset, into, want, got);
+    return SystemLogFileIo().ReadAt(file, offset, into, want, got);
   }
   unsigned long WriteAt(Handle file, unsigned long long offset, const void* from, unsigned long size,
                         unsigned long& written) override {
-    return SystemLogFileOps().WriteAt(file, offset, from, size, written);
+    return SystemLogFileIo().WriteAt(file, offset, from, size, written);
   }
-  unsigned long Flush(Handle file) override { return flushError ? flushError : SystemLogFileOps().Flush(file); }
+  unsigned long Flush(Handle file) override { return flushError ? flushError : SystemLogFileIo().Flush(file); }
 };
 
 // A line the system could not put on the disk is no logged line for the row (it says

@@ -28,7 +28,7 @@
 #include "submit/PushLedger.h"
 #include "submit/SuccessLog.h"
 #include "submit/ThreadCount.h"
-#include "intake/SitemapDownload.h"
+#include "intake/SitemapFetchOnline.h"
 #include "intake/SitemapOutcome.h"
 #include "intake/UrlFile.h"
 
@@ -96,29 +96,29 @@ struct Intake {
 
 Intake ReadSitemap(Streams& io, const std::wstring& address, bool quiet) {
   Intake intake;
-  SitemapHarvest harvest = DownloadSitemap(GbkFromUtf16(address));
+  FetchedSitemap fetched = FetchSitemapOnline(GbkFromUtf16(address));
   // An index whose every child failed reports those children below and exits 4.
-  const bool noRows = harvest.rows.empty() && harvest.skippedChildren.empty();
-  if (harvest.patternRejected || !harvest.fetchFailure.empty() || noRows) {
-    io.err.WriteText(SitemapFailureText(harvest) + "\r\n");
+  const bool noRows = fetched.rows.empty() && fetched.skippedChildren.empty();
+  if (fetched.patternRejected || !fetched.fetchFailure.empty() || noRows) {
+    io.err.WriteText(SitemapFailureText(fetched) + "\r\n");
     intake.failed = kExitSourceUnread;
     return intake;
   }
   if (!quiet) {
-    io.err.WriteText(SitemapCountText(harvest.rows.size()) + "\r\n");
+    io.err.WriteText(SitemapCountText(fetched.rows.size()) + "\r\n");
     // A site's address: which sitemaps its robots.txt (or /sitemap.xml) gave.
-    const Text sources = SitemapSourcesText(harvest);
+    const Text sources = SitemapSourcesText(fetched);
     if (!sources.empty()) io.err.WriteText(sources + "\r\n");
   }
-  if (!harvest.skippedChildren.empty()) {
+  if (!fetched.skippedChildren.empty()) {
     // Always told, quiet or not: those sitemaps' pages were not submitted.
     intake.partial = true;
-    io.err.WriteText(SkippedChildrenText(harvest) + "\r\n");
+    io.err.WriteText(SkippedChildrenText(fetched) + "\r\n");
     // An index was read but none of its sitemaps: a source that could not be read, not
     // rows that failed; nothing is submitted.
-    if (harvest.rows.empty()) intake.failed = kExitSourceUnread;
+    if (fetched.rows.empty()) intake.failed = kExitSourceUnread;
   }
-  intake.rows = std::move(harvest.rows);
+  intake.rows = std::move(fetched.rows);
   return intake;
 }
 
@@ -143,7 +143,7 @@ Intake ReadFiles(Streams& io, const std::vector<std::wstring>& files) {
 
 // The engine's listener for the console: reports are kept until the rows before them
 // are printed.
-class ConsoleBatch final : public BatchListener {
+class ConsoleBatch final : public EngineListener {
  public:
   explicit ConsoleBatch(const PackedTexts& rows) : rows_(rows), reports_(rows.size()) {}
 
@@ -207,7 +207,7 @@ int RunBatch(Streams& io, const CliPlan& plan, const PackedTexts& rows, bool par
   job.checkOnly = plan.checkOnly;
   job.threads = plan.threads;
 
-  const std::unique_ptr<BatchServices> services = MakeProgramServices();
+  const std::unique_ptr<SubmitServices> services = MakeProgramServices();
   BatchEngine engine(batch, *services, log, ledger);
   // A process started with Ctrl+C ignored (a new process group) takes it again.
   ::SetConsoleCtrlHandler(nullptr, FALSE);

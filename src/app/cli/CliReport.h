@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/Text.h"
-#include "submit/BatchTypes.h"
+#include "submit/BatchReport.h"
 
 enum class RowStatus { kPushed, kRepeated, kInvalid, kFailed, kSkipped, kValid };
 

@@ -17,7 +17,7 @@
 #include "intake/SiteAddress.h"
 #include "intake/SitemapExtract.h"
 #include "intake/SitemapGunzip.h"
-#include "intake/SitemapHarvest.h"
+#include "intake/SitemapFetch.h"
 #include "intake/UrlRow.h"
 #include "intake/XmlText.h"
 
@@ -60,17 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++fetches;
     return FetchedDocument{document, {}};
   };
-  const SitemapHarvest harvest = HarvestSitemap("http://site.test/sitemap.xml", fetch, codec);
-  FUZZ_CHECK(harvest.fetchFailure.empty() || harvest.rows.empty());
-  FUZZ_CHECK(!harvest.cancelled && harvest.site.empty());
-  for (std::size_t i = 0; i < harvest.rows.size(); ++i) {
-    const std::string_view row = harvest.rows[i];
+  const FetchedSitemap fetched = FetchSitemapWith("http://site.test/sitemap.xml", fetch, codec);
+  FUZZ_CHECK(fetched.fetchFailure.empty() || fetched.rows.empty());
+  FUZZ_CHECK(!fetched.cancelled && fetched.site.empty());
+  for (std::size_t i = 0; i < fetched.rows.size(); ++i) {
+    const std::string_view row = fetched.rows[i];
     FUZZ_CHECK(!row.empty());
     FUZZ_CHECK(TrimXmlSpace(row).size() == row.size());  // decoded and trimmed
     FUZZ_CHECK(!HasControlCharacter(row));                 // one line
   }
 
-  // The same document inflated and searched directly says what the harvest must be:
+  // The same document inflated and searched directly says what the fetch must be:
   // a sitemap gives its own locations; an index fetches each location once, and since
   // every child is this index again, each is skipped and no row comes from them.
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -78,12 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (LooksGzipped(bytes)) {
     GunzipResult result = Gunzip(bytes);
     if (!result.ok) {
-      FUZZ_CHECK(!harvest.fetchFailure.empty() && fetches == 1);
+      FUZZ_CHECK(!fetched.fetchFailure.empty() && fetches == 1);
       return 0;
     }
     inflated = std::move(result.bytes);
   }
-  FUZZ_CHECK(harvest.fetchFailure.empty());
+  FUZZ_CHECK(fetched.fetchFailure.empty());
   const DocumentLocations top = ExtractLocations(inflated, codec);
   const DocumentLocations full = ExtractLocations(inflated, codec, ExtractMethod::kFull);
   FUZZ_CHECK(!full.patternRejected);
@@ -92,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(SameTexts(top.locations, full.locations));
   if (top.isIndex && !top.patternRejected) {
     FUZZ_CHECK(fetches == 1 + top.locations.size());
-    FUZZ_CHECK(harvest.skippedChildren.size() == top.locations.size());
-    FUZZ_CHECK(harvest.rows.empty());
+    FUZZ_CHECK(fetched.skippedChildren.size() == top.locations.size());
+    FUZZ_CHECK(fetched.rows.empty());
   } else {
     FUZZ_CHECK(fetches == 1);
-    FUZZ_CHECK(SameTexts(harvest.rows, top.locations));
-    FUZZ_CHECK(SameMatches(harvest.matches, top.matches));
+    FUZZ_CHECK(SameTexts(fetched.rows, top.locations));
+    FUZZ_CHECK(SameMatches(fetched.matches, top.matches));
   }
 
   // The two searches on the bytes as they stand, zero bytes and all.
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view inflatedBytes(reinterpret_cast<const char*>(inflated.data()), inflated.size());
   const std::vector<Text> named = RobotsSitemaps(inflatedBytes, "https://site.test");
   if (named.size() <= 4) {
-    const SitemapHarvest site = HarvestSitemap("site.test", fetch, codec);
+    const FetchedSitemap site = FetchSitemapWith("site.test", fetch, codec);
     FUZZ_CHECK(site.site == "https://site.test");
     std::set<std::string_view> rows;
     for (std::size_t i = 0; i < site.rows.size(); ++i) FUZZ_CHECK(rows.insert(site.rows[i]).second);

@@ -1,6 +1,6 @@
 // The shared list of unlogged pushes: entries of a 32-bit length and the URL's bytes,
 // one after the other, behind the count of bytes in use.
-#include "submit/UnloggedPushes_win.h"
+#include "submit/UnloggedList_win.h"
 
 #include <cstring>
 
@@ -34,12 +34,12 @@ class Turn {
 
 }  // namespace
 
-struct UnloggedPushes::Section {
+struct UnloggedList::Section {
   volatile LONG used;  // bytes of entries; a new section is all zeros
   char entries[kBytes - sizeof(LONG)];
 };
 
-void UnloggedPushes::Open(const std::wstring& logPath) {
+void UnloggedList::Open(const std::wstring& logPath) {
   Close();
   const std::wstring name = L"Local\\quenlo-unlogged-" + FileObjectName(logPath);
   turn_.reset(::CreateMutexW(nullptr, FALSE, (name + L"-turn").c_str()));
@@ -52,7 +52,7 @@ void UnloggedPushes::Open(const std::wstring& logPath) {
   if (!section_) Close();
 }
 
-void UnloggedPushes::Close() {
+void UnloggedList::Close() {
   if (section_) ::UnmapViewOfFile(section_);
   section_ = nullptr;
   mapping_.reset();
@@ -60,7 +60,7 @@ void UnloggedPushes::Close() {
   read_ = 0;
 }
 
-void UnloggedPushes::Add(std::string_view url) {
+void UnloggedList::Add(std::string_view url) {
   if (!section_) return;
   const Turn turn(turn_.get());
   if (!turn.owned()) return;
@@ -73,7 +73,7 @@ void UnloggedPushes::Add(std::string_view url) {
   ::InterlockedExchange(&section_->used, static_cast<LONG>(used + sizeof(length) + length));
 }
 
-void UnloggedPushes::TakeNew(const std::function<void(std::string_view)>& take) {
+void UnloggedList::TakeNew(const std::function<void(std::string_view)>& take) {
   if (!section_) return;
   // Most rows find nothing new: that is asked without the turn.
   if (static_cast<std::uint32_t>(::InterlockedCompareExchange(&section_->used, 0, 0)) == read_) return;

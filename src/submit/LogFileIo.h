@@ -5,10 +5,10 @@
 // system's error code.
 #pragma once
 
-class LogFileOps {
+class LogFileIo {
  public:
   using Handle = void*;
-  virtual ~LogFileOps() = default;
+  virtual ~LogFileIo() = default;
   // Reads up to want bytes at offset; got is 0 at the file's end.
   virtual unsigned long ReadAt(Handle file, unsigned long long offset, void* into, unsigned long want,
                                unsigned long& got) = 0;
@@ -20,4 +20,4 @@ class LogFileOps {
 };
 
 // The system's: ReadFile, WriteFile and FlushFileBuffers.
-[[nodiscard]] LogFileOps& SystemLogFileOps();
+[[nodiscard]] LogFileIo& SystemLogFileIo();

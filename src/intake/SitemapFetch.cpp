@@ -1,6 +1,6 @@
 // Fetching a sitemap (an index's children a few at once, a site's sitemaps through its
 // robots.txt) and turning the locations into rows in document order.
-#include "intake/SitemapHarvest.h"
+#include "intake/SitemapFetch.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -69,20 +69,20 @@ struct DocumentRead {
   DocumentLocations found;
 };
 
-// The rows of a harvest, each location once when asked: each document's locations and
+// The rows of a fetch, each location once when asked: each document's locations and
 // matches are kept as they came and joined once, at the end, into blocks taken at their
 // whole size. Grown one document at a time instead, the rows' block would be copied into
 // one twice its size as it filled (with four sitemaps of 50 MB, a copy of 100 MB
 // beside the 100 MB it copies).
 class RowSink {
  public:
-  RowSink(SitemapHarvest& harvest, bool eachOnce)
-      : harvest_(harvest), eachOnce_(eachOnce), seen_(0, RowHash{&harvest.rows}, RowEqual{&harvest.rows}) {}
+  RowSink(FetchedSitemap& fetched, bool eachOnce)
+      : fetched_(fetched), eachOnce_(eachOnce), seen_(0, RowHash{&fetched.rows}, RowEqual{&fetched.rows}) {}
 
   void Add(DocumentLocations& found) { parts_.push_back(std::move(found)); }
 
-  // Puts every document's locations into the harvest's rows and its matches into the
-  // harvest's matches, in order, each document's let go as soon as it is in.
+  // Puts every document's locations into the fetch's rows and its matches into the
+  // fetch's matches, in order, each document's let go as soon as it is in.
   void Finish() {
     std::size_t count = 0, bytes = 0, matches = 0;
     for (const DocumentLocations& part : parts_) {
@@ -90,19 +90,19 @@ class RowSink {
       for (std::size_t i = 0; i < part.locations.size(); ++i) bytes += part.locations[i].size();
       matches += part.matches.size();
     }
-    harvest_.matches.reserve(harvest_.matches.size() + matches);
-    if (!eachOnce_ && parts_.size() == 1 && harvest_.rows.empty()) {
-      harvest_.matches.insert(harvest_.matches.end(), parts_[0].matches.begin(), parts_[0].matches.end());
-      harvest_.rows = std::move(parts_[0].locations);
+    fetched_.matches.reserve(fetched_.matches.size() + matches);
+    if (!eachOnce_ && parts_.size() == 1 && fetched_.rows.empty()) {
+      fetched_.matches.insert(fetched_.matches.end(), parts_[0].matches.begin(), parts_[0].matches.end());
+      fetched_.rows = std::move(parts_[0].locations);
       parts_.clear();
       return;
     }
-    harvest_.rows.Reserve(harvest_.rows.size() + count, bytes);
+    fetched_.rows.Reserve(fetched_.rows.size() + count, bytes);
     for (DocumentLocations& part : parts_) {
-      harvest_.matches.insert(harvest_.matches.end(), part.matches.begin(), part.matches.end());
+      fetched_.matches.insert(fetched_.matches.end(), part.matches.begin(), part.matches.end());
       for (std::size_t i = 0; i < part.locations.size(); ++i) {
-        harvest_.rows.Add(part.locations[i]);
-        if (eachOnce_ && !seen_.insert(harvest_.rows.size() - 1).second) harvest_.rows.RemoveLast();
+        fetched_.rows.Add(part.locations[i]);
+        if (eachOnce_ && !seen_.insert(fetched_.rows.size() - 1).second) fetched_.rows.RemoveLast();
       }
       // Moved out and destroyed: an assignment would leave the text block in place.
       const DocumentLocations done = std::move(part);
@@ -120,15 +120,15 @@ class RowSink {
     const PackedTexts* rows;
     bool operator()(std::size_t a, std::size_t b) const { return (*rows)[a] == (*rows)[b]; }
   };
-  SitemapHarvest& harvest_;
+  FetchedSitemap& fetched_;
   bool eachOnce_;
   std::vector<DocumentLocations> parts_;
   std::unordered_set<std::size_t, RowHash, RowEqual> seen_;
 };
 
-class Harvester {
+class SitemapFetcher {
  public:
-  Harvester(const DocumentFetcher& fetch, const LocationCodec& codec, const HarvestControl& control)
+  SitemapFetcher(const DocumentFetcher& fetch, const LocationCodec& codec, const FetchControl& control)
       : fetch_(fetch), codec_(codec), control_(control) {}
 
   [[nodiscard]] bool Cancelled() const { return control_.cancel && control_.cancel->cancelled(); }
@@ -246,7 +246,7 @@ class Harvester {
   // sitemaps and an index's children), held for the request only.
   class RequestSlot {
    public:
-    explicit RequestSlot(Harvester& h) : h_(h) {
+    explicit RequestSlot(SitemapFetcher& h) : h_(h) {
       std::unique_lock<std::mutex> lock(h_.slotMutex_);
       h_.slotFreed_.wait(lock, [&] { return h_.requestsOut_ < h_.maxRequests_; });
       ++h_.requestsOut_;
@@ -262,7 +262,7 @@ class Harvester {
     RequestSlot& operator=(const RequestSlot&) = delete;
 
    private:
-    Harvester& h_;
+    SitemapFetcher& h_;
   };
 
   struct Slot {
@@ -303,7 +303,7 @@ class Harvester {
   // it would take the bytes searched at once past kSearchBytesAtOnce.
   class SearchTurn {
    public:
-    SearchTurn(Harvester& h, std::size_t bytes) : h_(h), bytes_(bytes) {
+    SearchTurn(SitemapFetcher& h, std::size_t bytes) : h_(h), bytes_(bytes) {
       std::unique_lock<std::mutex> lock(h_.searchMutex_);
       h_.searchFreed_.wait(lock, [&] {
         return h_.bytesSearched_ == 0 || h_.bytesSearched_ + bytes_ <= kSearchBytesAtOnce;
@@ -321,7 +321,7 @@ class Harvester {
     SearchTurn& operator=(const SearchTurn&) = delete;
 
    private:
-    Harvester& h_;
+    SitemapFetcher& h_;
     std::size_t bytes_;
   };
 
@@ -348,9 +348,9 @@ class Harvester {
 
   const DocumentFetcher& fetch_;
   const LocationCodec& codec_;
-  const HarvestControl& control_;
+  const FetchControl& control_;
   std::mutex mutex_;
-  HarvestProgress progress_;
+  FetchProgress progress_;
   const std::size_t maxRequests_ = static_cast<std::size_t>(std::max(control_.parallel, 1));
   std::mutex slotMutex_;
   std::condition_variable slotFreed_;
@@ -368,8 +368,8 @@ std::vector<Text> AddressesOf(const PackedTexts& locations) {
 }
 
 // A sitemap read: its own locations, or for an index its children's, into the rows.
-void AddSitemap(DocumentRead& top, Harvester& harvester, SitemapHarvest& harvest, RowSink& rows) {
-  harvest.patternRejected = harvest.patternRejected || top.found.patternRejected;
+void AddSitemap(DocumentRead& top, SitemapFetcher& fetcher, FetchedSitemap& fetched, RowSink& rows) {
+  fetched.patternRejected = fetched.patternRejected || top.found.patternRejected;
   if (!top.found.isIndex || top.found.patternRejected) {
     rows.Add(top.found);
     return;
@@ -377,10 +377,10 @@ void AddSitemap(DocumentRead& top, Harvester& harvester, SitemapHarvest& harvest
   // A sitemap index: its locations name sitemaps, whose own locations are the rows.
   const std::vector<Text> children = AddressesOf(top.found.locations);
   { const DocumentRead done = std::move(top); }  // let go (an assignment would keep the text block)
-  harvester.ReadEach(children, false, [&](std::size_t i, DocumentRead& child) {
+  fetcher.ReadEach(children, false, [&](std::size_t i, DocumentRead& child) {
     if (child.cause.empty() && child.found.isIndex) child.cause = kNestedIndex;
     if (!child.cause.empty()) {
-      harvest.skippedChildren.push_back({children[i], std::move(child.cause)});
+      fetched.skippedChildren.push_back({children[i], std::move(child.cause)});
       return;
     }
     rows.Add(child.found);
@@ -388,91 +388,91 @@ void AddSitemap(DocumentRead& top, Harvester& harvester, SitemapHarvest& harvest
 }
 
 // A sitemap read (or not) from its address or given whole: it and, for an index, its children.
-void HarvestDocument(std::string_view address, DocumentRead& top, Harvester& harvester, SitemapHarvest& harvest) {
+void FetchDocumentTree(std::string_view address, DocumentRead& top, SitemapFetcher& fetcher, FetchedSitemap& fetched) {
   if (!top.cause.empty()) {
-    harvest.fetchFailure = std::move(top.cause);
+    fetched.fetchFailure = std::move(top.cause);
     return;
   }
-  harvest.sitemaps.emplace_back(address);
-  RowSink rows(harvest, false);
-  AddSitemap(top, harvester, harvest, rows);
+  fetched.sitemaps.emplace_back(address);
+  RowSink rows(fetched, false);
+  AddSitemap(top, fetcher, fetched, rows);
   rows.Finish();
 }
 
 // A site: robots.txt's sitemaps, or its /sitemap.xml, merged with each location once.
-void HarvestSite(const Text& root, Harvester& harvester, SitemapHarvest& harvest) {
-  harvest.site = root;
+void FetchSiteTree(const Text& root, SitemapFetcher& fetcher, FetchedSitemap& fetched) {
+  fetched.site = root;
   const Text robotsAddress = SiteDocument(root, "robots.txt");
   std::vector<Text> sitemaps;
   ByteBlock body;
   bool cut = false;
-  const Text robotsCause = harvester.FetchRobots(robotsAddress, body, cut);
+  const Text robotsCause = fetcher.FetchRobots(robotsAddress, body, cut);
   if (robotsCause.empty()) {
-    sitemaps = RobotsSitemaps(RobotsWithin(View(body), harvester.robotsLimit().maxBytes, cut), root);
+    sitemaps = RobotsSitemaps(RobotsWithin(View(body), fetcher.robotsLimit().maxBytes, cut), root);
   }
   body = ByteBlock();
-  RowSink rows(harvest, true);
+  RowSink rows(fetched, true);
   if (!sitemaps.empty()) {
-    harvester.Finished(sitemaps.size());
-    harvester.ReadEach(sitemaps, true, [&](std::size_t i, DocumentRead& read) {
+    fetcher.Finished(sitemaps.size());
+    fetcher.ReadEach(sitemaps, true, [&](std::size_t i, DocumentRead& read) {
       if (!read.cause.empty()) {
-        harvest.skippedChildren.push_back({sitemaps[i], std::move(read.cause)});
+        fetched.skippedChildren.push_back({sitemaps[i], std::move(read.cause)});
         return;
       }
-      harvest.sitemaps.push_back(sitemaps[i]);
-      AddSitemap(read, harvester, harvest, rows);
+      fetched.sitemaps.push_back(sitemaps[i]);
+      AddSitemap(read, fetcher, fetched, rows);
     });
     rows.Finish();
     return;
   }
-  harvester.Finished(1);
+  fetcher.Finished(1);
   const Text fallback = SiteDocument(root, "sitemap.xml");
-  DocumentRead read = harvester.Read(fallback, true);
+  DocumentRead read = fetcher.Read(fallback, true);
   if (!read.cause.empty()) {
     const Text robotsPart = robotsCause.empty() ? ConcatText(robotsAddress, " 里没有 Sitemap 行")
                                                 : ConcatText(robotsAddress, " 获取失败（", robotsCause, "）");
-    harvest.fetchFailure = ConcatText(robotsPart, "，", fallback, " 获取失败（", read.cause, "）");
+    fetched.fetchFailure = ConcatText(robotsPart, "，", fallback, " 获取失败（", read.cause, "）");
     return;
   }
-  harvest.sitemaps.push_back(fallback);
-  AddSitemap(read, harvester, harvest, rows);
+  fetched.sitemaps.push_back(fallback);
+  AddSitemap(read, fetcher, fetched, rows);
   rows.Finish();
 }
 
-// A cancelled harvest tells nothing but that.
-SitemapHarvest Finish(SitemapHarvest& harvest, const Harvester& harvester) {
-  if (harvester.Cancelled()) {
-    SitemapHarvest cancelled;
+// A cancelled fetch tells nothing but that.
+FetchedSitemap Finish(FetchedSitemap& fetched, const SitemapFetcher& fetcher) {
+  if (fetcher.Cancelled()) {
+    FetchedSitemap cancelled;
     cancelled.cancelled = true;
-    cancelled.site = harvest.site;
+    cancelled.site = fetched.site;
     return cancelled;
   }
-  return std::move(harvest);
+  return std::move(fetched);
 }
 
 }  // namespace
 
-SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& fetch, const LocationCodec& codec,
-                              const HarvestControl& control) {
-  SitemapHarvest harvest;
-  Harvester harvester(fetch, codec, control);
-  harvester.Start();
+FetchedSitemap FetchSitemapWith(std::string_view address, const DocumentFetcher& fetch, const LocationCodec& codec,
+                              const FetchControl& control) {
+  FetchedSitemap fetched;
+  SitemapFetcher fetcher(fetch, codec, control);
+  fetcher.Start();
   const Text root = SiteRoot(address);
   if (root.empty()) {
-    DocumentRead top = harvester.Read(address, true);
-    HarvestDocument(address, top, harvester, harvest);
+    DocumentRead top = fetcher.Read(address, true);
+    FetchDocumentTree(address, top, fetcher, fetched);
   } else {
-    HarvestSite(root, harvester, harvest);
+    FetchSiteTree(root, fetcher, fetched);
   }
-  return Finish(harvest, harvester);
+  return Finish(fetched, fetcher);
 }
 
-SitemapHarvest HarvestSitemapBody(std::string_view name, ByteBlock body, const DocumentFetcher& fetch,
-                                  const LocationCodec& codec, const HarvestControl& control) {
-  SitemapHarvest harvest;
-  Harvester harvester(fetch, codec, control);
-  harvester.Start();
-  DocumentRead top = harvester.ReadBody(body, true);
-  HarvestDocument(name, top, harvester, harvest);
-  return Finish(harvest, harvester);
+FetchedSitemap FetchSitemapBody(std::string_view name, ByteBlock body, const DocumentFetcher& fetch,
+                                  const LocationCodec& codec, const FetchControl& control) {
+  FetchedSitemap fetched;
+  SitemapFetcher fetcher(fetch, codec, control);
+  fetcher.Start();
+  DocumentRead top = fetcher.ReadBody(body, true);
+  FetchDocumentTree(name, top, fetcher, fetched);
+  return Finish(fetched, fetcher);
 }

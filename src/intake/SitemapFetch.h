@@ -24,27 +24,27 @@ struct FetchedDocument {
 };
 // Fetches one document within its limit: no more than maxBytes of it read (a longer one
 // fails with SitemapTooLargeText, or with cutAtLimit is cut there), and none of it after
-// its deadline (it fails with DownloadDeadlineText). Called from several threads at once
+// its deadline (it fails with FetchDeadlineText). Called from several threads at once
 // while an index's children come in.
 using DocumentFetcher = std::function<FetchedDocument(std::string_view address, const DocumentLimit& limit)>;
 
 // Documents fetched (or failed) out of those known so far.
-struct HarvestProgress {
+struct FetchProgress {
   std::size_t done = 0;
   std::size_t total = 0;
 };
 
-// What the caller hands a harvest besides the address.
-struct HarvestControl {
+// What the caller hands a fetch besides the address.
+struct FetchControl {
   // Told at the start (0 of 1), after each document, and when an index's children (or
   // robots.txt's sitemaps) become known, in the same call as the document that named
   // them. Calls never overlap and the counts never go back; a call comes from whichever
-  // thread finished the document, the caller's or one of the harvest's own. None comes
+  // thread finished the document, the caller's or one of the fetch's own. None comes
   // after a cancel.
-  std::function<void(const HarvestProgress&)> progress;
-  // Once cancelled, no further request starts; the harvest returns as soon as the
+  std::function<void(const FetchProgress&)> progress;
+  // Once cancelled, no further request starts; the fetch returns as soon as the
   // requests in flight end, with `cancelled` set and nothing else in it. It must outlive
-  // the harvest.
+  // the fetch.
   const http::Cancellation* cancel = nullptr;
   // How many documents are fetched at once: an index's children, robots.txt's sitemaps.
   int parallel = 4;
@@ -54,7 +54,7 @@ struct HarvestControl {
   DocumentLimit robotsLimit = kRobotsLimit;
 };
 
-struct SitemapHarvest {
+struct FetchedSitemap {
   bool patternRejected = false;
   bool cancelled = false;
   Text fetchFailure;  // the document itself could not be fetched or inflated
@@ -77,16 +77,16 @@ struct SitemapHarvest {
 // Fetches the address; a sitemap index is followed one level, each child's locations
 // listed in the index's order, a child that fails skipped and recorded. For a site
 // (see SiteRoot) robots.txt is read first (its first kRobotsMaxBytes) and every sitemap
-// it names is harvested so, their rows merged in order with each location once; without
+// it names is fetched so, their rows merged in order with each location once; without
 // a Sitemap line the site's /sitemap.xml is taken, and when that fails too,
 // fetchFailure says so. A document past kSitemapMaxBytes, downloaded or inflated, fails
 // with "sitemap 超过 50 MB" (a child is skipped with it); running out of memory for one
 // reads "内存不足".
-[[nodiscard]] SitemapHarvest HarvestSitemap(std::string_view address, const DocumentFetcher& fetch,
-                                            const LocationCodec& codec, const HarvestControl& control = {});
+[[nodiscard]] FetchedSitemap FetchSitemapWith(std::string_view address, const DocumentFetcher& fetch,
+                                            const LocationCodec& codec, const FetchControl& control = {});
 
 // The same for a sitemap already in hand, a dropped file's bytes (plain or gzip): name
-// stands for its address in what the harvest tells (sitemaps); an index's children are
+// stands for its address in what the fetch tells (sitemaps); an index's children are
 // fetched as they are for a fetched index. The body has the same limit as a download.
-[[nodiscard]] SitemapHarvest HarvestSitemapBody(std::string_view name, ByteBlock body, const DocumentFetcher& fetch,
-                                                const LocationCodec& codec, const HarvestControl& control = {});
+[[nodiscard]] FetchedSitemap FetchSitemapBody(std::string_view name, ByteBlock body, const DocumentFetcher& fetch,
+                                                const LocationCodec& codec, const FetchControl& control = {});

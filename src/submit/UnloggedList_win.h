@@ -15,12 +15,12 @@
 
 #include "base/WinHandles_win.h"
 
-class UnloggedPushes {
+class UnloggedList {
  public:
-  UnloggedPushes() = default;
-  ~UnloggedPushes() { Close(); }
-  UnloggedPushes(const UnloggedPushes&) = delete;
-  UnloggedPushes& operator=(const UnloggedPushes&) = delete;
+  UnloggedList() = default;
+  ~UnloggedList() { Close(); }
+  UnloggedList(const UnloggedList&) = delete;
+  UnloggedList& operator=(const UnloggedList&) = delete;
 
   // The list of the log at logPath, made by the first program that opens it.
   void Open(const std::wstring& logPath);

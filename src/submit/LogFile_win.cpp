@@ -1,7 +1,7 @@
 // The shared success log on the Win32 file API: byte-range locks far past the file's
 // end serialise the programs' reads and appends and hold the URLs in flight (a lock
 // needs no write access: a log opened only for reading holds its URLs too).
-#include "submit/SharedLog.h"
+#include "submit/LogFile.h"
 
 #include <windows.h>
 
@@ -12,8 +12,8 @@
 
 #include "base/FileObjectName_win.h"
 #include "base/WinHandles_win.h"
-#include "submit/LogTail.h"
-#include "submit/UnloggedPushes_win.h"
+#include "submit/LogBytes.h"
+#include "submit/UnloggedList_win.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ bool FileSize(HANDLE file, unsigned long long& size) {
   return true;
 }
 
-class SystemOps final : public LogFileOps {
+class SystemOps final : public LogFileIo {
  public:
   unsigned long ReadAt(Handle file, unsigned long long offset, void* into, unsigned long want,
                        unsigned long& got) override {
@@ -94,7 +94,7 @@ class SystemOps final : public LogFileOps {
 
 // Bytes [from, to) of the file; the system's error code when they could not all be read
 // (ERROR_NOT_ENOUGH_MEMORY when they cannot be held), and then out holds those that were.
-DWORD ReadRange(LogFileOps& ops, HANDLE file, unsigned long long from, unsigned long long to, std::string& out) {
+DWORD ReadRange(LogFileIo& ops, HANDLE file, unsigned long long from, unsigned long long to, std::string& out) {
   out.clear();
   if (to <= from) return 0;
   if (to - from > out.max_size()) return ERROR_NOT_ENOUGH_MEMORY;
@@ -135,14 +135,14 @@ UniqueFile OpenStandIn(const std::wstring& logPath) {
 
 }  // namespace
 
-LogFileOps& SystemLogFileOps() {
+LogFileIo& SystemLogFileIo() {
   static SystemOps ops;  // no state: nothing to tear down
   return ops;
 }
 
-struct SharedLog::Impl {
-  explicit Impl(LogFileOps& o) : ops(o) {}
-  LogFileOps& ops;
+struct LogFile::Impl {
+  explicit Impl(LogFileIo& o) : ops(o) {}
+  LogFileIo& ops;
   // Guards everything below between the worker threads of this program.
   std::mutex mutex;
   UniqueFile file;
@@ -153,7 +153,7 @@ struct SharedLog::Impl {
   std::unordered_set<std::string> appended;  // lines appended since Open, by anyone
   // Pushes that no program could log, by anyone: they count as appended too, but they
   // are not in the file, so an append of one still writes it.
-  UnloggedPushes unlogged;
+  UnloggedList unlogged;
   std::unordered_set<std::string> pushedUnlogged;
 
   // The URLs this program holds, by their byte: two threads never lock the same byte.
@@ -193,10 +193,10 @@ struct SharedLog::Impl {
   }
 };
 
-SharedLog::SharedLog(LogFileOps* ops) : impl_(std::make_unique<Impl>(ops ? *ops : SystemLogFileOps())) {}
-SharedLog::~SharedLog() = default;
+LogFile::LogFile(LogFileIo* ops) : impl_(std::make_unique<Impl>(ops ? *ops : SystemLogFileIo())) {}
+LogFile::~LogFile() = default;
 
-SharedLog::OpenResult SharedLog::Open(const std::wstring& path, Access access, Text& text, unsigned long* error) {
+LogFile::OpenResult LogFile::Open(const std::wstring& path, Access access, Text& text, unsigned long* error) {
   text.clear();
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& s = *impl_;
@@ -254,24 +254,24 @@ SharedLog::OpenResult SharedLog::Open(const std::wstring& path, Access access, T
   return OpenResult::kOpened;
 }
 
-void SharedLog::Close() {
+void LogFile::Close() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->file.reset();
   impl_->standIn.reset();
   impl_->unlogged.Close();
 }
 
-bool SharedLog::IsOpen() const {
+bool LogFile::IsOpen() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return static_cast<bool>(impl_->file);
 }
 
-bool SharedLog::IsWritable() const {
+bool LogFile::IsWritable() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->file && impl_->writable;
 }
 
-bool SharedLog::AppendedSince(std::string_view url) {
+bool LogFile::AppendedSince(std::string_view url) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& s = *impl_;
   unsigned long long size = 0;
@@ -285,7 +285,7 @@ bool SharedLog::AppendedSince(std::string_view url) {
   return s.appended.count(key) != 0 || s.pushedUnlogged.count(key) != 0;
 }
 
-SharedLog::AppendResult SharedLog::Append(std::string_view url) {
+LogFile::AppendResult LogFile::Append(std::string_view url) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& s = *impl_;
   // What the log cannot take the other program still learns of, so it does not push
@@ -324,7 +324,7 @@ SharedLog::AppendResult SharedLog::Append(std::string_view url) {
   return AppendResult::kWritten;
 }
 
-SharedLog::Hold SharedLog::HoldUrl(std::string_view url, std::chrono::milliseconds timeout,
+LogFile::Hold LogFile::HoldUrl(std::string_view url, std::chrono::milliseconds timeout,
                                    const std::atomic<bool>* stop) {
   Hold hold;
   hold.log_ = this;
@@ -372,16 +372,16 @@ SharedLog::Hold SharedLog::HoldUrl(std::string_view url, std::chrono::millisecon
   }
 }
 
-SharedLog::Hold::~Hold() { Release(); }
+LogFile::Hold::~Hold() { Release(); }
 
-SharedLog::Hold::Hold(Hold&& other) noexcept
+LogFile::Hold::Hold(Hold&& other) noexcept
     : log_(std::exchange(other.log_, nullptr)),
       offset_(other.offset_),
       locked_(std::exchange(other.locked_, false)),
       held_(std::exchange(other.held_, false)),
       cancelled_(other.cancelled_) {}
 
-SharedLog::Hold& SharedLog::Hold::operator=(Hold&& other) noexcept {
+LogFile::Hold& LogFile::Hold::operator=(Hold&& other) noexcept {
   if (this != &other) {
     Release();
     log_ = std::exchange(other.log_, nullptr);
@@ -393,7 +393,7 @@ SharedLog::Hold& SharedLog::Hold::operator=(Hold&& other) noexcept {
   return *this;
 }
 
-void SharedLog::Hold::Release() {
+void LogFile::Hold::Release() {
   if (!log_) return;
   Impl& s = *log_->impl_;
   if (locked_) {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "submit/LogTail.h"
-#include "submit/LoggedLines.h"
+#include "submit/LogBytes.h"
+#include "submit/LogIndex.h"
 
 namespace {
 
@@ -18,17 +18,17 @@ struct LookupCase {
   friend void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class LoggedLinesLookup : public testing::TestWithParam<LookupCase> {};
+class LogIndexLookup : public testing::TestWithParam<LookupCase> {};
 
-TEST_P(LoggedLinesLookup, MatchesWholeLinesOnly) {
+TEST_P(LogIndexLookup, MatchesWholeLinesOnly) {
   const LookupCase& c = GetParam();
-  LoggedLines lines;
+  LogIndex lines;
   lines.Assign(c.log);
   EXPECT_EQ(lines.Contains(c.url), c.logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LoggedLinesLookup,
+    Cases, LogIndexLookup,
     testing::Values(LookupCase{"CrLfLine", "http://a/1\r\nhttp://a/2\r\n", "http://a/2", true},
                     LookupCase{"LfOnlyLog", "http://a/1\nhttp://a/2\n", "http://a/1", true},
                     LookupCase{"MixedLineEnds", "http://a/1\nhttp://a/2\r\nhttp://a/3", "http://a/3", true},
@@ -66,7 +66,7 @@ TEST_P(LogEndMarks, AreDroppedAndEndNothing) {
   std::string bytes = GetParam().bytes;
   DropEndMarks(bytes);
   EXPECT_EQ(TailLines(bytes), GetParam().lines);
-  LoggedLines lines;
+  LogIndex lines;
   lines.Assign(bytes);
   EXPECT_EQ(lines.LineCount(), GetParam().lines.size());
   for (const std::string_view line : GetParam().lines) EXPECT_TRUE(lines.Contains(line)) << line;
@@ -82,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                     MarksCase{"BetweenCrAndLf", Raw("a\r\0\nb"), {"a", "b"}},
                     MarksCase{"OnlyMarks", Raw("\0\x1A\0"), {}}));
 
-TEST(LoggedLines, ManyLinesAllFoundAndNeighboursNot) {
+TEST(LogIndex, ManyLinesAllFoundAndNeighboursNot) {
   std::string log;
   for (int i = 0; i < 50000; ++i) log += "https://site.example/p/" + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
-  LoggedLines lines;
+  LogIndex lines;
   lines.Assign(log);
   EXPECT_EQ(lines.LineCount(), 50000u);
   for (int i = 0; i < 50000; i += 7) {
@@ -95,10 +95,10 @@ TEST(LoggedLines, ManyLinesAllFoundAndNeighboursNot) {
   EXPECT_FALSE(lines.Contains("https://site.example/p/50000"));
 }
 
-TEST(LoggedLines, AssignReplacesTheOldLines) {
+TEST(LogIndex, AssignReplacesTheOldLines) {
   const std::string first = "http://a/1\r\n";
   const std::string second = "http://b/1\r\n";
-  LoggedLines lines;
+  LogIndex lines;
   lines.Assign(first);
   lines.Assign(second);
   EXPECT_FALSE(lines.Contains("http://a/1"));

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-class LoggedLines {
+class LogIndex {
  public:
   // Indexes the log's text, which must stay as it is while the set is used (the
   // snapshot never changes after the window exists). Lines end in CR LF or in LF alone,

@@ -1,5 +1,5 @@
 // Splitting the log's text into lines and the open-addressing set over them.
-#include "submit/LoggedLines.h"
+#include "submit/LogIndex.h"
 
 #include <algorithm>
 #include <bit>
@@ -21,12 +21,12 @@ std::uint64_t HashLine(std::string_view line) {
 
 }  // namespace
 
-std::string_view LoggedLines::LineAt(std::uint32_t index) const {
+std::string_view LogIndex::LineAt(std::uint32_t index) const {
   const Span& span = lines_[index];
   return std::string_view(text_).substr(span.offset, span.length);
 }
 
-void LoggedLines::Assign(std::string_view text) {
+void LogIndex::Assign(std::string_view text) {
   text_ = text;
   lines_.clear();
   slots_.clear();
@@ -58,7 +58,7 @@ void LoggedLines::Assign(std::string_view text) {
   }
 }
 
-bool LoggedLines::Contains(std::string_view line) const {
+bool LogIndex::Contains(std::string_view line) const {
   if (line.empty() || slots_.empty()) return false;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = HashLine(line) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {

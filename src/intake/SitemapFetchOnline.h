@@ -6,10 +6,10 @@
 
 #include <string_view>
 
-#include "intake/SitemapHarvest.h"
+#include "intake/SitemapFetch.h"
 
 // Never throws: running out of memory is a fetch failure like any other. The control's
-// cancel also reaches the downloads in flight: the harvest stops waiting for them at
+// cancel also reaches the downloads in flight: the fetch stops waiting for them at
 // once, and they stop at their next piece. Each download keeps to its limits (the
 // control's sitemapLimit and robotsLimit).
-[[nodiscard]] SitemapHarvest DownloadSitemap(std::string_view address, const HarvestControl& control = {});
+[[nodiscard]] FetchedSitemap FetchSitemapOnline(std::string_view address, const FetchControl& control = {});

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/TestSupport.h"
-#include "submit/BatchTypes.h"
+#include "submit/BatchReport.h"
 #include "submit/ThreadCount.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "submit/BatchCore.h"
+#include "submit/RowQueue.h"
 
 namespace {
 
@@ -58,11 +58,11 @@ BatchSummary Counts(int pushed, int repeated, int invalid, int failed, int notSe
   return s;
 }
 
-class BatchCoreScript : public testing::TestWithParam<Script> {};
+class RowQueueScript : public testing::TestWithParam<Script> {};
 
-TEST_P(BatchCoreScript, FollowsTheScript) {
+TEST_P(RowQueueScript, FollowsTheScript) {
   const Script& script = GetParam();
-  BatchCore core;
+  RowQueue core;
   core.Begin(script.rows);
   int ends = 0;
   for (std::size_t i = 0; i < script.steps.size(); ++i) {
@@ -83,7 +83,7 @@ TEST_P(BatchCoreScript, FollowsTheScript) {
       case Op::kStop:
       case Op::kQuota:
       case Op::kRefuse: {
-        const BatchCore::Dropped dropped = step.op == Op::kStop    ? core.Stop()
+        const RowQueue::Dropped dropped = step.op == Op::kStop    ? core.Stop()
                                            : step.op == Op::kQuota ? core.EndForQuota()
                                                                    : core.EndForRefusal("refused " + std::to_string(i));
         std::vector<int> rows;
@@ -115,7 +115,7 @@ TEST_P(BatchCoreScript, FollowsTheScript) {
 using O = RowOutcome;
 
 INSTANTIATE_TEST_SUITE_P(
-    Scripts, BatchCoreScript,
+    Scripts, RowQueueScript,
     testing::Values(
         Script{"RowsStartInOrder",
                3,
@@ -184,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                false,
                Text("refused 2")}));
 
-TEST(BatchCore, EmptyBatchHasEndedAndCountsNothing) {
-  BatchCore core;
+TEST(RowQueue, EmptyBatchHasEndedAndCountsNothing) {
+  RowQueue core;
   core.Begin(0);
   EXPECT_TRUE(core.Ended());
   EXPECT_FALSE(core.Take());
@@ -194,8 +194,8 @@ TEST(BatchCore, EmptyBatchHasEndedAndCountsNothing) {
 
 // Rows side by side end in any order: the batch keeps the fewest left any accepted
 // answer told, the latest answer's, and a row that told none changes nothing.
-TEST(BatchCore, TheQuotaLeftIsTheFewestTold) {
-  BatchCore core;
+TEST(RowQueue, TheQuotaLeftIsTheFewestTold) {
+  RowQueue core;
   core.Begin(4);
   for (int i = 0; i < 4; ++i) ASSERT_EQ(core.Take(), i);
   EXPECT_FALSE(core.Summary().remain);
@@ -209,8 +209,8 @@ TEST(BatchCore, TheQuotaLeftIsTheFewestTold) {
   EXPECT_FALSE(core.Summary().remain);  // a new batch learns it anew
 }
 
-TEST(BatchCore, NextBatchStartsFromZeroAndForgetsTheQuota) {
-  BatchCore core;
+TEST(RowQueue, NextBatchStartsFromZeroAndForgetsTheQuota) {
+  RowQueue core;
   core.Begin(2);
   ASSERT_EQ(core.Take(), 0);
   (void)core.EndForQuota();

@@ -1,7 +1,7 @@
 // The batch's queue of rows, its early ends and its counts.
-#include "submit/BatchCore.h"
+#include "submit/RowQueue.h"
 
-void BatchCore::Begin(int rows) {
+void RowQueue::Begin(int rows) {
   std::lock_guard<std::mutex> lock(mutex_);
   rows_ = rows > 0 ? rows : 0;
   next_ = 0;
@@ -13,14 +13,14 @@ void BatchCore::Begin(int rows) {
   done_ = 0;
 }
 
-std::optional<int> BatchCore::Take() {
+std::optional<int> RowQueue::Take() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (next_ >= rows_) return std::nullopt;
   ++inFlight_;
   return next_++;
 }
 
-BatchCore::Dropped BatchCore::EndEarly(BatchEnd end, RowOutcome outcome) {
+RowQueue::Dropped RowQueue::EndEarly(BatchEnd end, RowOutcome outcome) {
   std::lock_guard<std::mutex> lock(mutex_);
   Dropped dropped;
   if (inFlight_ == 0 && next_ >= rows_) return dropped;  // no batch runs
@@ -37,11 +37,11 @@ BatchCore::Dropped BatchCore::EndEarly(BatchEnd end, RowOutcome outcome) {
   return dropped;
 }
 
-BatchCore::Dropped BatchCore::Stop() { return EndEarly(BatchEnd::kStopped, RowOutcome::kNotSent); }
+RowQueue::Dropped RowQueue::Stop() { return EndEarly(BatchEnd::kStopped, RowOutcome::kNotSent); }
 
-BatchCore::Dropped BatchCore::EndForQuota() { return EndEarly(BatchEnd::kQuota, RowOutcome::kQuotaUsedUp); }
+RowQueue::Dropped RowQueue::EndForQuota() { return EndEarly(BatchEnd::kQuota, RowOutcome::kQuotaUsedUp); }
 
-BatchCore::Dropped BatchCore::EndForRefusal(std::string_view answer) {
+RowQueue::Dropped RowQueue::EndForRefusal(std::string_view answer) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (inFlight_ == 0 && next_ >= rows_) return {};  // no batch runs
@@ -51,17 +51,17 @@ BatchCore::Dropped BatchCore::EndForRefusal(std::string_view answer) {
   return EndEarly(BatchEnd::kRefused, RowOutcome::kNotSent);
 }
 
-bool BatchCore::Refused() const {
+bool RowQueue::Refused() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return refused_;
 }
 
-bool BatchCore::QuotaReached() const {
+bool RowQueue::QuotaReached() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return quota_;
 }
 
-bool BatchCore::Finish(RowOutcome outcome, std::optional<long long> remain) {
+bool RowQueue::Finish(RowOutcome outcome, std::optional<long long> remain) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (inFlight_ <= 0) return false;
   --inFlight_;
@@ -73,17 +73,17 @@ bool BatchCore::Finish(RowOutcome outcome, std::optional<long long> remain) {
   return inFlight_ == 0 && next_ >= rows_;
 }
 
-bool BatchCore::Ended() const {
+bool RowQueue::Ended() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return inFlight_ == 0 && next_ >= rows_;
 }
 
-BatchProgress BatchCore::Progress() const {
+BatchProgress RowQueue::Progress() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return {done_, summary_.total};
 }
 
-BatchSummary BatchCore::Summary() const {
+BatchSummary RowQueue::Summary() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return summary_;
 }

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <optional>
 
-#include "submit/BatchTypes.h"
+#include "submit/BatchReport.h"
 
-class BatchCore {
+class RowQueue {
  public:
   // A new batch of this many rows; the counts start from zero.
   void Begin(int rows);

@@ -1,4 +1,4 @@
-// The pure side of finding a site's sitemaps and of the harvest's way through many
+// The pure side of finding a site's sitemaps and of the fetch's way through many
 // documents: which texts name a site, robots.txt's Sitemap lines and the part of it that
 // is read, the merge, the fallback and its failure text, the documents' limits,
 // children fetched a few at once, progress and cancel.
@@ -15,7 +15,7 @@
 #include <set>
 
 #include "intake/SiteAddress.h"
-#include "intake/SitemapHarvest.h"
+#include "intake/SitemapFetch.h"
 
 namespace {
 
@@ -181,15 +181,15 @@ std::string Index(const std::vector<std::string>& locs) {
 const LocationCodec kCodec{[](std::string_view b, unsigned) { return std::string(b); },
                            [](std::string_view u) { return Text(u); }};
 
-HarvestControl Sequential() {
-  HarvestControl control;
+FetchControl Sequential() {
+  FetchControl control;
   control.parallel = 1;
   return control;
 }
 
 // Two Sitemap lines, one an index: their rows in order, each once; a sitemap that
 // fails is skipped and named; /sitemap.xml is not asked for.
-TEST(SiteHarvest, RobotsSitemapsMergedInOrderWithoutDuplicates) {
+TEST(SiteFetch, RobotsSitemapsMergedInOrderWithoutDuplicates) {
   Documents docs({
       {"https://example.com/robots.txt",
        "User-agent: *\nSitemap: https://example.com/posts.xml\nSitemap: /index.xml\nSitemap: /gone.xml\n"},
@@ -199,7 +199,7 @@ TEST(SiteHarvest, RobotsSitemapsMergedInOrderWithoutDuplicates) {
       {"https://example.com/c2.xml", Urlset({"p2", "c2", "c1"})},
       {"https://example.com/sitemap.xml", Urlset({"not-this"})},
   });
-  const SitemapHarvest h = HarvestSitemap("example.com", docs.Fetcher(), kCodec, Sequential());
+  const FetchedSitemap h = FetchSitemapWith("example.com", docs.Fetcher(), kCodec, Sequential());
   EXPECT_EQ(h.fetchFailure, "");
   EXPECT_FALSE(h.cancelled);
   EXPECT_EQ(h.site, "https://example.com");
@@ -223,7 +223,7 @@ TEST(SiteHarvest, RobotsSitemapsMergedInOrderWithoutDuplicates) {
 
 // Without a Sitemap line (or without robots.txt) the site's /sitemap.xml is taken;
 // when that fails too, the failure names both.
-TEST(SiteHarvest, SitemapXmlWhenRobotsNamesNone) {
+TEST(SiteFetch, SitemapXmlWhenRobotsNamesNone) {
   const std::string sitemap = Urlset({"a", "b", "a"});
   const struct {
     const char* name;
@@ -249,7 +249,7 @@ TEST(SiteHarvest, SitemapXmlWhenRobotsNamesNone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Documents docs(c.docs);
-    const SitemapHarvest h = HarvestSitemap("http://example.com:8080/", docs.Fetcher(), kCodec);
+    const FetchedSitemap h = FetchSitemapWith("http://example.com:8080/", docs.Fetcher(), kCodec);
     EXPECT_EQ(h.rows.ToTextArray(), c.rows);
     EXPECT_EQ(h.fetchFailure, c.failure);
     EXPECT_EQ(h.site, "http://example.com:8080");
@@ -260,9 +260,9 @@ TEST(SiteHarvest, SitemapXmlWhenRobotsNamesNone) {
 }
 
 // A document's address is fetched itself: no robots.txt, duplicates kept.
-TEST(SiteHarvest, DocumentAddressKeepsItsRows) {
+TEST(SiteFetch, DocumentAddressKeepsItsRows) {
   Documents docs({{"https://example.com/sitemap.xml", Urlset({"a", "a", "b"})}});
-  const SitemapHarvest h = HarvestSitemap("https://example.com/sitemap.xml", docs.Fetcher(), kCodec);
+  const FetchedSitemap h = FetchSitemapWith("https://example.com/sitemap.xml", docs.Fetcher(), kCodec);
   EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"a", "a", "b"}));
   EXPECT_EQ(h.site, "");
   EXPECT_EQ(h.sitemaps, std::vector<Text>{"https://example.com/sitemap.xml"});
@@ -273,7 +273,7 @@ TEST(SiteHarvest, DocumentAddressKeepsItsRows) {
 // whatever its fetch gives: the Sitemap line before the cut counts, the one the cut goes
 // through and the one after it do not, and the part read is no failure. Each sitemap
 // is asked for within the sitemap's limit.
-TEST(SiteHarvest, RobotsTxtIsReadUpToItsLimit) {
+TEST(SiteFetch, RobotsTxtIsReadUpToItsLimit) {
   std::string robots = "User-agent: *\nSitemap: /before.xml\n";
   while (robots.size() < kRobotsMaxBytes - 10) robots += "# " + std::string(60, '-') + "\n";
   robots.resize(kRobotsMaxBytes - 10, '-');
@@ -284,7 +284,7 @@ TEST(SiteHarvest, RobotsTxtIsReadUpToItsLimit) {
                   {"https://example.com/before.xml", Urlset({"b"})},
                   {"https://example.com/across.xml", Urlset({"x"})},
                   {"https://example.com/after.xml", Urlset({"a"})}});
-  const SitemapHarvest h = HarvestSitemap("example.com", docs.Fetcher(), kCodec);
+  const FetchedSitemap h = FetchSitemapWith("example.com", docs.Fetcher(), kCodec);
   EXPECT_EQ(h.fetchFailure, "");
   EXPECT_EQ(h.sitemaps, std::vector<Text>{"https://example.com/before.xml"});
   EXPECT_EQ(h.rows.ToTextArray(), TextArray{"b"});
@@ -301,20 +301,20 @@ TEST(SiteHarvest, RobotsTxtIsReadUpToItsLimit) {
 
 // A download that stopped at the robots.txt's limit says so: its last line, cut in two,
 // is left out.
-TEST(SiteHarvest, RobotsTxtCutByItsDownloadLosesItsLastLine) {
+TEST(SiteFetch, RobotsTxtCutByItsDownloadLosesItsLastLine) {
   const DocumentFetcher fetch = [](std::string_view address, const DocumentLimit&) {
     std::string body = address == "https://example.com/robots.txt" ? "Sitemap: /a.xml\nSitemap: /b.x" : Urlset({"r"});
     FetchedDocument doc{ByteBlock(body.begin(), body.end()), {}};
     doc.cut = address == "https://example.com/robots.txt";
     return doc;
   };
-  const SitemapHarvest h = HarvestSitemap("example.com", fetch, kCodec);
+  const FetchedSitemap h = FetchSitemapWith("example.com", fetch, kCodec);
   EXPECT_EQ(h.sitemaps, std::vector<Text>{"https://example.com/a.xml"});
 }
 
 // A 5 MB robots.txt whose 80,000 Sitemap lines name two sitemaps: its first 500 KiB
 // read, each sitemap fetched once.
-TEST(SiteHarvest, FiveMegabyteRobotsTxtOfDuplicateLines) {
+TEST(SiteFetch, FiveMegabyteRobotsTxtOfDuplicateLines) {
   std::string robots;
   for (int i = 0; i < 80000; ++i) {
     std::string line = std::string("Sitemap: /") + (i % 2 == 0 ? "a" : "b") + ".xml # ";
@@ -325,7 +325,7 @@ TEST(SiteHarvest, FiveMegabyteRobotsTxtOfDuplicateLines) {
   Documents docs({{"https://example.com/robots.txt", robots},
                   {"https://example.com/a.xml", Urlset({"a1", "shared"})},
                   {"https://example.com/b.xml", Urlset({"shared", "b1"})}});
-  const SitemapHarvest h = HarvestSitemap("example.com", docs.Fetcher(), kCodec, Sequential());
+  const FetchedSitemap h = FetchSitemapWith("example.com", docs.Fetcher(), kCodec, Sequential());
   EXPECT_EQ(h.fetchFailure, "");
   EXPECT_EQ(h.sitemaps, (std::vector<Text>{"https://example.com/a.xml", "https://example.com/b.xml"}));
   EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"a1", "shared", "b1"}));
@@ -357,7 +357,7 @@ std::string SitemapOfSize(std::size_t size, const char* location) {
 // inflates past the limit, is skipped with "sitemap 超过 50 MB"; one of exactly the
 // limit (plain or inflated) is read. A document in hand (a dropped file) past the
 // limit fails so.
-TEST(SiteHarvest, DocumentsPastTheSitemapLimitAreRefused) {
+TEST(SiteFetch, DocumentsPastTheSitemapLimitAreRefused) {
   const std::string tooLarge = "sitemap 超过 50 MB";
   ASSERT_EQ(SitemapTooLargeText(kSitemapMaxBytes), tooLarge);
   Documents docs({{"top", Index({"exact", "over", "exact.gz", "over.gz"})},
@@ -365,7 +365,7 @@ TEST(SiteHarvest, DocumentsPastTheSitemapLimitAreRefused) {
                   {"over", SitemapOfSize(kSitemapMaxBytes + 1, "o")},
                   {"exact.gz", Gzip(SitemapOfSize(kSitemapMaxBytes, "eg"))},
                   {"over.gz", Gzip(SitemapOfSize(kSitemapMaxBytes + 1, "og"))}});
-  const SitemapHarvest h = HarvestSitemap("top", docs.Fetcher(), kCodec, Sequential());
+  const FetchedSitemap h = FetchSitemapWith("top", docs.Fetcher(), kCodec, Sequential());
   EXPECT_EQ(h.fetchFailure, "");
   EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"e", "eg"}));
   ASSERT_EQ(h.skippedChildren.size(), 2u);
@@ -375,8 +375,8 @@ TEST(SiteHarvest, DocumentsPastTheSitemapLimitAreRefused) {
   EXPECT_EQ(h.skippedChildren[1].cause, tooLarge);
 
   const std::string over = SitemapOfSize(kSitemapMaxBytes + 1, "d");
-  const SitemapHarvest dropped =
-      HarvestSitemapBody("sitemap.xml", ByteBlock(over.begin(), over.end()), docs.Fetcher(), kCodec);
+  const FetchedSitemap dropped =
+      FetchSitemapBody("sitemap.xml", ByteBlock(over.begin(), over.end()), docs.Fetcher(), kCodec);
   EXPECT_EQ(dropped.fetchFailure, tooLarge);
   EXPECT_TRUE(dropped.rows.empty());
 }
@@ -388,13 +388,13 @@ std::vector<std::string> Children(int n) {
 }
 
 // Progress one document at a time: the start, the index with its children known, each child.
-TEST(SiteHarvest, ProgressCountsDocumentsAsTheyBecomeKnown) {
+TEST(SiteFetch, ProgressCountsDocumentsAsTheyBecomeKnown) {
   std::map<std::string, std::string> map{{"top", Index(Children(3))}, {"c0", Urlset({"x"})}, {"c2", Urlset({"y"})}};
   Documents docs(map);
   std::vector<std::pair<std::size_t, std::size_t>> seen;
-  HarvestControl control = Sequential();
-  control.progress = [&](const HarvestProgress& p) { seen.emplace_back(p.done, p.total); };
-  const SitemapHarvest h = HarvestSitemap("top", docs.Fetcher(), kCodec, control);
+  FetchControl control = Sequential();
+  control.progress = [&](const FetchProgress& p) { seen.emplace_back(p.done, p.total); };
+  const FetchedSitemap h = FetchSitemapWith("top", docs.Fetcher(), kCodec, control);
   EXPECT_EQ(h.rows.ToTextArray(), (TextArray{"x", "y"}));
   using P = std::vector<std::pair<std::size_t, std::size_t>>;
   EXPECT_EQ(seen, (P{{0, 1}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));  // the missing child counts as done
@@ -406,17 +406,17 @@ TEST(SiteHarvest, ProgressCountsDocumentsAsTheyBecomeKnown) {
                   {"https://s.example/c.xml", Urlset({"c"})},
                   {"https://s.example/d.xml", Urlset({"d"})}});
   seen.clear();
-  const SitemapHarvest s = HarvestSitemap("s.example", site.Fetcher(), kCodec, control);
+  const FetchedSitemap s = FetchSitemapWith("s.example", site.Fetcher(), kCodec, control);
   EXPECT_EQ(s.rows.ToTextArray(), (TextArray{"a", "c", "d"}));
   EXPECT_EQ(seen, (P{{0, 1}, {1, 3}, {2, 3}, {3, 5}, {4, 5}, {5, 5}}));
 }
 
 // A fetcher whose children wait until `width` of them are in flight, then all go on:
-// the harvest must have that many out at once, and never more.
+// the fetch must have that many out at once, and never more.
 class Gate {
  public:
   explicit Gate(std::size_t width) : width_(width) {}
-  // Waits (bounded, so a harvest that fetches fewer at once fails instead of hanging).
+  // Waits (bounded, so a fetch that fetches fewer at once fails instead of hanging).
   void Enter() {
     std::unique_lock<std::mutex> lock(mutex_);
     ++inFlight_;
@@ -456,7 +456,7 @@ class Gate {
   bool open_ = false, timedOut_ = false;
 };
 
-TEST(SiteHarvest, IndexChildrenFourAtOnceInTheIndexOrder) {
+TEST(SiteFetch, IndexChildrenFourAtOnceInTheIndexOrder) {
   Gate gate(4);
   const DocumentFetcher fetch = [&](std::string_view address, const DocumentLimit&) {
     if (address == "top") return FetchedDocument{[] { const std::string d = Index(Children(12)); return ByteBlock(d.begin(), d.end()); }(), {}};
@@ -465,7 +465,7 @@ TEST(SiteHarvest, IndexChildrenFourAtOnceInTheIndexOrder) {
     gate.Leave();
     return FetchedDocument{ByteBlock(d.begin(), d.end()), {}};
   };
-  const SitemapHarvest h = HarvestSitemap("top", fetch, kCodec);
+  const FetchedSitemap h = FetchSitemapWith("top", fetch, kCodec);
   EXPECT_FALSE(gate.timedOut());
   EXPECT_EQ(gate.maxInFlight(), 4u);
   TextArray expected;
@@ -477,8 +477,8 @@ TEST(SiteHarvest, IndexChildrenFourAtOnceInTheIndexOrder) {
 }
 
 // A cancel while four children are in flight: they finish, none more is asked for,
-// and the harvest comes back cancelled with nothing in it.
-TEST(SiteHarvest, CancelStartsNoFurtherRequest) {
+// and the fetch comes back cancelled with nothing in it.
+TEST(SiteFetch, CancelStartsNoFurtherRequest) {
   http::Cancellation cancel;
   std::mutex mutex;
   std::condition_variable changed;
@@ -501,11 +501,11 @@ TEST(SiteHarvest, CancelStartsNoFurtherRequest) {
     const std::string d = Urlset({"x"});
     return FetchedDocument{ByteBlock(d.begin(), d.end()), {}};
   };
-  std::vector<HarvestProgress> seen;
-  HarvestControl control;
+  std::vector<FetchProgress> seen;
+  FetchControl control;
   control.cancel = &cancel;
-  control.progress = [&](const HarvestProgress& p) { seen.push_back(p); };
-  const SitemapHarvest h = HarvestSitemap("top", fetch, kCodec, control);
+  control.progress = [&](const FetchProgress& p) { seen.push_back(p); };
+  const FetchedSitemap h = FetchSitemapWith("top", fetch, kCodec, control);
   EXPECT_TRUE(h.cancelled);
   EXPECT_TRUE(h.rows.empty());
   EXPECT_TRUE(h.matches.empty());
@@ -517,21 +517,21 @@ TEST(SiteHarvest, CancelStartsNoFurtherRequest) {
   EXPECT_EQ(seen[1].total, 13u);
 }
 
-TEST(SiteHarvest, CancelBeforeTheStartFetchesNothing) {
+TEST(SiteFetch, CancelBeforeTheStartFetchesNothing) {
   http::Cancellation cancel;
   cancel.Cancel();
   Documents docs(std::map<std::string, std::string>{{"https://example.com/robots.txt", "Sitemap: /a.xml\n"}});
-  HarvestControl control;
+  FetchControl control;
   control.cancel = &cancel;
-  const SitemapHarvest h = HarvestSitemap("example.com", docs.Fetcher(), kCodec, control);
+  const FetchedSitemap h = FetchSitemapWith("example.com", docs.Fetcher(), kCodec, control);
   EXPECT_TRUE(h.cancelled);
   EXPECT_EQ(h.site, "https://example.com");
   EXPECT_TRUE(docs.Asked().empty());
 }
 
-// Running out of memory on a fetching thread comes out of the harvest, after its
+// Running out of memory on a fetching thread comes out of the fetch, after its
 // threads are done, where the download turns it into a failure.
-TEST(SiteHarvest, ExceptionOnAFetchingThreadComesOut) {
+TEST(SiteFetch, ExceptionOnAFetchingThreadComesOut) {
   std::atomic<int> calls{0};
   const DocumentFetcher fetch = [&](std::string_view address, const DocumentLimit&) -> FetchedDocument {
     ++calls;
@@ -543,7 +543,7 @@ TEST(SiteHarvest, ExceptionOnAFetchingThreadComesOut) {
     const std::string d = Urlset({"x"});
     return FetchedDocument{ByteBlock(d.begin(), d.end()), {}};
   };
-  EXPECT_THROW((void)HarvestSitemap("top", fetch, kCodec), std::bad_alloc);
+  EXPECT_THROW((void)FetchSitemapWith("top", fetch, kCodec), std::bad_alloc);
   EXPECT_LE(calls.load(), 10);
 }
 

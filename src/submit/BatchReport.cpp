@@ -1,5 +1,5 @@
 // The counts of a batch and the summary line the user reads at its end.
-#include "submit/BatchTypes.h"
+#include "submit/BatchReport.h"
 
 #include <string>
 

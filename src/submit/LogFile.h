@@ -3,7 +3,7 @@
 // no line is lost, torn or doubled however the two programs interleave; each program
 // learns the lines the other appended; and a URL is held, against the other program
 // too, for the whole of its submission, so the two never push the same URL.
-// Declared without platform headers; built in SharedLog_win.cpp.
+// Declared without platform headers; built in LogFile_win.cpp.
 #pragma once
 
 #include <atomic>
@@ -13,16 +13,16 @@
 #include <string_view>
 
 #include "base/Text.h"
-#include "submit/LogFileOps.h"
+#include "submit/LogFileIo.h"
 
-class SharedLog {
+class LogFile {
  public:
   // The file is read, written and flushed through ops (the system's when null), which
   // must outlive the log.
-  explicit SharedLog(LogFileOps* ops = nullptr);
-  ~SharedLog();
-  SharedLog(const SharedLog&) = delete;
-  SharedLog& operator=(const SharedLog&) = delete;
+  explicit LogFile(LogFileIo* ops = nullptr);
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
 
   enum class Access {
     kReadWrite,  // created when missing
@@ -76,9 +76,9 @@ class SharedLog {
     [[nodiscard]] bool cancelled() const { return cancelled_; }
 
    private:
-    friend class SharedLog;
+    friend class LogFile;
     void Release();
-    SharedLog* log_ = nullptr;
+    LogFile* log_ = nullptr;
     unsigned long long offset_ = 0;
     bool locked_ = false;  // the file's byte is locked (none without a file, or byte locks)
     bool held_ = false;

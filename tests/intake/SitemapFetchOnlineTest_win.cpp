@@ -1,4 +1,4 @@
-// The sitemap download on its own (DownloadSitemap, FetchDocument, the GET's progress)
+// The sitemap download on its own (FetchSitemapOnline, FetchDocument, the GET's progress)
 // against the real sitemap server: sites found through robots.txt (a long one read up
 // to its limit), an index's children fetched four at once on kept connections, progress,
 // a cancel while children are in flight or a document comes in, a document that
@@ -19,7 +19,7 @@
 #include "base/Encoding.h"
 #include "base/Text.h"
 #include "harness/TestSupport.h"
-#include "intake/SitemapDownload.h"
+#include "intake/SitemapFetchOnline.h"
 #include "intake/SitemapFetchDocument.h"
 #include "intake/SitemapLocations.h"
 
@@ -48,7 +48,7 @@ struct SkippedView {
   Text address, cause;
   bool operator==(const SkippedView&) const = default;
 };
-std::vector<SkippedView> Skipped(const SitemapHarvest& h) {
+std::vector<SkippedView> Skipped(const FetchedSitemap& h) {
   std::vector<SkippedView> out;
   for (const auto& s : h.skippedChildren) out.push_back({s.address, s.cause});
   return out;
@@ -74,7 +74,7 @@ std::vector<std::string> RobotsFirstRestSorted(std::vector<std::string> requests
 }
 
 // The sites of the sitemap server, each on a port of its own (tests/peers/sitemaps.js, SITES).
-TEST(SitemapDownload, SiteAddressFindsItsSitemaps) {
+TEST(SitemapFetchOnline, SiteAddressFindsItsSitemaps) {
   const std::string two = "http://sitemap.quenlo.test:18103";
   const std::string twoTls = "https://sitemap.quenlo.test:18107";
   const TextArray twoRows{kSite + "/two/1", kSite + "/two/2", kSite + "/two/shared", kSite + "/two/3"};
@@ -108,7 +108,7 @@ TEST(SitemapDownload, SiteAddressFindsItsSitemaps) {
   for (const SiteCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t before = RequestsOnPort(c.port).size();
-    const SitemapHarvest h = DownloadSitemap(c.address);
+    const FetchedSitemap h = FetchSitemapOnline(c.address);
     EXPECT_FALSE(h.cancelled);
     EXPECT_EQ(h.site, c.root);
     EXPECT_EQ(h.rows.ToTextArray(), c.rows);
@@ -125,7 +125,7 @@ TEST(SitemapDownload, SiteAddressFindsItsSitemaps) {
 // The network floor's GET on its own: each piece that comes is told, the count only
 // growing, up to the whole body (or the part a cut leaves), with the length the headers
 // promise.
-TEST(SitemapDownload, GetTellsItsProgress) {
+TEST(SitemapFetchOnline, GetTellsItsProgress) {
   struct Case {
     const char* name;
     http::DocumentLimit limit;
@@ -158,8 +158,8 @@ TEST(SitemapDownload, GetTellsItsProgress) {
 }
 
 // A full sitemap address is fetched itself, robots.txt unasked.
-TEST(SitemapDownload, DocumentAddressAsBefore) {
-  const SitemapHarvest h = DownloadSitemap(kHttp + "/three.xml");
+TEST(SitemapFetchOnline, DocumentAddressAsBefore) {
+  const FetchedSitemap h = FetchSitemapOnline(kHttp + "/three.xml");
   EXPECT_EQ(h.rows.ToTextArray(), (TextArray{kSite + "/1.html", kSite + "/2.html", kSite + "/3.html"}));
   EXPECT_EQ(h.site, "");
   EXPECT_EQ(h.sitemaps, std::vector<Text>{kHttp + "/three.xml"});
@@ -185,12 +185,12 @@ GateState ReadGate(const std::string& key) {
   return s;
 }
 
-// The harvest on a thread of its own; when it has not come back in time (a fetch that
+// The fetch on a thread of its own; when it has not come back in time (a fetch that
 // never has four out at once would wait at the gate for ever), the gate is opened.
-SitemapHarvest HarvestThroughGate(const std::string& key, const std::string& address, const HarvestControl& control,
+FetchedSitemap FetchThroughGate(const std::string& key, const std::string& address, const FetchControl& control,
                                   bool* cameBack) {
-  std::packaged_task<SitemapHarvest()> task([&] { return DownloadSitemap(address, control); });
-  std::future<SitemapHarvest> result = task.get_future();
+  std::packaged_task<FetchedSitemap()> task([&] { return FetchSitemapOnline(address, control); });
+  std::future<FetchedSitemap> result = task.get_future();
   std::thread runner(std::move(task));
   *cameBack = result.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
   if (!*cameBack) (void)GetJson(kHttp + "/gate/" + key + "/release");
@@ -200,18 +200,18 @@ SitemapHarvest HarvestThroughGate(const std::string& key, const std::string& add
 
 // Eight children, each held until four are waiting: the fetch has exactly four out at
 // once, over at most four connections it keeps, and the rows come in the index's order.
-TEST(SitemapDownload, IndexChildrenFourAtOnceOnKeptConnections) {
+TEST(SitemapFetchOnline, IndexChildrenFourAtOnceOnKeptConnections) {
   const std::string key = NewGateKey("four");
   std::mutex mutex;
-  std::vector<HarvestProgress> seen;
-  HarvestControl control;
-  control.progress = [&](const HarvestProgress& p) {
+  std::vector<FetchProgress> seen;
+  FetchControl control;
+  control.progress = [&](const FetchProgress& p) {
     std::lock_guard<std::mutex> lock(mutex);
     seen.push_back(p);
   };
   bool cameBack = false;
-  const SitemapHarvest h =
-      HarvestThroughGate(key, kHttp + "/gate/" + key + "/index.xml?children=8", control, &cameBack);
+  const FetchedSitemap h =
+      FetchThroughGate(key, kHttp + "/gate/" + key + "/index.xml?children=8", control, &cameBack);
   ASSERT_TRUE(cameBack) << "the children were not fetched four at once";
   TextArray expected;
   for (int i = 0; i < 8; ++i) {
@@ -239,24 +239,24 @@ TEST(SitemapDownload, IndexChildrenFourAtOnceOnKeptConnections) {
 }
 
 // A cancel while four children are held at the server: those four end, no further
-// child is asked for (the server's record, read after the harvest came back, shows the
-// four alone), the harvest comes back cancelled and empty, and no progress follows.
-TEST(SitemapDownload, CancelMidIndexStartsNoFurtherRequest) {
+// child is asked for (the server's record, read after the fetch came back, shows the
+// four alone), the fetch comes back cancelled and empty, and no progress follows.
+TEST(SitemapFetchOnline, CancelMidIndexStartsNoFurtherRequest) {
   const std::string key = NewGateKey("held");
   http::Cancellation cancel;
   std::mutex mutex;
-  std::vector<HarvestProgress> seen;
+  std::vector<FetchProgress> seen;
   bool progressAfterCancel = false;
-  HarvestControl control;
+  FetchControl control;
   control.cancel = &cancel;
-  control.progress = [&](const HarvestProgress& p) {
+  control.progress = [&](const FetchProgress& p) {
     std::lock_guard<std::mutex> lock(mutex);
     seen.push_back(p);
     if (cancel.cancelled()) progressAfterCancel = true;
   };
-  std::packaged_task<SitemapHarvest()> task(
-      [&] { return DownloadSitemap(kHttp + "/gate/" + key + "/index.xml?children=12", control); });
-  std::future<SitemapHarvest> result = task.get_future();
+  std::packaged_task<FetchedSitemap()> task(
+      [&] { return FetchSitemapOnline(kHttp + "/gate/" + key + "/index.xml?children=12", control); });
+  std::future<FetchedSitemap> result = task.get_future();
   std::thread runner(std::move(task));
 
   // Until the server holds four children (each look is a request of its own).
@@ -271,7 +271,7 @@ TEST(SitemapDownload, CancelMidIndexStartsNoFurtherRequest) {
   const bool cameBack = result.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
   runner.join();
   ASSERT_TRUE(cameBack);
-  const SitemapHarvest h = result.get();
+  const FetchedSitemap h = result.get();
   EXPECT_TRUE(h.cancelled);
   EXPECT_TRUE(h.rows.empty());
   EXPECT_EQ(h.fetchFailure, "");
@@ -284,17 +284,17 @@ TEST(SitemapDownload, CancelMidIndexStartsNoFurtherRequest) {
   EXPECT_EQ(seen[1].total, 13u);
 }
 
-// A cancel while a document comes in: the harvest comes back at once, the download
+// A cancel while a document comes in: the fetch comes back at once, the download
 // stops at the next piece that comes, though the server has not ended the document,
 // and the connection is given up.
-TEST(SitemapDownload, CancelStopsADownloadInFlight) {
+TEST(SitemapFetchOnline, CancelStopsADownloadInFlight) {
   const std::string key = NewGateKey("trickle");
   const std::string base = kHttp + "/trickle/" + key;
   http::Cancellation cancel;
-  HarvestControl control;
+  FetchControl control;
   control.cancel = &cancel;
-  std::packaged_task<SitemapHarvest()> task([&] { return DownloadSitemap(base + ".xml", control); });
-  std::future<SitemapHarvest> result = task.get_future();
+  std::packaged_task<FetchedSitemap()> task([&] { return FetchSitemapOnline(base + ".xml", control); });
+  std::future<FetchedSitemap> result = task.get_future();
   std::thread runner(std::move(task));
   auto waitFor = [&](const char* field, auto want) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -319,13 +319,13 @@ TEST(SitemapDownload, CancelStopsADownloadInFlight) {
 // A sitemap that trickles in, an entry every half second for ever: the download ends at
 // its deadline with the failure that says so, and stops reading at the next entry, so
 // the server sees the connection given up.
-TEST(SitemapDownload, ATrickleEndsAtTheDeadline) {
+TEST(SitemapFetchOnline, ATrickleEndsAtTheDeadline) {
   const std::string key = NewGateKey("forever");
   const std::string base = kHttp + "/trickle/" + key;
-  HarvestControl control;
+  FetchControl control;
   control.sitemapLimit.deadline = std::chrono::seconds(3);
   const auto started = std::chrono::steady_clock::now();
-  const SitemapHarvest h = DownloadSitemap(base + ".xml?everyMs=500", control);
+  const FetchedSitemap h = FetchSitemapOnline(base + ".xml?everyMs=500", control);
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(testsupport::Utf8(h.fetchFailure), testsupport::Utf8("下载超时：超过 3 秒"));
   EXPECT_TRUE(h.rows.empty());
@@ -342,9 +342,9 @@ TEST(SitemapDownload, ATrickleEndsAtTheDeadline) {
 }
 
 // A gzip sitemap that inflates to 1.9 GB, inside a limit raised to 2,000 MB: this 32-bit
-// process has no block of that size, and the harvest says so, not that the data could
+// process has no block of that size, and the fetch says so, not that the data could
 // not be inflated.
-TEST(SitemapDownload, RunningOutOfMemoryReadsAsSuch) {
+TEST(SitemapFetchOnline, RunningOutOfMemoryReadsAsSuch) {
   z_stream z{};
   ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_RLE), Z_OK);
   const std::string start = "<urlset><url><loc>http://site.quenlo.test/bomb</loc></url>";
@@ -364,10 +364,10 @@ TEST(SitemapDownload, RunningOutOfMemoryReadsAsSuch) {
   packed.resize(z.total_out);
   deflateEnd(&z);
 
-  HarvestControl control;
+  FetchControl control;
   control.sitemapLimit.maxBytes = std::size_t{2000} << 20;
   const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8OrPercent};
-  const SitemapHarvest h = HarvestSitemapBody(
+  const FetchedSitemap h = FetchSitemapBody(
       "bomb.xml.gz", ByteBlock(packed.begin(), packed.end()),
       [](std::string_view, const DocumentLimit&) { return FetchedDocument{}; }, codec, control);
   EXPECT_EQ(testsupport::Utf8(h.fetchFailure), testsupport::Utf8("内存不足"));
@@ -376,7 +376,7 @@ TEST(SitemapDownload, RunningOutOfMemoryReadsAsSuch) {
 
 // The fast search and decoding against the full one with the platform's code pages,
 // over every kind of document the server has.
-TEST(SitemapDownload, FastAndFullExtractionAgree) {
+TEST(SitemapFetchOnline, FastAndFullExtractionAgree) {
   const LocationCodec codec{&Utf8FromCodePage, &GbkFromUtf8OrPercent};
   for (const char* path : {"/three.xml", "/multiline.xml", "/upper.xml", "/entity.xml", "/empty-loc.xml",
                            "/unclosed.xml", "/truncated.xml", "/zero.xml", "/utf8bom.xml", "/utf8.xml", "/utf16le.xml",

@@ -1,5 +1,5 @@
 // Splitting a piece of the log into lines, and a URL's hold byte.
-#include "submit/LogTail.h"
+#include "submit/LogBytes.h"
 
 #include <algorithm>
 

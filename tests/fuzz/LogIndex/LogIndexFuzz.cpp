@@ -9,8 +9,8 @@
 #include <unordered_set>
 
 #include "harness/FuzzCheck.h"
-#include "submit/LogTail.h"
-#include "submit/LoggedLines.h"
+#include "submit/LogBytes.h"
+#include "submit/LogIndex.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string log(raw);
   DropEndMarks(log);
   FUZZ_CHECK(log.find('\0') == std::string::npos && log.find('\x1A') == std::string::npos);
-  LoggedLines lines;
+  LogIndex lines;
   lines.Assign(log);
   FUZZ_CHECK(lines.LineCount() >= expected.size());
   for (const std::string& line : expected) FUZZ_CHECK(lines.Contains(line));

@@ -13,9 +13,9 @@ enum class LogHold {
   kCancelled,        // the batch stopped while the row waited: not held
 };
 
-class AcceptedLog {
+class LogPort {
  public:
-  virtual ~AcceptedLog() = default;
+  virtual ~LogPort() = default;
   // The log as it was read when it was opened (this run's pushes are the engine's).
   [[nodiscard]] virtual bool IsLogged(std::string_view url) = 0;
   // Puts the line on the disk before it returns; false when it did not get written (the

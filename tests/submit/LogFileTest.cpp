@@ -1,4 +1,4 @@
-// success.txt shared by two programs: each SharedLog below has its own handle, as the
+// success.txt shared by two programs: each LogFile below has its own handle, as the
 // window and the console program have, so their locks meet as the two programs' do.
 #include <windows.h>
 
@@ -14,8 +14,8 @@
 
 #include "base/WinHandles_win.h"
 #include "harness/TestSupport.h"
-#include "submit/LogTail.h"
-#include "submit/SharedLog.h"
+#include "submit/LogBytes.h"
+#include "submit/LogFile.h"
 
 namespace {
 
@@ -31,17 +31,17 @@ struct TailCase {
   friend void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class LogTailLines : public testing::TestWithParam<TailCase> {};
+class LogBytesLines : public testing::TestWithParam<TailCase> {};
 
-TEST_P(LogTailLines, SplitAsTheLogIsRead) { EXPECT_EQ(TailLines(GetParam().bytes), GetParam().lines); }
+TEST_P(LogBytesLines, SplitAsTheLogIsRead) { EXPECT_EQ(TailLines(GetParam().bytes), GetParam().lines); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LogTailLines,
+INSTANTIATE_TEST_SUITE_P(Cases, LogBytesLines,
                          testing::Values(TailCase{"Empty", "", {}}, TailCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
                                          TailCase{"LfAlone", "a\nb\n", {"a", "b"}},
                                          TailCase{"LastLineOpen", "a\r\nb", {"a", "b"}},
                                          TailCase{"EmptyLinesLeftOut", "\r\na\r\n\r\n", {"a"}}));
 
-TEST(LogTail, HoldBytesStandPastTheLogLockAndDifferByUrl) {
+TEST(LogBytes, HoldBytesStandPastTheLogLockAndDifferByUrl) {
   EXPECT_GT(HoldOffset("http://a/1"), kLogLockOffset);
   EXPECT_LE(HoldOffset("http://a/1"), kLogLockOffset + kHoldSlots);
   EXPECT_NE(HoldOffset("http://a/1"), HoldOffset("http://a/2"));
@@ -59,29 +59,29 @@ bool AppendByHand(const std::wstring& path, std::string_view bytes) {
   return ok && written == bytes.size();
 }
 
-class SharedLogTest : public testing::Test {
+class LogFileTest : public testing::Test {
  protected:
   void OpenBoth(const std::string& initial = "") {
     ASSERT_TRUE(WriteBytes(path_, initial));
     Text text;
-    ASSERT_EQ(first_.Open(path_, SharedLog::Access::kReadWrite, text), SharedLog::OpenResult::kOpened);
+    ASSERT_EQ(first_.Open(path_, LogFile::Access::kReadWrite, text), LogFile::OpenResult::kOpened);
     EXPECT_EQ(text, initial);
-    ASSERT_EQ(second_.Open(path_, SharedLog::Access::kReadWrite, text), SharedLog::OpenResult::kOpened);
+    ASSERT_EQ(second_.Open(path_, LogFile::Access::kReadWrite, text), LogFile::OpenResult::kOpened);
     EXPECT_EQ(text, initial);
   }
 
   TempDir dir_{L"共享日志"};
   std::wstring path_ = dir_.File(L"success.txt");
-  SharedLog first_;
-  SharedLog second_;
+  LogFile first_;
+  LogFile second_;
 };
 
-TEST_F(SharedLogTest, EachAppendGoesToTheTrueEndAndTheOtherLearnsOfIt) {
+TEST_F(LogFileTest, EachAppendGoesToTheTrueEndAndTheOtherLearnsOfIt) {
   ASSERT_NO_FATAL_FAILURE(OpenBoth("http://a/old\r\n"));
-  EXPECT_EQ(first_.Append("http://a/1"), SharedLog::AppendResult::kWritten);
+  EXPECT_EQ(first_.Append("http://a/1"), LogFile::AppendResult::kWritten);
   // Opened at the same length, the second still appends behind the first's line.
-  EXPECT_EQ(second_.Append("http://a/2"), SharedLog::AppendResult::kWritten);
-  EXPECT_EQ(first_.Append("http://a/3"), SharedLog::AppendResult::kWritten);
+  EXPECT_EQ(second_.Append("http://a/2"), LogFile::AppendResult::kWritten);
+  EXPECT_EQ(first_.Append("http://a/3"), LogFile::AppendResult::kWritten);
   EXPECT_EQ(ReadBytes(path_), "http://a/old\r\nhttp://a/1\r\nhttp://a/2\r\nhttp://a/3\r\n");
   EXPECT_TRUE(second_.AppendedSince("http://a/1"));
   EXPECT_TRUE(second_.AppendedSince("http://a/3"));
@@ -90,25 +90,25 @@ TEST_F(SharedLogTest, EachAppendGoesToTheTrueEndAndTheOtherLearnsOfIt) {
   EXPECT_FALSE(first_.AppendedSince("http://a/4"));
 }
 
-TEST_F(SharedLogTest, ALineTheOtherAlreadyAppendedIsNotWrittenAgain) {
+TEST_F(LogFileTest, ALineTheOtherAlreadyAppendedIsNotWrittenAgain) {
   ASSERT_NO_FATAL_FAILURE(OpenBoth());
-  EXPECT_EQ(first_.Append("http://a/1"), SharedLog::AppendResult::kWritten);
-  EXPECT_EQ(second_.Append("http://a/1"), SharedLog::AppendResult::kAlreadyThere);
+  EXPECT_EQ(first_.Append("http://a/1"), LogFile::AppendResult::kWritten);
+  EXPECT_EQ(second_.Append("http://a/1"), LogFile::AppendResult::kAlreadyThere);
   EXPECT_EQ(ReadBytes(path_), "http://a/1\r\n");
 }
 
-TEST_F(SharedLogTest, ALastLineWithoutItsEndIsEndedInTheSameWrite) {
+TEST_F(LogFileTest, ALastLineWithoutItsEndIsEndedInTheSameWrite) {
   ASSERT_NO_FATAL_FAILURE(OpenBoth("http://a/1"));
-  EXPECT_EQ(first_.Append("http://a/2"), SharedLog::AppendResult::kWritten);
+  EXPECT_EQ(first_.Append("http://a/2"), LogFile::AppendResult::kWritten);
   ASSERT_TRUE(AppendByHand(path_, "http://a/by-hand"));
-  EXPECT_EQ(second_.Append("http://a/3"), SharedLog::AppendResult::kWritten);
+  EXPECT_EQ(second_.Append("http://a/3"), LogFile::AppendResult::kWritten);
   EXPECT_EQ(ReadBytes(path_), "http://a/1\r\nhttp://a/2\r\nhttp://a/by-hand\r\nhttp://a/3\r\n");
   EXPECT_TRUE(first_.AppendedSince("http://a/by-hand"));
 }
 
-TEST_F(SharedLogTest, AHeldUrlWaitsUntilTheOtherProgramLetsItGo) {
+TEST_F(LogFileTest, AHeldUrlWaitsUntilTheOtherProgramLetsItGo) {
   ASSERT_NO_FATAL_FAILURE(OpenBoth());
-  SharedLog::Hold hold = first_.HoldUrl("http://a/1", 1s);
+  LogFile::Hold hold = first_.HoldUrl("http://a/1", 1s);
   ASSERT_TRUE(hold.held());
   EXPECT_FALSE(second_.HoldUrl("http://a/1", 100ms).held());
   EXPECT_TRUE(second_.HoldUrl("http://a/2", 100ms).held());
@@ -117,21 +117,21 @@ TEST_F(SharedLogTest, AHeldUrlWaitsUntilTheOtherProgramLetsItGo) {
     // Lets the wait below begin first, most runs; what shows the wait is lettingGo.
     std::this_thread::sleep_for(200ms);
     lettingGo = true;
-    hold = SharedLog::Hold();
+    hold = LogFile::Hold();
   });
   EXPECT_TRUE(second_.HoldUrl("http://a/1", 5s).held());
   EXPECT_TRUE(lettingGo) << "held before the other program let go";
   release.join();
 }
 
-TEST_F(SharedLogTest, TwoThreadsOfOneProgramHoldAUrlInTurn) {
+TEST_F(LogFileTest, TwoThreadsOfOneProgramHoldAUrlInTurn) {
   ASSERT_NO_FATAL_FAILURE(OpenBoth());
   std::atomic<int> holders{0};
   std::atomic<int> most{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&] {
-      const SharedLog::Hold hold = first_.HoldUrl("http://a/same", 10s);
+      const LogFile::Hold hold = first_.HoldUrl("http://a/same", 10s);
       if (!hold.held()) return;
       const int now = ++holders;
       most = std::max(most.load(), now);
@@ -143,17 +143,17 @@ TEST_F(SharedLogTest, TwoThreadsOfOneProgramHoldAUrlInTurn) {
   EXPECT_EQ(most.load(), 1);
 }
 
-TEST_F(SharedLogTest, ManyAppendsFromBothAtOnceLoseTearAndDoubleNothing) {
+TEST_F(LogFileTest, ManyAppendsFromBothAtOnceLoseTearAndDoubleNothing) {
   ASSERT_NO_FATAL_FAILURE(OpenBoth());
   constexpr int kPerThread = 60;
   std::vector<std::thread> threads;
   for (int t = 0; t < 6; ++t) {
-    SharedLog& log = t % 2 ? second_ : first_;
+    LogFile& log = t % 2 ? second_ : first_;
     threads.emplace_back([&log, t] {
       for (int i = 0; i < kPerThread; ++i) {
         // Half the URLs are appended by a thread of each program.
         const std::string url = "http://a/" + std::to_string(i % 2 ? t / 2 : t) + "/" + std::to_string(i);
-        const SharedLog::Hold hold = log.HoldUrl(url, 10s);
+        const LogFile::Hold hold = log.HoldUrl(url, 10s);
         if (!log.AppendedSince(url)) (void)log.Append(url);
       }
     });
@@ -176,41 +176,41 @@ TEST_F(SharedLogTest, ManyAppendsFromBothAtOnceLoseTearAndDoubleNothing) {
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
 }
 
-TEST(SharedLog, ReadOnlyNeverCreatesOrWritesTheFile) {
+TEST(LogFile, ReadOnlyNeverCreatesOrWritesTheFile) {
   TempDir dir;
-  SharedLog log;
+  LogFile log;
   Text text = "x";
-  EXPECT_EQ(log.Open(dir.File(L"success.txt"), SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  EXPECT_EQ(log.Open(dir.File(L"success.txt"), LogFile::Access::kReadOnly, text), LogFile::OpenResult::kOpened);
   EXPECT_EQ(text, "");
-  EXPECT_EQ(log.Append("http://a/1"), SharedLog::AppendResult::kFailed);
+  EXPECT_EQ(log.Append("http://a/1"), LogFile::AppendResult::kFailed);
   EXPECT_FALSE(testsupport::FileExists(dir.File(L"success.txt")));
 
   ASSERT_TRUE(WriteBytes(dir.File(L"success.txt"), "http://a/1\r\n"));
-  EXPECT_EQ(log.Open(dir.File(L"success.txt"), SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  EXPECT_EQ(log.Open(dir.File(L"success.txt"), LogFile::Access::kReadOnly, text), LogFile::OpenResult::kOpened);
   EXPECT_EQ(text, "http://a/1\r\n");
   EXPECT_TRUE(log.HoldUrl("http://a/2", 100ms).held());
-  EXPECT_EQ(log.Append("http://a/2"), SharedLog::AppendResult::kFailed);
+  EXPECT_EQ(log.Append("http://a/2"), LogFile::AppendResult::kFailed);
   EXPECT_EQ(ReadBytes(dir.File(L"success.txt")), "http://a/1\r\n");
 }
 
 // A log this program may only read (a read-only file, checking only) still holds its
 // URLs against the other program, which can write it, and the other way round.
-TEST(SharedLog, ALogOpenedOnlyForReadingHoldsItsUrlsAgainstTheOther) {
+TEST(LogFile, ALogOpenedOnlyForReadingHoldsItsUrlsAgainstTheOther) {
   TempDir dir;
   const std::wstring path = dir.File(L"success.txt");
   ASSERT_TRUE(WriteBytes(path, "http://a/old\r\n"));
-  SharedLog reader, writer;
+  LogFile reader, writer;
   Text text;
-  ASSERT_EQ(reader.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
-  ASSERT_EQ(writer.Open(path, SharedLog::Access::kReadWrite, text), SharedLog::OpenResult::kOpened);
+  ASSERT_EQ(reader.Open(path, LogFile::Access::kReadOnly, text), LogFile::OpenResult::kOpened);
+  ASSERT_EQ(writer.Open(path, LogFile::Access::kReadWrite, text), LogFile::OpenResult::kOpened);
   {
-    const SharedLog::Hold hold = reader.HoldUrl("http://a/1", 1s);
+    const LogFile::Hold hold = reader.HoldUrl("http://a/1", 1s);
     ASSERT_TRUE(hold.held());
     EXPECT_FALSE(writer.HoldUrl("http://a/1", 100ms).held());
     EXPECT_TRUE(writer.HoldUrl("http://a/2", 100ms).held());
   }
   {
-    const SharedLog::Hold hold = writer.HoldUrl("http://a/1", 1s);
+    const LogFile::Hold hold = writer.HoldUrl("http://a/1", 1s);
     ASSERT_TRUE(hold.held());
     EXPECT_FALSE(reader.HoldUrl("http://a/1", 100ms).held());
   }
@@ -220,62 +220,62 @@ TEST(SharedLog, ALogOpenedOnlyForReadingHoldsItsUrlsAgainstTheOther) {
 // A push the log could not take (the log is read only to every program here) is known
 // to the other programs on the same log, also to one that opens it later, for as long
 // as one of them has it open; a log in another folder knows nothing of it.
-TEST(SharedLog, APushTheLogCouldNotTakeIsKnownToTheOthers) {
+TEST(LogFile, APushTheLogCouldNotTakeIsKnownToTheOthers) {
   TempDir dir, elsewhere;
   const std::wstring path = dir.File(L"success.txt");
   ASSERT_TRUE(WriteBytes(path, "http://a/old\r\n"));
   ASSERT_TRUE(WriteBytes(elsewhere.File(L"success.txt"), ""));
   Text text;
-  SharedLog window, console, other;
-  ASSERT_EQ(window.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
-  ASSERT_EQ(console.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
-  ASSERT_EQ(other.Open(elsewhere.File(L"success.txt"), SharedLog::Access::kReadWrite, text),
-            SharedLog::OpenResult::kOpened);
-  EXPECT_EQ(window.Append("http://a/1"), SharedLog::AppendResult::kFailed);
+  LogFile window, console, other;
+  ASSERT_EQ(window.Open(path, LogFile::Access::kReadOnly, text), LogFile::OpenResult::kOpened);
+  ASSERT_EQ(console.Open(path, LogFile::Access::kReadOnly, text), LogFile::OpenResult::kOpened);
+  ASSERT_EQ(other.Open(elsewhere.File(L"success.txt"), LogFile::Access::kReadWrite, text),
+            LogFile::OpenResult::kOpened);
+  EXPECT_EQ(window.Append("http://a/1"), LogFile::AppendResult::kFailed);
   EXPECT_TRUE(console.AppendedSince("http://a/1"));
   EXPECT_TRUE(window.AppendedSince("http://a/1"));
   EXPECT_FALSE(console.AppendedSince("http://a/2"));
   EXPECT_FALSE(other.AppendedSince("http://a/1"));
   window.Close();
-  SharedLog later;
-  ASSERT_EQ(later.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  LogFile later;
+  ASSERT_EQ(later.Open(path, LogFile::Access::kReadOnly, text), LogFile::OpenResult::kOpened);
   EXPECT_TRUE(later.AppendedSince("http://a/1"));
   later.Close();
   console.Close();
   // The last one gone, nothing of it stays: the next run pushes it (the log never had it).
-  SharedLog nextRun;
-  ASSERT_EQ(nextRun.Open(path, SharedLog::Access::kReadOnly, text), SharedLog::OpenResult::kOpened);
+  LogFile nextRun;
+  ASSERT_EQ(nextRun.Open(path, LogFile::Access::kReadOnly, text), LogFile::OpenResult::kOpened);
   EXPECT_FALSE(nextRun.AppendedSince("http://a/1"));
   EXPECT_EQ(ReadBytes(path), "http://a/old\r\n");
 }
 
-TEST(SharedLog, AFolderThatIsNotThereGivesNoLogToWrite) {
+TEST(LogFile, AFolderThatIsNotThereGivesNoLogToWrite) {
   TempDir dir;
-  SharedLog log;
+  LogFile log;
   Text text;
   unsigned long error = 0;
-  EXPECT_EQ(log.Open(dir.File(L"missing\\success.txt"), SharedLog::Access::kReadWrite, text, &error),
-            SharedLog::OpenResult::kNotCreated);
+  EXPECT_EQ(log.Open(dir.File(L"missing\\success.txt"), LogFile::Access::kReadWrite, text, &error),
+            LogFile::OpenResult::kNotCreated);
   EXPECT_EQ(error, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
   EXPECT_FALSE(log.IsOpen());
   EXPECT_FALSE(log.IsWritable());
-  EXPECT_EQ(log.Append("http://a/1"), SharedLog::AppendResult::kFailed);
+  EXPECT_EQ(log.Append("http://a/1"), LogFile::AppendResult::kFailed);
 }
 
 // A file that is there, held by a program that shares it with nobody, is not taken for
 // a missing one.
-TEST(SharedLog, ALogHeldForItselfByAnotherProgramIsNotOpened) {
+TEST(LogFile, ALogHeldForItselfByAnotherProgramIsNotOpened) {
   TempDir dir;
   const std::wstring path = dir.File(L"success.txt");
   ASSERT_TRUE(WriteBytes(path, "http://a/old\r\n"));
   const UniqueFile holder(
       ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(holder);
-  for (const SharedLog::Access access : {SharedLog::Access::kReadWrite, SharedLog::Access::kReadOnly}) {
-    SharedLog log;
+  for (const LogFile::Access access : {LogFile::Access::kReadWrite, LogFile::Access::kReadOnly}) {
+    LogFile log;
     Text text = "left over";
     unsigned long error = 0;
-    EXPECT_EQ(log.Open(path, access, text, &error), SharedLog::OpenResult::kNotOpened);
+    EXPECT_EQ(log.Open(path, access, text, &error), LogFile::OpenResult::kNotOpened);
     EXPECT_EQ(error, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(text, "");
   }
@@ -283,23 +283,23 @@ TEST(SharedLog, ALogHeldForItselfByAnotherProgramIsNotOpened) {
 
 // Two programs on a folder where no log can be made still hold their URLs against each
 // other (over a stand-in file), and each learns what the other pushed unlogged.
-TEST(SharedLog, WithoutALogFileTheHoldsStillKeepTwoProgramsApart) {
+TEST(LogFile, WithoutALogFileTheHoldsStillKeepTwoProgramsApart) {
   TempDir dir;
   const std::wstring path = dir.File(L"missing\\success.txt");
-  SharedLog window, console;
+  LogFile window, console;
   Text text;
-  ASSERT_EQ(window.Open(path, SharedLog::Access::kReadWrite, text), SharedLog::OpenResult::kNotCreated);
-  ASSERT_EQ(console.Open(path, SharedLog::Access::kReadWrite, text), SharedLog::OpenResult::kNotCreated);
+  ASSERT_EQ(window.Open(path, LogFile::Access::kReadWrite, text), LogFile::OpenResult::kNotCreated);
+  ASSERT_EQ(console.Open(path, LogFile::Access::kReadWrite, text), LogFile::OpenResult::kNotCreated);
   {
-    const SharedLog::Hold held = window.HoldUrl("http://a/1", 0ms);
+    const LogFile::Hold held = window.HoldUrl("http://a/1", 0ms);
     ASSERT_TRUE(held.held());
-    const SharedLog::Hold refused = console.HoldUrl("http://a/1", 100ms);
+    const LogFile::Hold refused = console.HoldUrl("http://a/1", 100ms);
     EXPECT_FALSE(refused.held());
     EXPECT_FALSE(refused.cancelled());
     EXPECT_TRUE(console.HoldUrl("http://a/2", 0ms).held());  // another URL is free
-    EXPECT_EQ(window.Append("http://a/1"), SharedLog::AppendResult::kFailed);
+    EXPECT_EQ(window.Append("http://a/1"), LogFile::AppendResult::kFailed);
   }
-  const SharedLog::Hold later = console.HoldUrl("http://a/1", 0ms);
+  const LogFile::Hold later = console.HoldUrl("http://a/1", 0ms);
   EXPECT_TRUE(later.held());
   EXPECT_TRUE(console.AppendedSince("http://a/1"));  // pushed by the window, unlogged
   EXPECT_FALSE(console.AppendedSince("http://a/2"));
