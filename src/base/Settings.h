@@ -1,5 +1,5 @@
 // The settings kept between runs in mip_push.ini beside the program: the two addresses,
-// the batch's number of workers and the window's place.
+// the batch's number of workers, the window's place and IndexNow's key and addresses.
 #pragma once
 
 #include <string>
@@ -14,6 +14,13 @@ inline constexpr std::string_view kKeyXmlUrl = "xmlurl";
 inline constexpr std::string_view kKeyThreads = "threads";
 // Where the window stood when it was closed (ui/WindowPlace.h says how it is written).
 inline constexpr std::string_view kKeyWindow = "window";
+// IndexNow is on when the key is set (base/IndexNowKey.h says which keys count); the key
+// location is optional (the key file then stands there instead of at each host's root),
+// and the endpoint has a default.
+inline constexpr std::string_view kKeyIndexNowKey = "indexnow_key";
+inline constexpr std::string_view kKeyIndexNowKeyLocation = "indexnow_keylocation";
+inline constexpr std::string_view kKeyIndexNowUrl = "indexnow_url";
+inline constexpr std::string_view kDefaultIndexNowUrl = "https://api.indexnow.org/indexnow";
 
 // The value under key in section mip_push; empty when the file, section or key is missing.
 [[nodiscard]] Text ReadSetting(std::string_view key);

@@ -17,6 +17,7 @@
 #include "base/Text.h"
 #include "submit/LogPort.h"
 #include "submit/BatchReport.h"
+#include "submit/IndexNowReport.h"
 #include "submit/RowRecorder.h"
 #include "submit/SubmitRow.h"
 #include "submit/ThreadCount.h"
@@ -31,6 +32,9 @@ struct BatchJob {
   Text endpoint;     // the push endpoint for every row
   bool checkOnly = false;  // validate only: nothing is pushed or logged
   int threads = kDefaultThreads;  // kept within 1 to 16, and no more than the rows
+  // IndexNow for the rows that pass, at the batch's end; none: off (a check never
+  // submits).
+  std::optional<IndexNowSettings> indexNow;
 };
 
 // What the engine tells of its batches. The calls never overlap and come in the order
@@ -48,7 +52,13 @@ class EngineListener {
   }
   // Once per row of the job, started or not; report.row is the row's place in the job.
   virtual void OnRowDone(BatchId batch, const RowReport& report) = 0;
-  // Once per batch, after its last OnRowDone.
+  // With IndexNow on: once per row that IndexNow took up (it passed the validator in
+  // this batch or was logged before), after the row's OnRowDone and before OnBatchEnded.
+  virtual void OnIndexNowDone(BatchId batch, const IndexNowRowReport& report) {
+    (void)batch;
+    (void)report;
+  }
+  // Once per batch, after its last OnRowDone (and OnIndexNowDone).
   virtual void OnBatchEnded(BatchId batch, const BatchSummary& summary) = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/Text.h"
 
@@ -64,6 +65,18 @@ struct BatchSummary {
   std::optional<int> acceptedToday;
   // A row of the batch that the ledger should hold could not be written to it.
   bool ledgerMissed = false;
+
+  // IndexNow, when the batch had it on: the rows it took (200) or received (202)...
+  int indexNowSubmitted = 0;
+  // ...the rows whose submission failed (a key file, a request or its answer)...
+  int indexNowFailed = 0;
+  // ...and each host whose key file kept its rows back, with the reason (GBK), for the
+  // box after the summary.
+  struct IndexNowKeyProblem {
+    Text host;
+    Text reason;
+  };
+  std::vector<IndexNowKeyProblem> indexNowKeyProblems;
 };
 
 // Status texts, as the user sees them in the list.
