@@ -1,5 +1,5 @@
-"""The README's user sections as plain text for Notepad: one language's part up to its
-development heading, the Markdown marks taken out, paragraphs and list items wrapped at
+"""The README's user sections as plain text for Notepad: one language's part up to the
+next part, the Markdown marks taken out, paragraphs and list items wrapped at
 a width where a Chinese character counts as two columns, code blocks indented as they
 stand. Lines end in CR LF; the file starts with a UTF-8 byte order mark."""
 import re
@@ -7,11 +7,11 @@ import unicodedata
 
 WIDTH = 78
 
-# Where each language's user part starts and where it ends (the first heading that is
-# for developers).
+# Where each language's user part starts and where it ends: the next part's heading, or
+# the end of the file (the user manuals come last, after the development part).
 PARTS = {
-    "zh": ("## 中文", "### 开发"),
-    "en": ("## English", "### Development"),
+    "zh": ("## 中文", "## English"),
+    "en": ("## English", None),
 }
 
 # Never at the start of a line / never at the end of one.
@@ -72,7 +72,7 @@ def part_of(readme, language):
     lines = readme.splitlines()
     try:
         first = lines.index(start) + 1
-        last = lines.index(end, first)
+        last = lines.index(end, first) if end else len(lines)
     except ValueError:
         raise SystemExit(f"README.md: no \"{start}\" part ending at \"{end}\"")
     return lines[first:last]
