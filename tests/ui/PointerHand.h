@@ -29,8 +29,8 @@ inline INPUT Mouse(DWORD flags, POINT at = {}) {
     // The system takes a normalized place back to a pixel as place * size / 65536,
     // rounded down; the smallest place that gives the pixel lands on it at any size.
     const LONGLONG cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
-    input.mi.dx = static_cast<LONG>((at.x * 65536 + cx - 1) / cx);
-    input.mi.dy = static_cast<LONG>((at.y * 65536 + cy - 1) / cy);
+    input.mi.dx = static_cast<LONG>((static_cast<LONGLONG>(at.x) * 65536 + cx - 1) / cx);
+    input.mi.dy = static_cast<LONG>((static_cast<LONGLONG>(at.y) * 65536 + cy - 1) / cy);
   }
   return input;
 }
@@ -43,9 +43,10 @@ inline INPUT MoveTo(POINT at) { return Mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSO
 // desktop it is: Wine's X11 driver follows each move by moving the display's pointer
 // under a pointer grab, and the grab gives the desktop's process a crossing event with
 // the display pointer's place from before the move, which that process makes into a move
-// back to that place. It comes when that process gets to it, on a loaded machine after
-// the hand's next move; a press that took the pointer where it was would land on the
-// place the hand had left.
+// back to that place whenever it gets to it. On a loaded machine that was between the
+// hand's move and its press, which then landed on the place the hand had left. A move
+// back between a press and its release is undone by the release's own move, before the
+// button comes up (a caption button's tracking sees the pointer on it again).
 inline INPUT PressAt(POINT at) { return Mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN, at); }
 inline INPUT ReleaseAt(POINT at) { return Mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, at); }
 
