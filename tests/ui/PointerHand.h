@@ -26,8 +26,11 @@ inline INPUT Mouse(DWORD flags, POINT at = {}) {
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = flags;
   if (flags & MOUSEEVENTF_ABSOLUTE) {
-    input.mi.dx = ::MulDiv(at.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = ::MulDiv(at.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    // The system takes a normalized place back to a pixel as place * size / 65536,
+    // rounded down; the smallest place that gives the pixel lands on it at any size.
+    const LONGLONG cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+    input.mi.dx = static_cast<LONG>((static_cast<LONGLONG>(at.x) * 65536 + cx - 1) / cx);
+    input.mi.dy = static_cast<LONG>((static_cast<LONGLONG>(at.y) * 65536 + cy - 1) / cy);
   }
   return input;
 }
@@ -35,8 +38,17 @@ inline void Send(std::vector<INPUT> inputs) {
   ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 inline INPUT MoveTo(POINT at) { return Mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at); }
-inline INPUT Press() { return Mouse(MOUSEEVENTF_LEFTDOWN); }
-inline INPUT Release() { return Mouse(MOUSEEVENTF_LEFTUP); }
+// A press and a release carry their place, as a mouse's own do, and land there even when
+// the system's pointer was moved elsewhere since the hand last moved it. In a Wine virtual
+// desktop it is: Wine's X11 driver follows each move by moving the display's pointer
+// under a pointer grab, and the grab gives the desktop's process a crossing event with
+// the display pointer's place from before the move, which that process makes into a move
+// back to that place whenever it gets to it. On a loaded machine that was between the
+// hand's move and its press, which then landed on the place the hand had left. A move
+// back between a press and its release is undone by the release's own move, before the
+// button comes up (a caption button's tracking sees the pointer on it again).
+inline INPUT PressAt(POINT at) { return Mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN, at); }
+inline INPUT ReleaseAt(POINT at) { return Mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, at); }
 
 // The middle of the part of the caption that answers hit (the title bar, its maximize
 // button) along the caption's middle line, as the system finds it.
@@ -90,7 +102,7 @@ inline testing::AssertionResult PressCaptionButton(HWND window) {
   const bool zoomed = ::IsZoomed(window) != FALSE;
   const std::optional<POINT> button = PartOfCaption(window, HTMAXBUTTON);
   if (!button) return testing::AssertionFailure() << "the caption has no maximize button";
-  Send({MoveTo(*button), Press(), Release()});
+  Send({PressAt(*button), ReleaseAt(*button)});
   if (!PumpUntil([&] { return (::IsZoomed(window) != FALSE) != zoomed; })) {
     return testing::AssertionFailure() << "the click on the caption's button changed nothing";
   }
@@ -100,7 +112,7 @@ inline testing::AssertionResult DoubleClickCaption(HWND window) {
   const bool zoomed = ::IsZoomed(window) != FALSE;
   const std::optional<POINT> caption = PartOfCaption(window, HTCAPTION);
   if (!caption) return testing::AssertionFailure() << "the window has no caption";
-  Send({MoveTo(*caption), Press(), Release(), Press(), Release()});
+  Send({PressAt(*caption), ReleaseAt(*caption), PressAt(*caption), ReleaseAt(*caption)});
   if (!PumpUntil([&] { return (::IsZoomed(window) != FALSE) != zoomed; })) {
     return testing::AssertionFailure() << "the double click on the caption changed nothing";
   }
@@ -108,9 +120,10 @@ inline testing::AssertionResult DoubleClickCaption(HWND window) {
 }
 // Drags the lower right corner by step pixels across and down, twice, as a quick hand
 // moves it: each step is more than the gap between the list and the buttons below it.
-// The hand moves once the window's thread is sizing it (the sizing takes the pointer's
-// place at its start as the place grabbed), and waits for the window to follow each
-// step, by as much as the pointer moved, before it makes the next.
+// The hand moves once the window's thread is sizing it (the sizing takes the press's
+// place as the place grabbed), and waits for the window to follow each step, by as much
+// as the pointer moved, before it makes the next. Each of its waits gives up after 30 s,
+// so the drag ends within three of them.
 inline testing::AssertionResult DragCorner(HWND window, int step) {
   RECT r{};
   ::GetWindowRect(window, &r);
@@ -122,28 +135,28 @@ inline testing::AssertionResult DragCorner(HWND window, int step) {
   const DWORD uiThread = ::GetCurrentThreadId();
   bool followed = true;
   auto hand = [&] {
-    Send({MoveTo(corner), Press()});
-    POINT grabbed{};
-    ::GetCursorPos(&grabbed);
+    Send({PressAt(corner)});
     followed = WaitFor([&] {
       GUITHREADINFO info{};
       info.cbSize = sizeof info;
       return ::GetGUIThreadInfo(uiThread, &info) && (info.flags & GUI_INMOVESIZE) != 0;
     });
+    POINT at = corner;
     for (int i = 1; i <= 2 && followed; ++i) {
-      Send({MoveTo({corner.x + i * step, corner.y + i * step})});
-      POINT at{};
-      ::GetCursorPos(&at);
-      const SIZE to{from.cx + at.x - grabbed.x, from.cy + at.y - grabbed.y};
+      at = {corner.x + i * step, corner.y + i * step};
+      Send({MoveTo(at)});
+      const SIZE to{from.cx + i * step, from.cy + i * step};
       followed = WaitFor([&] {
         const SIZE now = OuterSize(window);
         return now.cx == to.cx && now.cy == to.cy;
       });
     }
-    Send({Release()});
+    Send({ReleaseAt(at)});
   };
   const UniqueHandleW32 thread = uitest::StartThread(&hand);
-  if (!thread || !uitest::PumpUntilDone(thread.get())) return testing::AssertionFailure() << "the drag did not end";
+  if (!thread || !uitest::PumpUntilDone(thread.get(), 100000)) {
+    return testing::AssertionFailure() << "the drag did not end";
+  }
   uitest::Pump();
   if (!followed) return testing::AssertionFailure() << "the window did not follow the dragged corner";
   return testing::AssertionSuccess();
