@@ -19,7 +19,7 @@ LogOpening SuccessLog::Open(const std::wstring& folder, LogAccess access) {
   Text text;
   unsigned long error = 0;
   const LogFile::OpenResult opened = file_.Open(
-      folder + L"\\success.txt",
+      folder + L"\\" + fileName_,
       access == LogAccess::kReadOnly ? LogFile::Access::kReadOnly : LogFile::Access::kReadWrite, text, &error);
   LogOpening opening;
   switch (opened) {
@@ -59,6 +59,10 @@ bool SuccessLog::IsLogged(std::string_view url) {
 }
 
 bool SuccessLog::Append(std::string_view url) { return file_.Append(url) != LogFile::AppendResult::kFailed; }
+
+bool SuccessLog::AppendAll(std::span<const std::string_view> urls) {
+  return file_.AppendLines(urls) != LogFile::AppendResult::kFailed;
+}
 
 LogHold SuccessLog::Hold(std::string_view url, const std::atomic<bool>& stop) {
   LogFile::Hold hold = file_.HoldUrl(url, kHoldWait, &stop);
