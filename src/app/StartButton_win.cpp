@@ -61,6 +61,11 @@ StartPress StartButton::Gather(bool checkOnly) {
     press.refusal = PushRefusalText(log_.ReopenForPush());
   }
   press.threads = ParseThreadCount(ReadSetting(kKeyThreads));
+  // IndexNow's settings as they stand at the press; a check submits nothing to it.
+  if (!checkOnly) {
+    press.indexNow = IndexNowSettingsOf(ReadSetting(kKeyIndexNowKey), ReadSetting(kKeyIndexNowKeyLocation),
+                                        ReadSetting(kKeyIndexNowUrl));
+  }
   // Only what a batch will push needs taking: a refused press takes no rows.
   if (press.refusal.empty()) TakeRowsToSubmit(window_->rows(), press);
   return press;
@@ -107,6 +112,8 @@ void StartButton::ShowRefusal(std::string_view text) { ShowMessage(text, kMessag
 void StartButton::ShowSummary(std::string_view text, bool failed) {
   ShowMessage(text, failed ? kMessageError : kMessageInformation);
 }
+
+void StartButton::ShowWarning(std::string_view text) { ShowMessage(text, kMessageWarning); }
 
 void CALLBACK StartButton::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
   // Nothing may leave a timer callback, not even a failed allocation.

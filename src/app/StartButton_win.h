@@ -1,9 +1,10 @@
 // The start button ("启动") and the list menu's "只校验（不推送）": a press gathers from
 // the window and the settings, once, what its batch takes (the endpoint, the threads,
-// the success log's refusal, the rows still to submit) and hands it to the start rules,
-// which run the batch on the engine; a timer shows its results while it runs, and one
-// box tells its end. Shaped like the fetch button: one object, from the press to what
-// the window shows, owned by the program's state.
+// IndexNow's settings, the success log's refusal, the rows still to submit) and hands it
+// to the start rules, which run the batch on the engine; a timer shows its results while
+// it runs, and one box tells its end (a second one the hosts whose IndexNow key file
+// failed). Shaped like the fetch button: one object, from the press to what the window
+// shows, owned by the program's state.
 #pragma once
 
 #include <windows.h>
@@ -45,6 +46,7 @@ class StartButton final : private BatchDisplay {
   void ShowResults(std::span<KeyedCell> cells) override;
   void ShowRefusal(std::string_view text) override;
   void ShowSummary(std::string_view text, bool failed) override;
+  void ShowWarning(std::string_view text) override;
 
   static void CALLBACK OnTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
   void StopTimer();

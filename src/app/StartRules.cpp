@@ -3,6 +3,19 @@
 
 #include "submit/SubmitRow.h"
 
+namespace {
+
+// The hosts whose key file kept IndexNow from their rows, one a line.
+Text IndexNowKeyProblemsText(const BatchSummary& summary) {
+  Text text = "以下站点的网址未提交到 IndexNow：";
+  for (const BatchSummary::IndexNowKeyProblem& problem : summary.indexNowKeyProblems) {
+    text += ConcatText("\r\n", problem.host, "：", problem.reason);
+  }
+  return text;
+}
+
+}  // namespace
+
 void TakeRowsToSubmit(const UrlList& list, StartPress& press) {
   // Every row but those the endpoint accepted, logged or not: a second press retries,
   // it does not repeat.
@@ -51,8 +64,11 @@ void StartRules::PressCheckOnly(const Gather& gather) {
 bool StartRules::Start(StartPress press) {
   BatchJob job;
   job.checkOnly = press.checkOnly;
-  // A check sends nothing to the endpoint.
-  if (!press.checkOnly) job.endpoint = std::move(press.endpoint);
+  // A check sends nothing to the endpoint, nor to IndexNow.
+  if (!press.checkOnly) {
+    job.endpoint = std::move(press.endpoint);
+    job.indexNow = std::move(press.indexNow);
+  }
   job.threads = press.threads;
   job.urls = std::move(press.urls);
   keys_ = std::move(press.keys);
@@ -60,6 +76,11 @@ bool StartRules::Start(StartPress press) {
   if (!started) return false;
   current_ = started;
   currentChecks_ = press.checkOnly;
+  // The rows taken start without an IndexNow state: what shows there is this batch's.
+  std::vector<KeyedCell> cleared;
+  cleared.reserve(keys_.size());
+  for (const RowKey& key : keys_) cleared.push_back({key, kColumnIndexNow, {}});
+  if (!cleared.empty()) display_.ShowResults(cleared);
   display_.ShowRunning(true);
   display_.ShowProgress(runner_->Progress());
   return !press.checkOnly;
@@ -90,6 +111,10 @@ void StartRules::OnRowDone(BatchId batch, const RowReport& report) {
   pending_.Add(batch, report.row, kColumnReturned, report.returned);
 }
 
+void StartRules::OnIndexNowDone(BatchId batch, const IndexNowRowReport& report) {
+  pending_.Add(batch, report.row, kColumnIndexNow, report.text);
+}
+
 void StartRules::OnBatchEnded(BatchId batch, const BatchSummary& summary) {
   {
     std::lock_guard<std::mutex> lock(endMutex_);
@@ -117,6 +142,7 @@ void StartRules::Ended(BatchId batch, const BatchSummary& summary) {
   display_.ShowRunning(false);
   if (!closing_) {
     display_.ShowSummary(currentChecks_ ? CheckSummaryText(summary) : SummaryText(summary), summary.refusal.has_value());
+    if (!summary.indexNowKeyProblems.empty()) display_.ShowWarning(IndexNowKeyProblemsText(summary));
   }
 }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/AppState.h"
+#include "app/KeyFileFetch_win.h"
 #include "app/LedgerHistorySource_win.h"
 #include "app/RetryRule.h"
 #include "base/Files.h"
@@ -14,6 +15,7 @@
 #include "submit/ProgramServices.h"
 #include "ui/Clipboard_win.h"
 #include "ui/HistoryWindow_win.h"
+#include "ui/IndexNowDialog_win.h"
 #include "ui/Instructions.h"
 #include "ui/MainWindow_win.h"
 #include "ui/UiThread_win.h"
@@ -51,6 +53,8 @@ class ProgramWindow {
     handlers.onHistory = [this] {
       if (window_) history_.Open(window_->hwnd());
     };
+    handlers.onIndexNowSettings = [this] { OnIndexNowSettings(); };
+    handlers.indexNowLeft = &RowLeftForIndexNow;
     handlers.onFilesDropped = [this](const std::vector<std::wstring>& paths) { OnFilesDropped(paths); };
     handlers.rowSucceeded = &RowNeedsNoRetry;
     return handlers;
@@ -62,6 +66,8 @@ class ProgramWindow {
     window.RestorePlace(ReadSetting(kKeyWindow));
     window.SetEndpointText(ReadSetting(kKeyApiUrl));
     window.SetSitemapAddressText(ReadSetting(kKeyXmlUrl));
+    // IndexNow's column is there while its key is set.
+    window.ShowIndexNowColumn(!TrimText(ReadSetting(kKeyIndexNowKey)).empty());
     app_.successLog.Open(RunDirectory());
     app_.start.Attach(&window);
     app_.sitemap.Attach(&window);
@@ -106,6 +112,24 @@ class ProgramWindow {
     }
     app_.sitemap.Cancel();
     window_->rows().Replace(ReadDroppedFiles(paths));
+  }
+
+  // "IndexNow 设置…": the dialog over the kept values; what 确定 keeps is written at once
+  // (the next press reads it) and shows or hides the list's IndexNow column.
+  void OnIndexNowSettings() {
+    if (!window_) return;
+    IndexNowDialogInput input;
+    input.fields = {ReadSetting(kKeyIndexNowKey), ReadSetting(kKeyIndexNowKeyLocation), ReadSetting(kKeyIndexNowUrl)};
+    if (window_->rows().RowCount() > 0) input.firstListUrl = window_->rows().GetCell(0, 0);
+    input.sitemapBox = window_->SitemapAddressText();
+    input.fetch = &FetchKeyFile;
+    IndexNowDialog dialog(std::move(input));
+    const std::optional<IndexNowFields> kept = dialog.Run(window_->hwnd());
+    if (!kept || !window_) return;
+    WriteSetting(kKeyIndexNowKey, kept->key);
+    WriteSetting(kKeyIndexNowKeyLocation, kept->keyLocation);
+    WriteSetting(kKeyIndexNowUrl, kept->url);
+    window_->ShowIndexNowColumn(!kept->key.empty());
   }
 
   // The clipboard's text, one row per line as a dropped file's; no message.
