@@ -31,8 +31,8 @@ RecentHistory LedgerHistorySource::RecentDays(int count) {
   // The days the ledger has something to say of: a table of days without lines says
   // nothing (the chart draws those as empty all the same).
   for (const LedgerDay& day : read.days) {
-    if (day.accepted == 0 && day.invalid == 0 && day.failed == 0 && !day.remain) continue;
-    recent.days.push_back({HistoryDateOf(day.date), day.accepted, day.invalid, day.failed, day.remain});
+    if (day.accepted == 0 && day.invalid == 0 && day.failed == 0 && !day.remain && day.indexNow == 0) continue;
+    recent.days.push_back({HistoryDateOf(day.date), day.accepted, day.invalid, day.failed, day.remain, day.indexNow});
   }
   return recent;
 }
@@ -42,7 +42,10 @@ std::vector<HistoryLine> LedgerHistorySource::LinesOf(const HistoryDate& day) {
   std::vector<HistoryLine> lines;
   lines.reserve(read.entries.size());
   for (const LedgerEntry& entry : read.entries) {
-    lines.push_back({TimeOfDay(entry.time), GbkFromUtf8OrPercent(entry.url), GbkFromUtf8OrPercent(entry.push)});
+    // An IndexNow line says so before its outcome, beside the MIP lines of its row.
+    Text outcome = GbkFromUtf8OrPercent(entry.push);
+    if (entry.engine == "IndexNow") outcome = ConcatText("IndexNow ", outcome);
+    lines.push_back({TimeOfDay(entry.time), GbkFromUtf8OrPercent(entry.url), std::move(outcome)});
   }
   return lines;
 }

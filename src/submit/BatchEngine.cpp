@@ -1,6 +1,6 @@
 // The engine's threads: a pool of workers over the batch's shared state, each with its
-// own exchange, and the queue that hands the listener one report at a time without
-// holding any lock while the listener runs.
+// own exchange, the thread that ends a batch with IndexNow on, and the queue that hands
+// the listener one report at a time without holding any lock while the listener runs.
 #include "submit/BatchEngine.h"
 
 #include <algorithm>
@@ -19,11 +19,12 @@ namespace {
 
 // One thing to tell the listener.
 struct Report {
-  enum class Kind { kValidated, kRowDone, kEnded };
+  enum class Kind { kValidated, kRowDone, kIndexNow, kEnded };
   Kind kind = Kind::kRowDone;
   BatchId batch = 0;
   int row = -1;
   RowReport rowReport;
+  IndexNowRowReport indexNowReport;
   BatchSummary summary;
 };
 
@@ -38,13 +39,14 @@ RowReport FailedRow(int row) noexcept {
 }  // namespace
 
 struct BatchEngine::Impl {
-  Impl(EngineListener& l, SubmitServices& s, LogPort& a, RowRecorder* r, std::string_view v)
-      : listener(l), services(s), log(a), recorder(r), validatorUrl(v) {}
+  Impl(EngineListener& l, SubmitServices& s, LogPort& a, RowRecorder* r, LogPort* i, std::string_view v)
+      : listener(l), services(s), log(a), recorder(r), indexNowLog(i), validatorUrl(v) {}
 
   EngineListener& listener;
   SubmitServices& services;
   LogPort& log;
   RowRecorder* const recorder;  // none: no record is kept
+  LogPort* const indexNowLog;   // none: no batch submits to IndexNow
   const Text validatorUrl;
   // The record could not take a row of the batch that runs or ran last.
   std::atomic<bool> recordMissed{false};
@@ -53,6 +55,21 @@ struct BatchEngine::Impl {
   RowQueue core;
   std::atomic<bool> stop{false};
   std::atomic<bool> running{false};
+  // When the stop came (the steady clock's count), 0 before it; the IndexNow step's waits
+  // end at it.
+  std::atomic<std::chrono::steady_clock::rep> stoppedAt{0};
+  std::mutex waitMutex;
+  std::condition_variable stopped;
+
+  // The batch's IndexNow step (under reportMutex but the result): whether it runs, the
+  // reports of the rows it takes up, whether every row has ended (the closing thread
+  // then runs it), and its counts for the summary.
+  bool indexNowActive = false;
+  std::vector<RowReport> indexNowTaken;
+  bool rowsEnded = false;
+  bool batchAbandoned = false;  // no worker could be made: the closing thread ends unheard
+  std::condition_variable rowsEndedChanged;
+  IndexNowResult indexNowResult;
 
   // The batch that runs or ran last; set by Start while no worker runs, then only read.
   BatchId batch = 0;
@@ -75,7 +92,10 @@ struct BatchEngine::Impl {
   int alive = 0;
 
   void Work();
+  void CloseBatch();
+  IndexNowResult SubmitToIndexNow(const std::vector<RowReport>& taken);
   void RecordRow(const RowReport& report) noexcept;
+  void RowsEnded();           // reportMutex held
   void CountToday(BatchSummary& summary) noexcept;
   void Queue(Report report);  // reportMutex held
   void QueueEnd();            // reportMutex held
@@ -89,6 +109,7 @@ struct BatchEngine::Impl {
   void WorkerLeft();
 
   class WorkerPorts;
+  class ClosingPorts;
 };
 
 // A worker's ports: its own exchange, the shared log, and the batch's quota and stop.
@@ -139,6 +160,99 @@ void BatchEngine::Impl::Work() {
   }
 }
 
+// The IndexNow step's ports: the services' exchange on the closing thread, the steady
+// clock, and waits that the batch's stop ends.
+class BatchEngine::Impl::ClosingPorts final : public IndexNowPorts {
+ public:
+  ClosingPorts(Impl& engine, IndexNowExchange& exchange) : engine_(engine), exchange_(exchange) {}
+
+  KeyFileGot GetKeyFile(std::string_view address, std::chrono::milliseconds deadline) override {
+    return exchange_.GetKeyFile(address, deadline);
+  }
+  IndexNowPosted PostJson(std::string_view url, std::string_view body, std::chrono::seconds deadline) override {
+    return exchange_.PostJson(url, body, deadline);
+  }
+  Text ToUtf8(std::string_view text) override { return engine_.services.ToUtf8(text); }
+  Text FromUtf8(std::string_view text) override { return engine_.services.FromUtf8(text); }
+  std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
+  bool WaitFor(std::chrono::milliseconds wait) override {
+    std::unique_lock<std::mutex> lock(engine_.waitMutex);
+    return !engine_.stopped.wait_for(lock, wait, [this] { return engine_.stop.load(); });
+  }
+  std::optional<std::chrono::steady_clock::time_point> StoppedAt() override {
+    const auto at = engine_.stoppedAt.load();
+    if (at == 0) return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(at));
+  }
+
+ private:
+  Impl& engine_;
+  IndexNowExchange& exchange_;
+};
+
+// The closing thread of a batch with IndexNow on: once every row has ended, their
+// IndexNow step, its reports and the batch's end.
+void BatchEngine::Impl::CloseBatch() {
+  std::vector<RowReport> taken;
+  {
+    std::unique_lock<std::mutex> lock(reportMutex);
+    rowsEndedChanged.wait(lock, [this] { return rowsEnded; });
+    if (batchAbandoned) return;
+    taken.swap(indexNowTaken);
+  }
+  IndexNowResult result;
+  try {
+    result = SubmitToIndexNow(taken);
+  } catch (...) {
+    // No memory for the step: its rows read so, and the batch still ends.
+    result = {};
+    for (const RowReport& row : taken) {
+      result.reports.push_back({row.row, IndexNowOutcome::kFailed, Text(kTextIndexNowNoMemory)});
+    }
+    result.failed = static_cast<int>(taken.size());
+  }
+  for (std::size_t i = 0; i < result.reports.size() && i < taken.size() && recorder; ++i) {
+    if (result.reports[i].outcome == IndexNowOutcome::kAlreadySubmitted) continue;  // nothing was sent
+    try {
+      if (!recorder->RecordIndexNow(taken[i], result.reports[i], job.indexNow->url)) recordMissed = true;
+    } catch (...) {
+      recordMissed = true;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(reportMutex);
+    for (IndexNowRowReport& done : result.reports) {
+      Report report;
+      report.kind = Report::Kind::kIndexNow;
+      report.batch = batch;
+      report.row = done.row;
+      report.indexNowReport = std::move(done);
+      Queue(std::move(report));
+    }
+    result.reports.clear();
+    indexNowResult = std::move(result);
+    QueueEnd();
+  }
+  Deliver();
+}
+
+IndexNowResult BatchEngine::Impl::SubmitToIndexNow(const std::vector<RowReport>& taken) {
+  IndexNowResult result;
+  std::unique_ptr<IndexNowExchange> exchange = services.NewIndexNowExchange();
+  if (!exchange) {
+    for (const RowReport& row : taken) {
+      result.reports.push_back({row.row, IndexNowOutcome::kFailed, Text(kTextIndexNowUnavailable)});
+    }
+    result.failed = static_cast<int>(taken.size());
+    return result;
+  }
+  std::vector<IndexNowRow> rows;
+  rows.reserve(taken.size());
+  for (const RowReport& row : taken) rows.push_back({row.row, row.url});
+  ClosingPorts ports(*this, *exchange);
+  return RunIndexNow(rows, *job.indexNow, ports, *indexNowLog, stop);
+}
+
 void BatchEngine::Impl::RecordRow(const RowReport& report) noexcept {
   if (!recorder) return;
   try {
@@ -174,7 +288,19 @@ void BatchEngine::Impl::QueueEnd() {
   end.summary = core.Summary();
   // Every started row was recorded before it finished, so this is the whole batch's.
   end.summary.ledgerMissed = recordMissed;
+  if (indexNowActive) {
+    end.summary.indexNowOn = true;
+    end.summary.indexNowSubmitted = indexNowResult.submitted;
+    end.summary.indexNowFailed = indexNowResult.failed;
+    end.summary.indexNowKeyProblems = std::move(indexNowResult.keyProblems);
+  }
   Queue(std::move(end));
+}
+
+void BatchEngine::Impl::RowsEnded() {
+  if (!indexNowActive) return QueueEnd();
+  rowsEnded = true;
+  rowsEndedChanged.notify_all();
 }
 
 void BatchEngine::Impl::Deliver() {
@@ -201,6 +327,7 @@ void BatchEngine::Impl::Deliver() {
       switch (next->kind) {
         case Report::Kind::kValidated: listener.OnValidated(next->batch, next->row); break;
         case Report::Kind::kRowDone: listener.OnRowDone(next->batch, next->rowReport); break;
+        case Report::Kind::kIndexNow: listener.OnIndexNowDone(next->batch, next->indexNowReport); break;
         case Report::Kind::kEnded: listener.OnBatchEnded(next->batch, next->summary); break;
       }
     } catch (...) {
@@ -228,12 +355,19 @@ void BatchEngine::Impl::FinishRow(RowReport done) {
   {
     std::lock_guard<std::mutex> lock(reportMutex);
     const bool last = core.Finish(done.outcome, done.remain);
+    if (indexNowActive && TakenUpByIndexNow(done)) {
+      try {
+        indexNowTaken.push_back(done);
+      } catch (...) {
+        // No memory to keep it: the row goes without IndexNow.
+      }
+    }
     Report report;
     report.batch = batch;
     report.row = done.row;
     report.rowReport = std::move(done);
     Queue(std::move(report));
-    if (last) QueueEnd();
+    if (last) RowsEnded();
   }
   Deliver();
 }
@@ -250,14 +384,20 @@ void BatchEngine::Impl::QueueDropped(const RowQueue::Dropped& dropped, RowOutcom
     }
     Queue(std::move(report));
   }
-  if (dropped.last) QueueEnd();
+  if (dropped.last) RowsEnded();
 }
 
 void BatchEngine::Impl::Stop() {
   {
     std::lock_guard<std::mutex> lock(reportMutex);
     if (!running) return;
-    stop = true;
+    if (!stop) stoppedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+    {
+      // The IndexNow step's wait sees the stop at once.
+      std::lock_guard<std::mutex> waitLock(waitMutex);
+      stop = true;
+    }
+    stopped.notify_all();
     QueueDropped(core.Stop(), RowOutcome::kNotSent);
   }
   // Rows waiting for a URL held by another row look at the stop now.
@@ -291,11 +431,15 @@ void BatchEngine::Impl::WorkerLeft() {
 
 BatchEngine::BatchEngine(EngineListener& listener, SubmitServices& services, LogPort& log,
                          std::string_view validatorUrl)
-    : impl_(std::make_unique<Impl>(listener, services, log, nullptr, validatorUrl)) {}
+    : impl_(std::make_unique<Impl>(listener, services, log, nullptr, nullptr, validatorUrl)) {}
 
 BatchEngine::BatchEngine(EngineListener& listener, SubmitServices& services, LogPort& log, RowRecorder& recorder,
                          std::string_view validatorUrl)
-    : impl_(std::make_unique<Impl>(listener, services, log, &recorder, validatorUrl)) {}
+    : impl_(std::make_unique<Impl>(listener, services, log, &recorder, nullptr, validatorUrl)) {}
+
+BatchEngine::BatchEngine(EngineListener& listener, SubmitServices& services, LogPort& log, RowRecorder& recorder,
+                         LogPort& indexNowLog, std::string_view validatorUrl)
+    : impl_(std::make_unique<Impl>(listener, services, log, &recorder, &indexNowLog, validatorUrl)) {}
 
 BatchEngine::~BatchEngine() {
   Stop();
@@ -319,7 +463,15 @@ std::optional<BatchId> BatchEngine::Start(BatchJob job) {
     id = ++e.batch;
     e.job = std::move(job);
     e.stop = false;
+    e.stoppedAt = 0;
     e.recordMissed = false;
+    // A check submits nothing; without the IndexNow log nothing could be kept from going
+    // twice.
+    e.indexNowActive = e.job.indexNow.has_value() && !e.job.checkOnly && e.indexNowLog != nullptr && rows > 0;
+    e.indexNowTaken.clear();
+    e.rowsEnded = false;
+    e.batchAbandoned = false;
+    e.indexNowResult = {};
     e.core.Begin(rows);
     e.running = true;
     if (rows == 0) e.QueueEnd();
@@ -328,6 +480,28 @@ std::optional<BatchId> BatchEngine::Start(BatchJob job) {
     e.Deliver();
     return id;
   }
+  if (e.indexNowActive) {
+    {
+      std::lock_guard<std::mutex> lock(e.aliveMutex);
+      ++e.alive;
+    }
+    try {
+      e.threads.emplace_back([&e] {
+        try {
+          e.CloseBatch();
+        } catch (...) {
+          // CloseBatch ends the batch whatever happens; nothing may leave a thread.
+        }
+        e.WorkerLeft();
+      });
+    } catch (...) {
+      e.WorkerLeft();
+      // No thread to end the batch with IndexNow: it runs without.
+      std::lock_guard<std::mutex> lock(e.reportMutex);
+      e.indexNowActive = false;
+    }
+  }
+  const std::size_t closing = e.threads.size();
   for (int i = 0; i < count; ++i) {
     {
       std::lock_guard<std::mutex> lock(e.aliveMutex);
@@ -346,11 +520,20 @@ std::optional<BatchId> BatchEngine::Start(BatchJob job) {
       e.WorkerLeft();  // no thread to be had: the others share the rows
     }
   }
-  if (!e.threads.empty()) return id;
-  // No worker could be made: the batch never was.
-  std::lock_guard<std::mutex> lock(e.reportMutex);
-  e.core.Begin(0);
-  e.running = false;
+  if (e.threads.size() > closing) return id;
+  // No worker could be made: the batch never was, and its closing thread ends unheard.
+  {
+    std::lock_guard<std::mutex> lock(e.reportMutex);
+    e.core.Begin(0);
+    e.running = false;
+    e.indexNowActive = false;
+    e.indexNowTaken.clear();
+    e.batchAbandoned = true;
+    e.rowsEnded = true;
+  }
+  e.rowsEndedChanged.notify_all();
+  for (std::thread& thread : e.threads) thread.join();
+  e.threads.clear();
   return std::nullopt;
 }
 

@@ -18,6 +18,7 @@
 #include "submit/LogPort.h"
 #include "submit/BatchReport.h"
 #include "submit/IndexNowReport.h"
+#include "submit/IndexNowStep.h"
 #include "submit/RowRecorder.h"
 #include "submit/SubmitRow.h"
 #include "submit/ThreadCount.h"
@@ -79,6 +80,9 @@ class SubmitServices {
   // FromUtf8).
   [[nodiscard]] virtual Text ToUtf8(std::string_view text) = 0;
   [[nodiscard]] virtual Text FromUtf8(std::string_view bytes) = 0;
+  // The network's part of a batch's IndexNow step, for the thread that ends the batch;
+  // none: the services offer no IndexNow, and a batch runs without it.
+  [[nodiscard]] virtual std::unique_ptr<IndexNowExchange> NewIndexNowExchange() { return nullptr; }
 };
 
 // How a batch is run, for whoever drives one (the window's batch is tested over a
@@ -110,6 +114,12 @@ class BatchEngine final : public EngineControl {
   // the day and whether it missed a row.
   BatchEngine(EngineListener& listener, SubmitServices& services, LogPort& log, RowRecorder& recorder,
               std::string_view validatorUrl = kValidatorUrl);
+  // The same with the IndexNow log (indexnow.txt): a job with indexNow set submits its
+  // passed rows at its end (RunIndexNow), on a thread of the batch's own that ends once
+  // it has, before OnBatchEnded; each outcome goes to the record too. Without it, a
+  // job's indexNow is left unused.
+  BatchEngine(EngineListener& listener, SubmitServices& services, LogPort& log, RowRecorder& recorder,
+              LogPort& indexNowLog, std::string_view validatorUrl = kValidatorUrl);
   // Stops a running batch and waits for its rows in flight.
   ~BatchEngine() override;
   BatchEngine(const BatchEngine&) = delete;

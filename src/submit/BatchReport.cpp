@@ -34,11 +34,18 @@ RowReport UnstartedRow(int row, RowOutcome outcome) {
 namespace {
 
 // What every summary ends with: the quota left, the ledger's count of the day, and
-// whether the ledger missed a row.
+// whether the ledger missed a row; last, with IndexNow on, its count (its own clause
+// after a full-width semicolon, so the day's counts before it stay the MIP pushes').
 Text Endings(const BatchSummary& s) {
+  Text indexNow;
+  if (s.indexNowOn) {
+    indexNow = ConcatText("；IndexNow 已提交 ", std::to_string(s.indexNowSubmitted), " 条");
+    if (s.indexNowFailed > 0) indexNow = ConcatText(indexNow, "，失败 ", std::to_string(s.indexNowFailed), " 条");
+  }
   const Text remain = s.remain ? ConcatText("，今日剩余额度 ", std::to_string(*s.remain), " 条") : Text();
   const Text today = s.acceptedToday ? ConcatText("，今日共提交成功 ", std::to_string(*s.acceptedToday), " 条") : Text();
-  return ConcatText(remain, today, s.ledgerMissed ? std::string_view("（推送记录未能写入）") : std::string_view());
+  return ConcatText(remain, today, s.ledgerMissed ? std::string_view("（推送记录未能写入）") : std::string_view(),
+                    indexNow);
 }
 
 }  // namespace

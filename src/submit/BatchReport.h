@@ -66,7 +66,9 @@ struct BatchSummary {
   // A row of the batch that the ledger should hold could not be written to it.
   bool ledgerMissed = false;
 
-  // IndexNow, when the batch had it on: the rows it took (200) or received (202)...
+  // IndexNow, when the batch had it on (indexNowOn): the rows it took (200) or
+  // received (202)...
+  bool indexNowOn = false;
   int indexNowSubmitted = 0;
   // ...the rows whose submission failed (a key file, a request or its answer)...
   int indexNowFailed = 0;
@@ -104,7 +106,8 @@ void CountOutcome(BatchSummary& summary, RowOutcome outcome);
 // "批量提交结束：提交成功 A 条，重复提交 B 条，校验不通过 C 条，失败 D 条，未提交 E 条",
 // then "，今日剩余额度 N 条" when the batch learnt the quota left, "，今日共提交成功 N 条"
 // when the ledger gave its count, and "（推送记录未能写入）" when the ledger missed a row
-// of the batch; after a refusal of the site or the token, first "接口拒绝了本站点或
+// of the batch; with IndexNow on, last of all "；IndexNow 已提交 N 条" (and "，失败 M 条"
+// when some failed). After a refusal of the site or the token, first "接口拒绝了本站点或
 // token，已停止：" with the answer, on a line of its own.
 [[nodiscard]] Text SummaryText(const BatchSummary& summary);
 // A check's: "校验结束：校验通过 A 条，重复提交 B 条，校验不通过 C 条，失败 D 条，未提交 E 条",

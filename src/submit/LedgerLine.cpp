@@ -8,7 +8,7 @@
 namespace {
 
 // Written as UTF-8 bytes: the file is UTF-8 whatever the program's own code page is.
-constexpr char8_t kFileStart[] = u8"\uFEFF时间,网址,校验结果,推送结果,站点,剩余额度,程序\r\n";
+constexpr char8_t kFileStart[] = u8"\uFEFF时间,网址,校验结果,推送结果,站点,剩余额度,程序,引擎\r\n";
 
 // Where an address's authority ends: its path, query or fragment.
 bool EndsAuthority(char c) { return c == '/' || c == '?' || c == '#' || c == '\\'; }
@@ -79,15 +79,29 @@ LedgerLine LedgerLineOf(const RowReport& report, std::string_view endpoint, bool
   return line;
 }
 
+LedgerLine IndexNowLedgerLineOf(const RowReport& row, const IndexNowRowReport& report, std::string_view indexNowUrl,
+                                const LocalStamp& time, LedgerProgram program) {
+  LedgerLine line;
+  line.time = time;
+  line.url = row.url;
+  if (row.validation && *row.validation == kTextValid) line.validation = Text(kTextValid);
+  line.push = report.text;
+  line.site = LedgerSite(indexNowUrl);
+  line.program = program;
+  line.engine = LedgerEngine::kIndexNow;
+  return line;
+}
+
 void AppendLedgerLine(std::string& out, const LedgerLine& line, const AppendUtf8Function& toUtf8) {
   const std::string_view program = line.program == LedgerProgram::kWindow ? std::string_view("窗口") : "quenlo-cli";
+  const std::string_view engine = line.engine == LedgerEngine::kMip ? kLedgerEngineMip : kLedgerEngineIndexNow;
   const Text remain = line.remain ? std::to_string(*line.remain) : Text();
-  const std::array<Text, 7> texts = {LedgerTimeText(line.time), OneLine(HideCredentials(line.url)),
+  const std::array<Text, 8> texts = {LedgerTimeText(line.time), OneLine(HideCredentials(line.url)),
                                      OneLine(line.validation),  OneLine(HideCredentials(line.push)),
                                      OneLine(HideCredentials(line.site)),        remain,
-                                     Text(program)};
-  std::array<std::string, 7> cells;
-  std::array<std::string_view, 7> fields;
+                                     Text(program),             Text(engine)};
+  std::array<std::string, 8> cells;
+  std::array<std::string_view, 8> fields;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     toUtf8(cells[i], texts[i]);
     fields[i] = cells[i];

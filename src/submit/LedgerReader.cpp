@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr std::size_t kCells = 7;
+// Lines of the files begun before the engine's cell have seven cells, the others eight.
+constexpr std::size_t kCells = 8;
+constexpr std::size_t kLeastCells = 7;
 using Cells = std::array<std::string_view, kCells>;
 
 // The cell texts a line is counted by, as the file holds them (UTF-8).
@@ -15,6 +17,9 @@ constexpr char8_t kAcceptedUtf8[] = u8"提交成功";
 constexpr char8_t kAcceptedUnloggedUtf8[] = u8"提交成功，但未写入success.txt";
 constexpr char8_t kInvalidUtf8[] = u8"校验不通过";
 constexpr char8_t kCheckedUtf8[] = u8"校验通过，未推送";
+constexpr char8_t kIndexNowSubmittedUtf8[] = u8"已提交";
+constexpr char8_t kIndexNowReceivedUtf8[] = u8"已接收（待验证密钥）";
+constexpr std::string_view kIndexNowEngine = "IndexNow";
 
 std::string_view View(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
@@ -52,9 +57,11 @@ void FeedLines(std::string& carry, std::string_view bytes, OnLine&& line) {
   }
 }
 
-// The line's cells as written (quotes and all); false unless it has at least seven.
+// The line's cells as written (quotes and all), the eighth empty when the line has
+// seven; false unless it has at least seven.
 // A quoted cell runs to its closing quote ("" inside it is a quote), commas and all.
 bool SplitCells(std::string_view line, Cells& cells) {
+  cells[kCells - 1] = {};
   std::size_t count = 0;
   std::size_t at = 0;
   for (;;) {
@@ -83,7 +90,7 @@ bool SplitCells(std::string_view line, Cells& cells) {
     if (!comma) break;
     at = end + 1;
   }
-  return count >= kCells;
+  return count >= kLeastCells;
 }
 
 // Whether a cell as written holds exactly text, quoted or not.
@@ -164,6 +171,10 @@ void LedgerTally::Line(std::string_view line) {
   if (!SplitCells(line, cells)) return;
   LedgerDay& day = days_[static_cast<std::size_t>(lastIndex_)];
   const std::string_view push = cells[3];
+  if (CellIs(cells[7], kIndexNowEngine)) {
+    if (CellIs(push, View(kIndexNowSubmittedUtf8)) || CellIs(push, View(kIndexNowReceivedUtf8))) ++day.indexNow;
+    return;
+  }
   if (CellIs(push, View(kAcceptedUtf8)) || CellIs(push, View(kAcceptedUnloggedUtf8))) {
     ++day.accepted;
   } else if (CellIs(cells[2], View(kInvalidUtf8))) {
@@ -192,5 +203,6 @@ void LedgerListing::Line(std::string_view line) {
   entry.site = CellText(cells[4]);
   entry.remain = CellNumber(cells[5]);
   entry.program = CellText(cells[6]);
+  entry.engine = cells[7].empty() ? std::string("MIP") : CellText(cells[7]);
   entries_.push_back(std::move(entry));
 }

@@ -3,7 +3,8 @@
 // Reads only the month files that cover the days asked for, a piece at a time, each
 // under the lock its writers take, so a line being written is never half read; a line
 // without its line end (cut by a power loss) or with fewer than its seven cells is no
-// line. Counting scans the bytes and makes no string of a cell. Declared without
+// line (an eighth, 引擎, tells an IndexNow line from MIP's; a line without it is MIP's, as
+// the files begun before it hold them). Counting scans the bytes and makes no string of a cell. Declared without
 // platform headers: the folder functions are built in LedgerReader_win.cpp, the pure
 // scanners below them in LedgerReader.cpp.
 #pragma once
@@ -25,6 +26,9 @@ struct LedgerDay {
   int failed = 0;
   // 剩余额度: from the day's latest line (the last in the file) that had one.
   std::optional<long long> remain;
+  // IndexNow: the IndexNow lines the endpoint accepted ("已提交", "已接收（待验证密钥）").
+  // IndexNow lines count in none of the counts above.
+  int indexNow = 0;
 };
 
 // One line, its cells as the file holds them (UTF-8, unquoted, without the mark in
@@ -38,6 +42,7 @@ struct LedgerEntry {
   std::string site;        // 站点
   std::optional<long long> remain;
   std::string program;     // "窗口" or "quenlo-cli"
+  std::string engine;      // 引擎: "MIP" (also for a line without the cell) or "IndexNow"
 };
 
 struct LedgerDaysRead {

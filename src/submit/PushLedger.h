@@ -1,6 +1,6 @@
 // The push ledger: history\YYYY-MM.csv in the program's folder, one line for every row
 // that reached the validator (LedgerLine.h), in the month file of the local date the row
-// ended on. The window and the console program append to one month's file at once as
+// ended on, and one for every IndexNow outcome that sent something. The window and the console program append to one month's file at once as
 // they share success.txt: each line goes in one write at the file's true end under a
 // byte-range lock far past the end, and is flushed; a file is begun (its byte order mark
 // and header) by whichever program writes to it first, once. The ledger is a record,
@@ -32,6 +32,8 @@ class PushLedger final : public RowRecorder {
   // the system could not put it on the disk. The history folder and the month file are
   // made when missing.
   bool Record(const RowReport& report, std::string_view endpoint, bool checkOnly) override;
+  // The IndexNow line of the row's outcome (IndexNowLedgerLineOf), at the clock's time.
+  bool RecordIndexNow(const RowReport& row, const IndexNowRowReport& report, std::string_view indexNowUrl) override;
   // The accepted lines (提交成功, or its form without the success.txt line) of the
   // clock's date today in this month's file; 0 without the file; none when the file is
   // there but could not be read.

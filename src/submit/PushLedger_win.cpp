@@ -72,6 +72,14 @@ bool PushLedger::Record(const RowReport& report, std::string_view endpoint, bool
   return Append(now.date, line);
 }
 
+bool PushLedger::RecordIndexNow(const RowReport& row, const IndexNowRowReport& report, std::string_view indexNowUrl) {
+  const LocalStamp now = impl_->clock.Now();
+  std::string line;
+  AppendLedgerLine(line, IndexNowLedgerLineOf(row, report, indexNowUrl, now, impl_->program),
+                   [](std::string& out, std::string_view text) { out.append(Utf8FromGbk(text)); });
+  return Append(now.date, line);
+}
+
 bool PushLedger::Append(const LedgerDate& date, std::string_view line) {
   std::lock_guard<std::mutex> guard(impl_->mutex);
   Impl& s = *impl_;

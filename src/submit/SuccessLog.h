@@ -2,7 +2,8 @@
 // one URL per line, CR LF line ends, append only. The object holds the open file and the
 // snapshot of the log's text taken when it was opened. The window and the console
 // program may use one log at the same time: LogFile keeps it whole and tells each
-// what the other logged, and the holds keep the two from pushing the same URL.
+// what the other logged, and the holds keep the two from pushing the same URL. The
+// IndexNow log, indexnow.txt beside it, is the same kind of log under another name.
 #pragma once
 
 #include <atomic>
@@ -52,6 +53,9 @@ struct LogOpening {
 // "success.txt 无法完整读取，为避免重复推送，本次不提交。" (kNotReadWhole), each followed by
 // the system's reason.
 [[nodiscard]] Text PushRefusalText(const LogOpening& opening);
+// The same for the IndexNow log: why no IndexNow submission may go from a batch over
+// it ("indexnow.txt 无法打开，为避免重复提交，本次不提交 IndexNow。" and the other), or empty.
+[[nodiscard]] Text IndexNowLogRefusalText(const LogOpening& opening);
 
 // The batch engine's log: the program's, and the console program's.
 class SuccessLog final : public LogPort {
@@ -59,6 +63,8 @@ class SuccessLog final : public LogPort {
   // The file is read, written and flushed through ops (the system's when null), which
   // must outlive the log.
   explicit SuccessLog(LogFileIo* ops = nullptr) : file_(ops) {}
+  // A log of this file name (kIndexNowLogName) in the folder Open is given.
+  explicit SuccessLog(std::wstring_view fileName, LogFileIo* ops = nullptr) : file_(ops), fileName_(fileName) {}
   SuccessLog(const SuccessLog&) = delete;
   SuccessLog& operator=(const SuccessLog&) = delete;
 
@@ -100,6 +106,7 @@ class SuccessLog final : public LogPort {
 
  private:
   LogFile file_;
+  std::wstring fileName_ = L"success.txt";
   LogOpening opening_;
   std::wstring folder_;  // of the last Open
   LogAccess access_ = LogAccess::kReadWrite;

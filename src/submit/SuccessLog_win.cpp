@@ -19,7 +19,7 @@ LogOpening SuccessLog::Open(const std::wstring& folder, LogAccess access) {
   Text text;
   unsigned long error = 0;
   const LogFile::OpenResult opened = file_.Open(
-      folder + L"\\success.txt",
+      folder + L"\\" + fileName_,
       access == LogAccess::kReadOnly ? LogFile::Access::kReadOnly : LogFile::Access::kReadWrite, text, &error);
   LogOpening opening;
   switch (opened) {

@@ -59,12 +59,13 @@ struct ColumnPlace {
 // Each table's columns fill its client area beside a vertical scroll bar (568, less
 // 2 x 2 for the sunken edge and 17 for the bar, is 547) with two pixels to spare, so
 // that scaled one by one they still fit at 120, 144 and 192 DPI.
-inline constexpr std::array<ColumnPlace, 5> kDayColumns = {{
-    {"日期", 106, false},
-    {"提交成功", 107, true},
-    {"校验不通过", 116, true},
-    {"失败", 96, true},
-    {"剩余额度", 120, true},
+inline constexpr std::array<ColumnPlace, 6> kDayColumns = {{
+    {"日期", 96, false},
+    {"提交成功", 86, true},
+    {"校验不通过", 96, true},
+    {"失败", 70, true},
+    {"剩余额度", 96, true},
+    {"IndexNow", 100, true},
 }};
 // The address column takes the table's extra width.
 inline constexpr std::array<ColumnPlace, 3> kLineColumns = {{

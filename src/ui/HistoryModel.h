@@ -27,6 +27,7 @@ struct HistoryDay {
   int invalid = 0;  // 校验不通过: the validator found the page invalid
   int failed = 0;   // 失败: no verdict, or the push was not accepted
   std::optional<long long> remain;  // 剩余额度
+  int indexNow = 0;  // IndexNow: the IndexNow submissions the endpoint accepted
   bool operator==(const HistoryDay&) const = default;
 };
 

@@ -38,6 +38,8 @@ Text DayCell(const HistoryDay& day, int column) {
       return Digits(day.failed);
     case kRemain:
       return day.remain ? Digits(*day.remain) : Text();
+    case kIndexNow:
+      return Digits(day.indexNow);
     default:
       return {};
   }

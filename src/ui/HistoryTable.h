@@ -13,7 +13,7 @@ namespace history {
 
 // The columns of the days table and of the lines table (HistoryLayout.h has their
 // headers and widths).
-enum DayColumn : int { kDate, kPushed, kInvalid, kFailed, kRemain, kDayColumnCount };
+enum DayColumn : int { kDate, kPushed, kInvalid, kFailed, kRemain, kIndexNow, kDayColumnCount };
 enum LineColumn : int { kTime, kUrl, kOutcome, kLineColumnCount };
 
 // YYYY-MM-DD.

@@ -5,12 +5,16 @@
 #include <string_view>
 #include <utility>
 
+#include "base/IndexNowKey.h"
 #include "base/ProgramVersion.h"
+#include "base/Settings.h"
+#include "submit/IndexNowBody.h"
 
 namespace {
 
 enum class Kind {
-  kFolder, kSitemap, kFile, kEndpoint, kThreads, kCheckOnly, kQuiet, kHelp, kVersion, kHistory, kDays, kUrls, kSince
+  kFolder, kSitemap, kFile, kEndpoint, kThreads, kCheckOnly, kQuiet, kNoIndexNow, kHelp, kVersion, kHistory, kDays,
+  kUrls, kSince
 };
 
 struct OptionName {
@@ -27,7 +31,7 @@ constexpr OptionName kOptions[] = {
     {L"-h", Kind::kHelp, false},               {L"/?", Kind::kHelp, false},
     {L"--version", Kind::kVersion, false},     {L"--history", Kind::kHistory, false},
     {L"--days", Kind::kDays, true},            {L"--urls", Kind::kUrls, false},
-    {L"--since", Kind::kSince, true},
+    {L"--since", Kind::kSince, true},          {L"--no-indexnow", Kind::kNoIndexNow, false},
 };
 
 bool LooksLikeOption(std::wstring_view arg) { return arg.size() > 1 && arg.substr(0, 2) == L"--"; }
@@ -77,6 +81,7 @@ std::wstring HistoryCombination(const CliOptions& o) {
   const std::pair<bool, const wchar_t*> others[] = {
       {o.sitemap.has_value(), L"--sitemap"}, {!o.files.empty(), L"--file"}, {o.endpoint.has_value(), L"--endpoint"},
       {o.threads.has_value(), L"--threads"}, {o.checkOnly, L"--check-only"}, {o.quiet, L"--quiet"},
+      {o.noIndexNow, L"--no-indexnow"},
   };
   for (const auto& [given, name] : others) {
     if (given) return std::wstring(L"--history 不能与 ") + name + L" 同用";
@@ -141,6 +146,7 @@ class Parser {
   static std::wstring Flag(CliOptions& options, Kind kind) {
     if (kind == Kind::kCheckOnly) options.checkOnly = true;
     if (kind == Kind::kQuiet) options.quiet = true;
+    if (kind == Kind::kNoIndexNow) options.noIndexNow = true;
     if (kind == Kind::kHelp) options.help = true;
     if (kind == Kind::kVersion) options.version = true;
     if (kind == Kind::kHistory) options.history = true;
@@ -218,13 +224,23 @@ CliResolve ResolveCliPlan(const CliOptions& options, const CliDefaults& defaults
   if (plan.endpoint.empty() && !plan.checkOnly) {
     result.error = L"没有推送接口地址：请给出 --endpoint，或在 mip_push.ini 中设置 apiurl";
   }
+  if (!defaults.indexNowKey.empty() && !options.noIndexNow && !options.checkOnly) {
+    if (!IsIndexNowKey(defaults.indexNowKey)) {
+      plan.indexNowWarning = ConcatText("mip_push.ini 的 indexnow_key 不可用，本次不提交 IndexNow：", kIndexNowKeyRule);
+    } else if (!defaults.indexNowKeyLocation.empty() && !OriginOf(defaults.indexNowKeyLocation)) {
+      plan.indexNowWarning = "mip_push.ini 的 indexnow_keylocation 须为 http 或 https 地址，本次不提交 IndexNow。";
+    } else {
+      plan.indexNow = IndexNowSettings{defaults.indexNowKey, defaults.indexNowKeyLocation,
+                                       defaults.indexNowUrl.empty() ? Text(kDefaultIndexNowUrl) : defaults.indexNowUrl};
+    }
+  }
   return result;
 }
 
 const std::wstring& CliUsageText() {
   static const std::wstring text =
       L"用法：quenlo-cli [--dir 文件夹] (--sitemap 网址 | --file 文件...) [--endpoint 网址]\r\n"
-      L"                 [--threads N] [--check-only] [--quiet]\r\n"
+      L"                 [--threads N] [--check-only] [--quiet] [--no-indexnow]\r\n"
       L"      quenlo-cli [--dir 文件夹] --history [--days N]\r\n"
       L"      quenlo-cli [--dir 文件夹] --history --urls --since YYYY-MM-DD\r\n"
       L"\r\n"
@@ -235,16 +251,21 @@ const std::wstring& CliUsageText() {
       L"  --threads N       同时处理的网址数，1 到 16（默认：threads，未设置时为 4）\r\n"
       L"  --check-only      只校验并报告，不推送，不写 success.txt\r\n"
       L"  --quiet           不显示进度行\r\n"
+      L"  --no-indexnow     本次不提交 IndexNow（mip_push.ini 设置了 indexnow_key 时，校验通过的\r\n"
+      L"                    网址在批量结束时也提交到 IndexNow，已提交的记在 indexnow.txt）\r\n"
       L"  --version         显示版本\r\n"
       L"  --history         从推送记录（history 文件夹）每天输出一行：日期、提交成功、校验不通过、\r\n"
-      L"                    失败的条数和剩余额度，最近的一天在前\r\n"
+      L"                    失败的条数、剩余额度和 IndexNow 提交成功的条数，最近的一天在前\r\n"
       L"  --days N          --history 输出的天数，1 到 3660（默认 30）\r\n"
-      L"  --urls            与 --history 同用：输出每条推送记录（时间、网址、校验结果、推送结果、程序）\r\n"
+      L"  --urls            与 --history 同用：输出每条推送记录（时间、网址、校验结果、推送结果、程序、\r\n"
+      L"                    引擎：MIP 或 IndexNow）\r\n"
       L"  --since 日期      与 --urls 同用：从这一天（YYYY-MM-DD）到今天\r\n"
       L"\r\n"
-      L"每个网址输出一行：状态<TAB>网址<TAB>详情，状态为 pushed、repeated、invalid、failed、skipped\r\n"
-      L"（--check-only 时校验通过为 valid），最后一行是汇总。\r\n"
-      L"退出码：0 全部提交成功或重复提交；1 有网址校验不通过或失败；2 今日提交额度已用完；\r\n"
+      L"每个网址输出一行：状态<TAB>网址<TAB>详情<TAB>IndexNow，状态为 pushed、repeated、invalid、\r\n"
+      L"failed、skipped（--check-only 时校验通过为 valid），IndexNow 为该网址的 IndexNow 结果（没有时\r\n"
+      L"为空）；最后一行是汇总。密钥文件有问题的主机写在标准错误输出。\r\n"
+      L"退出码：0 全部提交成功或重复提交；1 有网址校验不通过或失败，或 IndexNow 提交失败；\r\n"
+      L"        2 今日提交额度已用完；\r\n"
       L"        3 参数或设置有误；4 无法读取 sitemap 或文件（--history：无法读取推送记录）。\r\n";
   return text;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
+#include "submit/IndexNowReport.h"
 #include "submit/LedgerDate.h"
 #include "submit/ThreadCount.h"
 
@@ -19,6 +21,7 @@ struct CliOptions {
   std::optional<int> threads;            // --threads
   bool checkOnly = false;
   bool quiet = false;
+  bool noIndexNow = false;  // --no-indexnow: this run submits nothing to IndexNow
   bool help = false;
   bool version = false;  // --version: the program's version, nothing else
   // --history: the push ledger's days (--days, 30 when not given), or with --urls its
@@ -51,6 +54,10 @@ struct CliDefaults {
   std::wstring apiurl;
   std::wstring xmlurl;
   int threads = kDefaultThreads;
+  // IndexNow's keys as the file has them (GBK); the key empty: IndexNow is off.
+  Text indexNowKey;
+  Text indexNowKeyLocation;
+  Text indexNowUrl;
 };
 
 // One run, complete: where the rows come from, where they go, how many at once.
@@ -61,6 +68,12 @@ struct CliPlan {
   int threads = kDefaultThreads;
   bool checkOnly = false;
   bool quiet = false;
+  // IndexNow for the rows that pass: on when the settings hold a sound key, and neither
+  // --no-indexnow nor --check-only is given.
+  std::optional<IndexNowSettings> indexNow;
+  // Why the settings' IndexNow is off for the run although a key is set (GBK), for
+  // standard error: the key or the key location breaks its rule. Empty otherwise.
+  Text indexNowWarning;
 };
 
 struct CliResolve {
@@ -71,6 +84,10 @@ struct CliResolve {
 
 // The command line over the settings: --endpoint over apiurl, --threads over threads,
 // --sitemap or --file over xmlurl. The settings file is only read, never written.
+// IndexNow comes from indexnow_key, indexnow_keylocation and indexnow_url (its default
+// when empty); a key that breaks the rule (or a key location that is no http or https
+// address) turns IndexNow off for the run with a warning rather than stopping the run:
+// the MIP pushes still go, and nothing goes to IndexNow with a key it would refuse.
 [[nodiscard]] CliResolve ResolveCliPlan(const CliOptions& options, const CliDefaults& defaults);
 
 // The text shown with a bad command line and for --help.

@@ -6,10 +6,13 @@
 
 #include "submit/LedgerReader.h"
 
-// "2027-01-02<TAB>提交成功 3<TAB>校验不通过 1<TAB>失败 0<TAB>剩余额度 97", the quota left
-// "-" when the day told none; without a line end.
+// "2027-01-02<TAB>提交成功 3<TAB>校验不通过 1<TAB>失败 0<TAB>剩余额度 97<TAB>IndexNow 2",
+// the quota left "-" when the day told none, IndexNow the IndexNow submissions the
+// endpoint accepted (last, so a reader of the first fields reads them as ever); without
+// a line end.
 [[nodiscard]] std::string HistoryDayLine(const LedgerDay& day);
 
-// "2027-01-02T22:10:05+08:00<TAB>URL<TAB>校验结果<TAB>推送结果<TAB>程序", without a line
-// end; a tab or a line break inside a cell becomes a space.
+// "2027-01-02T22:10:05+08:00<TAB>URL<TAB>校验结果<TAB>推送结果<TAB>程序<TAB>引擎" (引擎
+// "MIP" or "IndexNow"), without a line end; a tab or a line break inside a cell
+// becomes a space.
 [[nodiscard]] std::string HistoryEntryLine(const LedgerEntry& entry);

@@ -1,5 +1,6 @@
 // The console program's run: the folder and its settings, the rows from the sitemap or
-// the files, the batch engine over them, the row lines in list order as rows finish,
+// the files, the batch engine over them (with IndexNow at the batch's end when the
+// settings hold its key), the row lines in list order as rows finish,
 // the progress line, Ctrl+C as the window's stop, and the exit code; or the push
 // ledger's days or lines (--history).
 #include "app/cli/CliProgram.h"
@@ -84,6 +85,9 @@ CliDefaults ReadDefaults(const std::wstring& folder) {
   defaults.apiurl = Utf16FromGbk(ReadSettingIn(folder, kKeyApiUrl));
   defaults.xmlurl = Utf16FromGbk(ReadSettingIn(folder, kKeyXmlUrl));
   defaults.threads = ParseThreadCount(ReadSettingIn(folder, kKeyThreads));
+  defaults.indexNowKey = TrimText(ReadSettingIn(folder, kKeyIndexNowKey));
+  defaults.indexNowKeyLocation = TrimText(ReadSettingIn(folder, kKeyIndexNowKeyLocation));
+  defaults.indexNowUrl = TrimText(ReadSettingIn(folder, kKeyIndexNowUrl));
   return defaults;
 }
 
@@ -142,16 +146,28 @@ Intake ReadFiles(Streams& io, const std::vector<std::wstring>& files) {
 }
 
 // The engine's listener for the console: reports are kept until the rows before them
-// are printed.
+// are printed. With IndexNow on, a row that IndexNow takes up waits for its IndexNow
+// outcome (the batch's end), and so do the rows after it.
 class ConsoleBatch final : public EngineListener {
  public:
-  explicit ConsoleBatch(const PackedTexts& rows) : rows_(rows), reports_(rows.size()) {}
+  ConsoleBatch(const PackedTexts& rows, bool indexNow)
+      : rows_(rows), indexNowOn_(indexNow), reports_(rows.size()), indexNow_(rows.size()), awaiting_(rows.size()) {}
 
   void OnRowDone(BatchId, const RowReport& report) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (report.row < 0 || static_cast<std::size_t>(report.row) >= reports_.size()) return;
     if (report.outcome == RowOutcome::kQuotaUsedUp) quotaAnswered_ = true;
-    reports_[static_cast<std::size_t>(report.row)] = report;
+    const auto row = static_cast<std::size_t>(report.row);
+    awaiting_[row] = indexNowOn_ && TakenUpByIndexNow(report);
+    reports_[row] = report;
+    changed_.notify_one();
+  }
+  void OnIndexNowDone(BatchId, const IndexNowRowReport& report) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (report.row < 0 || static_cast<std::size_t>(report.row) >= reports_.size()) return;
+    const auto row = static_cast<std::size_t>(report.row);
+    indexNow_[row] = report.text;
+    awaiting_[row] = false;
     changed_.notify_one();
   }
   void OnBatchEnded(BatchId, const BatchSummary& summary) override {
@@ -165,12 +181,11 @@ class ConsoleBatch final : public EngineListener {
   // and whether every row is printed and the batch is over.
   bool TakeLines(Text& lines) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(kTickMs), [this] {
-      return ended_ || (next_ < reports_.size() && reports_[next_]);
-    });
-    while (next_ < reports_.size() && reports_[next_]) {
+    const auto ready = [this] { return next_ < reports_.size() && reports_[next_] && (ended_ || !awaiting_[next_]); };
+    changed_.wait_for(lock, std::chrono::milliseconds(kTickMs), [&] { return ended_ || ready(); });
+    while (ready()) {
       const RowReport& r = *reports_[next_];
-      lines += RowLine(StatusOf(r.outcome), rows_[next_], r.validation.value_or(Text()), r.returned);
+      lines += RowLine(StatusOf(r.outcome), rows_[next_], r.validation.value_or(Text()), r.returned, indexNow_[next_]);
       lines += "\r\n";
       reports_[next_].reset();
       ++next_;
@@ -188,9 +203,12 @@ class ConsoleBatch final : public EngineListener {
 
  private:
   const PackedTexts& rows_;
+  const bool indexNowOn_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::optional<RowReport>> reports_;
+  std::vector<Text> indexNow_;  // each row's IndexNow text
+  std::vector<char> awaiting_;  // the row waits for its IndexNow outcome
   std::size_t next_ = 0;  // the first row not printed yet
   bool ended_ = false;
   bool quotaAnswered_ = false;
@@ -198,17 +216,18 @@ class ConsoleBatch final : public EngineListener {
 };
 
 int RunBatch(Streams& io, const CliPlan& plan, const PackedTexts& rows, bool partialIntake, SuccessLog& log,
-             RowRecorder& ledger) {
-  ConsoleBatch batch(rows);
+             RowRecorder& ledger, SuccessLog& indexNowLog) {
+  ConsoleBatch batch(rows, plan.indexNow.has_value());
   ConsoleProgress progress(io.err, !plan.quiet);
   BatchJob job;
   job.urls = rows;
   job.endpoint = GbkFromUtf16(plan.endpoint);
   job.checkOnly = plan.checkOnly;
   job.threads = plan.threads;
+  job.indexNow = plan.indexNow;
 
   const std::unique_ptr<SubmitServices> services = MakeProgramServices();
-  BatchEngine engine(batch, *services, log, ledger);
+  BatchEngine engine(batch, *services, log, ledger, indexNowLog);
   // A process started with Ctrl+C ignored (a new process group) takes it again.
   ::SetConsoleCtrlHandler(nullptr, FALSE);
   ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
@@ -241,6 +260,8 @@ int RunBatch(Streams& io, const CliPlan& plan, const PackedTexts& rows, bool par
   progress.Clear();
   (void)engine.WaitUntilEnded(std::chrono::milliseconds(kTickMs * 50));
   const BatchSummary summary = batch.Summary();
+  // The hosts whose key file kept their rows from IndexNow, one line each.
+  if (const Text problems = IndexNowKeyProblemsText(summary); !problems.empty()) io.err.WriteText(problems + "\r\n");
   io.out.WriteText(SummaryLine(summary, plan.checkOnly) + "\r\n");
   return BatchExitCode(summary, batch.QuotaAnswered(), partialIntake);
 }
@@ -289,7 +310,8 @@ int Run(Streams& io, std::span<const std::wstring> args) {
   if (parse.options.history) return RunHistory(io, folder, parse.options);
   const CliResolve resolved = ResolveCliPlan(parse.options, ReadDefaults(folder));
   if (!resolved.ok()) return Refuse(io, kExitBadArguments, resolved.error, true);
-  const CliPlan& plan = resolved.plan;
+  CliPlan plan = resolved.plan;
+  if (!plan.indexNowWarning.empty()) io.err.WriteText(plan.indexNowWarning + "\r\n");
 
   // Checking logs nothing, so it opens the log for reading only and never makes one.
   SuccessLog log;
@@ -300,12 +322,23 @@ int Run(Streams& io, std::span<const std::wstring> args) {
     return Refuse(io, kExitBadArguments, Utf16FromGbk(refusal), false);
   }
   if (!opening) return Refuse(io, kExitBadArguments, L"无法打开 success.txt：" + folder, false);
+  // The IndexNow log beside it: one that is there but could not be read whole would
+  // submit again what it holds, so IndexNow is off for the run instead.
+  SuccessLog indexNowLog(kIndexNowLogName);
+  if (plan.indexNow) {
+    const LogOpening indexNowOpening = indexNowLog.Open(folder);
+    if (const Text refusal = IndexNowLogRefusalText(indexNowOpening); !refusal.empty()) {
+      io.err.WriteText(refusal + "\r\n");
+      plan.indexNow.reset();
+    }
+  }
   const Intake intake = plan.sitemap ? ReadSitemap(io, *plan.sitemap, plan.quiet) : ReadFiles(io, plan.files);
   int code = intake.failed ? *intake.failed : kExitAllDone;
   // Every row that reaches the validator adds its line, a check's too.
   PushLedger ledger(folder, LedgerProgram::kConsole);
-  if (!intake.failed) code = RunBatch(io, plan, intake.rows, intake.partial, log, ledger);
+  if (!intake.failed) code = RunBatch(io, plan, intake.rows, intake.partial, log, ledger, indexNowLog);
   log.Close();
+  indexNowLog.Close();
   return code;
 }
 

@@ -58,7 +58,8 @@ RowStatus StatusOf(RowOutcome outcome) {
   return RowStatus::kFailed;
 }
 
-Text RowLine(RowStatus status, std::string_view url, std::string_view validation, std::string_view returned) {
+Text RowLine(RowStatus status, std::string_view url, std::string_view validation, std::string_view returned,
+             std::string_view indexNow) {
   Text detail(returned);
   if (status == RowStatus::kValid) {
     detail = validation;
@@ -66,7 +67,8 @@ Text RowLine(RowStatus status, std::string_view url, std::string_view validation
     // The validator's error list, or why the exchange failed.
     detail = detail.empty() ? Text(validation) : ConcatText(detail, " ", validation);
   }
-  return HideCredentials(ConcatText(StatusWord(status), "\t", OneLine(url), "\t", OneLine(detail)));
+  return HideCredentials(
+      ConcatText(StatusWord(status), "\t", OneLine(url), "\t", OneLine(detail), "\t", OneLine(indexNow)));
 }
 
 Text SummaryLine(const BatchSummary& s, bool checkOnly) { return checkOnly ? CheckSummaryText(s) : SummaryText(s); }
@@ -76,7 +78,10 @@ ExitCode BatchExitCode(const BatchSummary& summary, bool quotaAnswered, bool par
   if (summary.refusal) return kExitBadArguments;
   if (quotaAnswered || summary.end == BatchEnd::kQuota) return kExitQuotaUsedUp;
   // A URL another program kept to the end was pushed by nobody here: not all done.
-  if (summary.invalid > 0 || summary.failed > 0 || summary.heldElsewhere > 0 || partialIntake) return kExitSomeFailed;
+  if (summary.invalid > 0 || summary.failed > 0 || summary.heldElsewhere > 0 || summary.indexNowFailed > 0 ||
+      partialIntake) {
+    return kExitSomeFailed;
+  }
   return kExitAllDone;
 }
 

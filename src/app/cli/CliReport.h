@@ -17,12 +17,13 @@ enum class RowStatus { kPushed, kRepeated, kInvalid, kFailed, kSkipped, kValid }
 // accepted, and the next run tries it again.
 [[nodiscard]] RowStatus StatusOf(RowOutcome outcome);
 
-// STATUS<TAB>URL<TAB>DETAIL, without a line end. The detail is the returned-data cell,
-// followed by the validator's answer or failure when that is what explains the row.
-// Tabs and line breaks inside the URL or a cell become spaces, so a row stays one line;
-// a URL's user name and password show as "***".
+// STATUS<TAB>URL<TAB>DETAIL<TAB>INDEXNOW, without a line end. The detail is the
+// returned-data cell, followed by the validator's answer or failure when that is what
+// explains the row; INDEXNOW is the row's IndexNow text, empty when it has none. Tabs
+// and line breaks inside the URL or a cell become spaces, so a row stays one line; a
+// URL's user name and password show as "***".
 [[nodiscard]] Text RowLine(RowStatus status, std::string_view url, std::string_view validation,
-                           std::string_view returned);
+                           std::string_view returned, std::string_view indexNow = {});
 
 // The closing line: the window's summary words (with the quota left when the batch
 // learnt it), or for a check the same counts with the rows found valid in place of the
@@ -38,7 +39,7 @@ enum ExitCode : int {
 };
 
 // The code a finished batch ends with: a refused site or token over the quota over
-// failures over success. A stopped
+// failures (an IndexNow submission that failed among them) over success. A stopped
 // batch ends like any other; its skipped rows alone do not make it a failure, but a row
 // another program kept to the end does (nobody has pushed it).
 // quotaAnswered: some row got the quota answer (also when a stop came first).
