@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "base/Files.h"
 #include "base/Messages.h"
 #include "base/Settings.h"
 #include "submit/ProgramServices.h"
@@ -28,8 +29,11 @@ constexpr std::string_view kCaptionStop = "停止 ";
 
 }  // namespace
 
-StartButton::StartButton(SuccessLog& log, RowRecorder& ledger, SubmitServices& services)
-    : log_(log), rules_(*this, &PostToUiThread), engine_(rules_, services, log, ledger) {
+StartButton::StartButton(SuccessLog& log, RowRecorder& ledger, SubmitServices& services, SuccessLog& indexNowLog)
+    : log_(log),
+      indexNowLog_(indexNowLog),
+      rules_(*this, &PostToUiThread),
+      engine_(rules_, services, log, ledger, indexNowLog) {
   rules_.SetRunner(&engine_);
 }
 
@@ -65,6 +69,13 @@ StartPress StartButton::Gather(bool checkOnly) {
   if (!checkOnly) {
     press.indexNow = IndexNowSettingsOf(ReadSetting(kKeyIndexNowKey), ReadSetting(kKeyIndexNowKeyLocation),
                                         ReadSetting(kKeyIndexNowUrl));
+  }
+  // indexnow.txt keeps what IndexNow took, so nothing goes twice: one that could not be
+  // read whole turns IndexNow off for the press.
+  if (press.indexNow && press.refusal.empty()) {
+    const LogOpening& opening = indexNowLogOpened_ ? indexNowLog_.ReopenForPush() : indexNowLog_.Open(RunDirectory());
+    indexNowLogOpened_ = true;
+    press.indexNowRefusal = IndexNowLogRefusalText(opening);
   }
   // Only what a batch will push needs taking: a refused press takes no rows.
   if (press.refusal.empty()) TakeRowsToSubmit(window_->rows(), press);

@@ -17,7 +17,9 @@ class MainWindow;
 
 class StartButton final : private BatchDisplay {
  public:
-  StartButton(SuccessLog& log, RowRecorder& ledger, SubmitServices& services);
+  // The IndexNow log (indexnow.txt) is opened at the first press that submits to
+  // IndexNow, so a program without a key makes no such file.
+  StartButton(SuccessLog& log, RowRecorder& ledger, SubmitServices& services, SuccessLog& indexNowLog);
   // Stops a running batch and waits for its rows in flight (the engine's end).
   ~StartButton() override;
   StartButton(const StartButton&) = delete;
@@ -53,6 +55,8 @@ class StartButton final : private BatchDisplay {
 
   MainWindow* window_ = nullptr;
   SuccessLog& log_;
+  SuccessLog& indexNowLog_;
+  bool indexNowLogOpened_ = false;  // a press has opened it (once; later ones open it again)
   StartRules rules_;
   BatchEngine engine_;
   HWND timerWindow_ = nullptr;  // the timer's window while it runs

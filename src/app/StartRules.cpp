@@ -1,20 +1,8 @@
 // The press, the ticks, the reports by row key and the one end of each batch.
 #include "app/StartRules.h"
 
+#include "submit/IndexNowReport.h"
 #include "submit/SubmitRow.h"
-
-namespace {
-
-// The hosts whose key file kept IndexNow from their rows, one a line.
-Text IndexNowKeyProblemsText(const BatchSummary& summary) {
-  Text text = "以下站点的网址未提交到 IndexNow：";
-  for (const BatchSummary::IndexNowKeyProblem& problem : summary.indexNowKeyProblems) {
-    text += ConcatText("\r\n", problem.host, "：", problem.reason);
-  }
-  return text;
-}
-
-}  // namespace
 
 void TakeRowsToSubmit(const UrlList& list, StartPress& press) {
   // Every row but those the endpoint accepted, logged or not: a second press retries,
@@ -50,6 +38,11 @@ bool StartRules::Press(const Gather& gather) {
     return false;
   }
   press.checkOnly = false;
+  // The push goes ahead without IndexNow; the user is told why first.
+  if (!press.indexNowRefusal.empty()) {
+    press.indexNow.reset();
+    display_.ShowWarning(press.indexNowRefusal);
+  }
   return Start(std::move(press));
 }
 

@@ -34,6 +34,9 @@ struct StartPress {
   PackedTexts urls;          // ...and their URLs
   // IndexNow's settings when it is on (the key is set); a check never takes them.
   std::optional<IndexNowSettings> indexNow;
+  // Why IndexNow may not submit now (indexnow.txt is there but could not be opened, or
+  // not read whole), shown before the batch, which then pushes without IndexNow.
+  Text indexNowRefusal;
 };
 
 // The rows a press takes: every row with a URL cell the endpoint has not accepted
@@ -63,7 +66,8 @@ class BatchDisplay {
   virtual void ShowRefusal(std::string_view text) = 0;
   // The batch's end; failed: it ended on a refusal of the site or the token.
   virtual void ShowSummary(std::string_view text, bool failed) = 0;
-  // After the summary: the hosts whose IndexNow key file kept their rows back, and why.
+  // After the summary, the hosts whose IndexNow key file kept their rows back, and why;
+  // before a batch, why it pushes without IndexNow.
   virtual void ShowWarning(std::string_view text) = 0;
 };
 

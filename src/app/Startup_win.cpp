@@ -83,7 +83,10 @@ class ProgramWindow {
     const bool rowsEnded = app_.start.FinishAtClose();
     app_.start.Attach(nullptr);
     app_.sitemap.Attach(nullptr);
-    if (rowsEnded) app_.successLog.Close();
+    if (rowsEnded) {
+      app_.successLog.Close();
+      app_.indexNowLog.Close();
+    }
     if (window_) window_->RevokeDropTarget();
     window_ = nullptr;
     // Posts from other threads fail at once from now on.
@@ -156,7 +159,7 @@ class ProgramWindow {
 AppState::AppState()
     : ledger(RunDirectory(), LedgerProgram::kWindow),
       services(MakeProgramServices()),
-      start(successLog, ledger, *services),
+      start(successLog, ledger, *services, indexNowLog),
       sitemap(sitemapMatches) {}
 
 int RunProgram() {
