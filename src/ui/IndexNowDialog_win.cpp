@@ -100,11 +100,16 @@ bool IndexNowDialog::Open(HWND owner) {
 }
 
 std::optional<IndexNowFields> IndexNowDialog::Run(HWND owner) {
-  if (!Open(owner)) return std::nullopt;
-  // The owner takes no input while the dialog is up, as under a system dialog.
+  // The owner takes no input while the dialog is up, as under a system dialog: from
+  // before the dialog shows.
   if (owner && ::IsWindowEnabled(owner)) {
     ::EnableWindow(owner, FALSE);
     ownerDisabled_ = true;
+  }
+  if (!Open(owner)) {
+    if (ownerDisabled_) ::EnableWindow(owner, TRUE);
+    ownerDisabled_ = false;
+    return std::nullopt;
   }
   bool quit = false;
   MSG msg;
