@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/KeyFileFetch_win.h"
+#include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
 #include "ui/IndexNowDialog_win.h"
 #include "ui/UiFixture.h"
