@@ -18,14 +18,15 @@ IndexNowVerdict IndexNowVerdictOf(int status, std::string_view statusText) {
 std::optional<std::chrono::seconds> IndexNowRetryWait(std::string_view retryAfter, int retry) {
   while (!retryAfter.empty() && (retryAfter.front() == ' ' || retryAfter.front() == '\t')) retryAfter.remove_prefix(1);
   while (!retryAfter.empty() && (retryAfter.back() == ' ' || retryAfter.back() == '\t')) retryAfter.remove_suffix(1);
-  bool digits = !retryAfter.empty() && retryAfter.size() <= 9;
+  bool digits = !retryAfter.empty();
   long long seconds = 0;
   for (const char c : retryAfter) {
     if (c < '0' || c > '9') {
       digits = false;
       break;
     }
-    seconds = seconds * 10 + (c - '0');
+    // Past the longest wait already: the rest of the digits change nothing.
+    if (seconds <= kIndexNowLongestWait.count()) seconds = seconds * 10 + (c - '0');
   }
   if (!digits) {
     // 2, 4, 8 s: doubled each time, as a server that gives no time is most often asked.

@@ -79,10 +79,7 @@ class Step {
     if (const auto it = keyChecks_.find(address); it != keyChecks_.end()) return it->second;
     const Text shownAddress = ports_.FromUtf8(address);
     Text problem;
-    const std::chrono::milliseconds deadline = Allowed(kKeyFileDeadline);
-    if (deadline < std::chrono::seconds(1)) {
-      problem = "已停止，未取密钥文件";
-    } else if (const KeyFileGot got = ports_.GetKeyFile(shownAddress, deadline); !got.got) {
+    if (const KeyFileGot got = ports_.GetKeyFile(shownAddress, Allowed(kKeyFileDeadline)); !got.got) {
       problem = ConcatText("密钥文件无法获取（", got.failure, "）：", shownAddress);
     } else if (!KeyFileHoldsKey(got.body, settings_.key)) {
       problem = ConcatText("密钥文件的内容不是该密钥：", shownAddress);
@@ -94,6 +91,12 @@ class Step {
   }
 
   void Send(const IndexNowRequestPlan& plan) {
+    // The stop's time is up before the key file was looked at: nothing is known of it.
+    const bool checked = keyChecks_.count(KeyFileAddress(plan.origin, settings_.key, keyLocation_)) != 0;
+    if (!checked && Allowed(kKeyFileDeadline) < std::chrono::seconds(1)) {
+      for (const std::size_t url : plan.urls) FailUrl(url, kTextIndexNowStopped);
+      return;
+    }
     if (const Text problem = KeyFileProblem(plan.origin); !problem.empty()) {
       for (const std::size_t url : plan.urls) FailUrl(url, ConcatText(kTextIndexNowNotSubmittedPrefix, problem));
       return;

@@ -28,7 +28,14 @@ struct PeerCounts {
   int pushConnections = -1;
   // The most pushes that were being served at one moment.
   int pushMostInFlight = -1;
+  // IndexNow requests, and the URLs IndexNow accepted.
+  int indexNow = -1;
+  int indexNowAccepted = -1;
 };
+
+// The IndexNow endpoint; its key files are served by the test site (PutKeyFile).
+inline constexpr char kIndexNowUrl[] = "http://push.quenlo.test:18204/indexnow";
+inline constexpr char kIndexNowTlsUrl[] = "https://push.quenlo.test:18205/indexnow";
 
 class PeersClient {
  public:
@@ -62,6 +69,15 @@ class PeersClient {
   [[nodiscard]] std::string AnsweredByRun();
   [[nodiscard]] PeerCounts Counts();
   [[nodiscard]] std::string Record();
+  // The URLs IndexNow accepted, each with CR LF: comparable with indexnow.txt.
+  [[nodiscard]] std::string IndexNowAccepted();
+  // The IndexNow requests as JSON: {"requests":N,"answers":[{"status":..,"reason":..,
+  // "contentType":..,"urls":N}...],"byHost":{"host":[urls]}}.
+  [[nodiscard]] std::string IndexNowRecord();
+  // The test site serves bytes at http://site.quenlo.test:18201/NAME (every lane's:
+  // a case takes a key of its own); RemoveKeyFile takes it away again.
+  static bool PutKeyFile(const std::string& name, const std::string& bytes);
+  static bool RemoveKeyFile(const std::string& name);
 
   // One HTTP/1.0 exchange with the control port; the body of the answer, or "" on failure.
   [[nodiscard]] static std::string Exchange(const std::string& method, const std::string& path, const std::string& body,

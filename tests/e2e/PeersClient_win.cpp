@@ -172,11 +172,27 @@ std::string PeersClient::AnsweredByRun() { return Exchange("GET", InLane("/answe
 
 std::string PeersClient::Record() { return Exchange("GET", InLane("/record"), ""); }
 
+std::string PeersClient::IndexNowAccepted() { return Exchange("GET", InLane("/indexnow-accepted"), ""); }
+
+std::string PeersClient::IndexNowRecord() { return Exchange("GET", InLane("/indexnow-record"), ""); }
+
+bool PeersClient::PutKeyFile(const std::string& name, const std::string& bytes) {
+  bool ok = false;
+  (void)Exchange("PUT", "/keyfile/" + name, bytes, &ok);
+  return ok;
+}
+
+bool PeersClient::RemoveKeyFile(const std::string& name) {
+  bool ok = false;
+  (void)Exchange("DELETE", "/keyfile/" + name, "", &ok);
+  return ok;
+}
+
 PeerCounts PeersClient::Counts() {
   const std::string json = Exchange("GET", InLane("/counts"), "");
   return {FindNumber(json, "validator"), FindNumber(json, "push"), FindNumber(json, "accepted"),
           FindNumber(json, "validatorConnections"), FindNumber(json, "pushConnections"),
-          FindNumber(json, "pushMostInFlight")};
+          FindNumber(json, "pushMostInFlight"), FindNumber(json, "indexnow"), FindNumber(json, "indexnowAccepted")};
 }
 
 std::string SitemapOf(const std::vector<std::string>& addresses) {

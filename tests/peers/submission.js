@@ -11,6 +11,11 @@
 // at all is the default lane's to say: a port is the same for every lane.
 // PEERS_VALIDATOR_PORT and PEERS_PUSH_PORT move the two services (the benchmark puts a
 // delaying relay in front of them). One of the services of peers.js.
+// The IndexNow endpoint (18204, and HTTPS on 18205, /indexnow) checks a submission as
+// the protocol has it (POST, its content type, the JSON's shape, the key's rule, at most
+// 10,000 URLs all of the host), fetches the key file from the test site (which serves
+// what PUT /keyfile/NAME published at /NAME), answers as the lane's settings say and
+// records the URLs it accepted.
 'use strict';
 
 const fs = require('fs');
@@ -24,6 +29,8 @@ const kControlPort = 18200;
 const kSitePort = 18201;
 const kPushPort = Number(process.env.PEERS_PUSH_PORT || 18202);
 const kPushTlsPort = 18203;
+const kIndexNowPort = Number(process.env.PEERS_INDEXNOW_PORT || 18204);
+const kIndexNowTlsPort = 18205;
 const kValidatorPort = Number(process.env.PEERS_VALIDATOR_PORT || 443);
 const kHost = '127.0.0.1';
 const kSiteName = 'site.quenlo.test';
@@ -63,6 +70,17 @@ function defaultConfig() {
       // lists the accepted URLs whose answer went out whole.
       answer: 'whole',
     },
+    indexnow: {
+      // The answer to a submission that passed the checks: 200 or 202 accept its URLs,
+      // any other refuses it. `times` requests get it (0: every one), the later ones 200.
+      status: 200,
+      times: 0,
+      // The Retry-After header sent with the answer ('': none).
+      retryAfter: '',
+      delayMs: 0,
+      // Whether the key file is fetched and compared (a 403 when it does not hold the key).
+      checkKeyFile: true,
+    },
   };
 }
 
@@ -70,8 +88,10 @@ function emptyRecord() {
   // acceptedBy and answeredBy name, for each entry of accepted and answered, the `run`
   // parameter of the endpoint address the push came to (empty without one), so a test
   // can tell which run of a program a push belongs to, however late it is served.
+  // indexnow: every IndexNow request with the status it got (and why, for one refused by
+  // the checks); indexnowAccepted: the URLs accepted, in order, each with its host.
   return { accepted: [], acceptedBy: [], answered: [], answeredBy: [], validator: [], push: [], loops: 0,
-           pushInFlight: 0, pushMostInFlight: 0 };
+           pushInFlight: 0, pushMostInFlight: 0, indexnow: [], indexnowAccepted: [], indexnowAnswered: 0 };
 }
 
 // A lane's settings and record; its generation is bumped by every reset of the lane, so
@@ -96,6 +116,9 @@ function laneOf(subject) {
 }
 
 const sitemaps = new Map();
+// The key files the test site serves, by path ("/abc12345.txt"): every lane's, since a
+// key file stands at the host's root; a case picks a key of its own.
+const keyFiles = new Map();
 
 function remember(list, entry) {
   if (list.length < kMaxRecords) list.push(entry);
@@ -157,6 +180,7 @@ const kInvalidPage = fs.readFileSync(path.join(__dirname, 'pages', 'invalid.html
 
 function servePage(req, res) {
   const url = new URL(req.url, `http://${kSiteName}`);
+  if (keyFiles.has(url.pathname)) return send(res, 200, keyFiles.get(url.pathname), 'text/plain; charset=utf-8');
   const name = decodeURIComponent(url.pathname);
   if (name.startsWith('/sitemap/')) {
     const doc = sitemaps.get(name.slice('/sitemap/'.length));
@@ -339,6 +363,123 @@ function sendAccepted(res, settings, body, whole) {
   next();
 }
 
+// --- IndexNow endpoint ---------------------------------------------------------------
+
+const kIndexNowKey = /^[A-Za-z0-9-]{8,128}$/;
+const kIndexNowMostUrls = 10000;
+
+// The key file's bytes (only the test site is reachable), or null when it could not be had.
+function fetchKeyFile(address) {
+  return new Promise((resolve) => {
+    let target;
+    try {
+      target = new URL(address);
+    } catch (e) {
+      return resolve(null);
+    }
+    if (target.protocol !== 'http:' || target.hostname !== kSiteName) return resolve(null);
+    const req = http.get({ host: kHost, port: Number(target.port || 80), path: target.pathname + target.search,
+                           headers: { Host: target.host }, timeout: 5000 }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve(res.statusCode === 200 ? Buffer.concat(chunks) : null));
+    });
+    req.on('timeout', () => req.destroy(new Error('key file timed out')));
+    req.on('error', () => resolve(null));
+  });
+}
+
+function keyFileHolds(bytes, key) {
+  let text = bytes.toString('utf8');
+  if (text.charCodeAt(0) === 0xfeff) text = text.slice(1);
+  return text.trim() === key;
+}
+
+// Why the submission breaks the protocol, as [status, reason], or null when it is sound.
+function indexNowShape(req, body) {
+  if (req.method !== 'POST') return [405, 'method'];
+  const type = String(req.headers['content-type'] || '').toLowerCase().replace(/\s+/g, '');
+  if (type !== 'application/json;charset=utf-8') return [400, `content type ${req.headers['content-type']}`];
+  let json;
+  try {
+    json = JSON.parse(body.toString('utf8'));
+  } catch (e) {
+    return [400, 'not json'];
+  }
+  if (!json || typeof json !== 'object' || Array.isArray(json)) return [400, 'not an object'];
+  const known = new Set(['host', 'key', 'keyLocation', 'urlList']);
+  const unknown = Object.keys(json).filter((k) => !known.has(k));
+  if (unknown.length) return [400, `unknown members ${unknown.join(',')}`];
+  if (typeof json.host !== 'string' || !json.host) return [400, 'host'];
+  if (typeof json.key !== 'string' || !kIndexNowKey.test(json.key)) return [400, 'key'];
+  if (json.keyLocation !== undefined && typeof json.keyLocation !== 'string') return [400, 'keyLocation'];
+  if (!Array.isArray(json.urlList) || json.urlList.length === 0) return [400, 'urlList'];
+  if (json.urlList.length > kIndexNowMostUrls) return [413, `${json.urlList.length} urls`];
+  for (const u of json.urlList) {
+    let parsed;
+    try {
+      parsed = new URL(u);
+    } catch (e) {
+      return [400, `not a url: ${u}`];
+    }
+    if (typeof u !== 'string' || parsed.host.toLowerCase() !== json.host.toLowerCase()) {
+      return [422, `not of the host: ${u}`];
+    }
+  }
+  return null;
+}
+
+async function serveIndexNow(req, res) {
+  const body = await readBody(req);
+  const text = body.toString('utf8');
+  const lane = laneOf(text);
+  const record = lane.record;
+  const settings = lane.config.indexnow;
+  const startedIn = lane.generation;
+  const entry = { method: req.method, url: req.url, contentType: req.headers['content-type'] || '', body: text,
+                  connection: req.socket.quenloConnection || 0, at: Date.now(), status: 0, reason: '' };
+  remember(record.indexnow, entry);
+  const answer = (status, reason, headers = {}) => {
+    entry.status = status;
+    entry.reason = reason;
+    res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Length': Buffer.byteLength(reason),
+                            ...headers });
+    res.end(reason);
+  };
+  if (new URL(req.url, 'http://indexnow').pathname !== '/indexnow') return answer(404, 'not found');
+  const wrong = indexNowShape(req, body);
+  if (wrong) return answer(wrong[0], wrong[1]);
+  const json = JSON.parse(text);
+  await delayFor(settings, text);
+  if (!stillWanted(res, lane, startedIn)) return res.destroy();
+  const status = Number(settings.status);
+  const configured = status !== 200 && (Number(settings.times) === 0 || record.indexnowAnswered < Number(settings.times));
+  if (configured && status !== 202) {
+    record.indexnowAnswered += 1;
+    return answer(status, 'configured', settings.retryAfter !== '' ? { 'Retry-After': String(settings.retryAfter) } : {});
+  }
+  if (settings.checkKeyFile) {
+    const scheme = new URL(json.urlList[0]).protocol.replace(':', '');
+    const address = json.keyLocation || `${scheme}://${json.host}/${json.key}.txt`;
+    if (json.keyLocation) {
+      const location = new URL(json.keyLocation);
+      const folder = location.origin.toLowerCase() + location.pathname.slice(0, location.pathname.lastIndexOf('/') + 1);
+      const outside = json.urlList.find((u) => {
+        const p = new URL(u);
+        return !(p.origin.toLowerCase() + p.pathname).startsWith(folder);
+      });
+      if (outside) return answer(422, `not under the key location: ${outside}`);
+    }
+    const file = await fetchKeyFile(address);
+    if (!file) return answer(403, `no key file at ${address}`);
+    if (!keyFileHolds(file, json.key)) return answer(403, `the key file at ${address} holds another key`);
+  }
+  if (startedIn !== lane.generation) return res.destroy();
+  if (configured) record.indexnowAnswered += 1;
+  for (const u of json.urlList) remember(record.indexnowAccepted, { host: json.host, url: u });
+  answer(configured ? 202 : 200, configured ? 'Accepted' : 'OK');
+}
+
 // --- listeners -----------------------------------------------------------------------
 
 function handler(fn) {
@@ -358,11 +499,18 @@ const services = {
   push: { server: null, port: kPushPort, listening: false, make: () => http.createServer(handler(servePush)) },
   pushTls: { server: null, port: kPushTlsPort, listening: false,
              make: () => https.createServer(serverTls, handler(servePush)) },
+  indexnow: { server: null, port: kIndexNowPort, listening: false,
+              make: () => http.createServer(handler(serveIndexNow)) },
+  indexnowTls: { server: null, port: kIndexNowTlsPort, listening: false,
+                 make: () => https.createServer(serverTls, handler(serveIndexNow)) },
 };
-// The settings each listener follows: both push listeners are the one endpoint.
-const settingsOf = { validator: 'validator', push: 'push', pushTls: 'push' };
+// The settings each listener follows: both push listeners are the one endpoint, and
+// both IndexNow listeners.
+const settingsOf = { validator: 'validator', push: 'push', pushTls: 'push', indexnow: 'indexnow',
+                     indexnowTls: 'indexnow' };
 
-const sockets = { validator: new Set(), push: new Set(), pushTls: new Set() };
+const sockets = { validator: new Set(), push: new Set(), pushTls: new Set(), indexnow: new Set(),
+                  indexnowTls: new Set() };
 
 function listen(name) {
   const s = services[name];
@@ -474,8 +622,33 @@ async function serveControl(req, res) {
                                                              : [record.answered, record.answeredBy];
     return send(res, 200, Buffer.from(urls.map((u, i) => `${runs[i]}\t${u}\r\n`).join(''), 'utf8'), 'text/plain');
   }
+  // The URLs IndexNow accepted, each followed by CR LF: comparable with indexnow.txt.
+  if (req.method === 'GET' && url.pathname === '/indexnow-accepted') {
+    const lines = record.indexnowAccepted.map((a) => a.url + '\r\n').join('');
+    return send(res, 200, Buffer.from(lines, 'utf8'), 'text/plain');
+  }
+  // The IndexNow requests: how many, each one's status (and why a check refused it), and
+  // the accepted URLs by host.
+  if (req.method === 'GET' && url.pathname === '/indexnow-record') {
+    const byHost = {};
+    for (const a of record.indexnowAccepted) (byHost[a.host] = byHost[a.host] || []).push(a.url);
+    const requests = record.indexnow.map((e) => ({ status: e.status, reason: e.reason, contentType: e.contentType,
+                                                   urls: (() => { try { return JSON.parse(e.body).urlList.length; }
+                                                                  catch (x) { return 0; } })() }));
+    return send(res, 200, JSON.stringify({ requests: record.indexnow.length, answers: requests, byHost }));
+  }
+  if (req.method === 'PUT' && url.pathname.startsWith('/keyfile/')) {
+    keyFiles.set(url.pathname.slice('/keyfile'.length), body);
+    return send(res, 200, '{}');
+  }
+  if (req.method === 'DELETE' && url.pathname.startsWith('/keyfile/')) {
+    keyFiles.delete(url.pathname.slice('/keyfile'.length));
+    return send(res, 200, '{}');
+  }
   if (req.method === 'GET' && url.pathname === '/counts') {
     return send(res, 200, JSON.stringify({ validator: record.validator.length, push: record.push.length,
+                                           indexnow: record.indexnow.length,
+                                           indexnowAccepted: record.indexnowAccepted.length,
                                            accepted: record.accepted.length,
                                            validatorConnections: countConnections(record.validator),
                                            pushConnections: countConnections(record.push), loops: record.loops,

@@ -40,7 +40,7 @@ struct LineCase {
   std::string endpoint;
   bool checkOnly;
   LedgerProgram program;
-  std::string line;  // UTF-8, without its CR LF
+  std::string line;  // UTF-8, without its engine cell ("MIP") and its CR LF
   friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -117,7 +117,7 @@ TEST_P(LedgerLineForm, IsOneQuotedLineWithoutTheToken) {
   ASSERT_TRUE(ReachesLedger(c.report));
   std::string out;
   AppendLedgerLine(out, LedgerLineOf(c.report, c.endpoint, c.checkOnly, kAt, c.program), kToUtf8);
-  EXPECT_EQ(out, c.line + "\r\n");
+  EXPECT_EQ(out, c.line + ",MIP\r\n");
   EXPECT_EQ(out.find(kToken), std::string::npos);
   EXPECT_EQ(out.find("pass"), std::string::npos);
   EXPECT_EQ(out.find('\n'), out.size() - 1);
@@ -131,6 +131,7 @@ TEST_P(LedgerLineForm, IsOneQuotedLineWithoutTheToken) {
   EXPECT_EQ(entry.time, "2027-01-02T22:10:05+08:00");
   EXPECT_EQ(entry.remain, c.report.remain);
   EXPECT_EQ(entry.program, c.program == LedgerProgram::kWindow ? U8(u8"窗口") : "quenlo-cli");
+  EXPECT_EQ(entry.engine, "MIP");
   if (c.report.returned.find_first_of("\r\n\t") == std::string::npos) {
     EXPECT_EQ(entry.push, testsupport::Utf8(c.report.returned));
   }
@@ -140,7 +141,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, LedgerLineForm, testing::ValuesIn(LineCases()),
                          [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST(LedgerLine, TheFileStartsWithTheMarkAndTheHeader) {
-  EXPECT_EQ(LedgerFileStart(), "\xEF\xBB\xBF" + U8(u8"时间,网址,校验结果,推送结果,站点,剩余额度,程序\r\n"));
+  EXPECT_EQ(LedgerFileStart(), "\xEF\xBB\xBF" + U8(u8"时间,网址,校验结果,推送结果,站点,剩余额度,程序,引擎\r\n"));
+}
+
+// An IndexNow outcome's line: its text as 推送结果, the IndexNow endpoint's host as 站点,
+// 校验结果 only for a row that passed in the batch, and the engine's cell.
+TEST(LedgerLine, AnIndexNowLineTellsItsEngine) {
+  const auto line = [](const RowReport& row, std::u8string_view text) {
+    IndexNowRowReport report{row.row, IndexNowOutcome::kSubmitted, testsupport::Gbk(text)};
+    std::string out;
+    AppendLedgerLine(out,
+                     IndexNowLedgerLineOf(row, report, "https://api.indexnow.org/indexnow?x=1", kAt,
+                                          LedgerProgram::kConsole),
+                     [](std::string& to, std::string_view gbk) { to.append(testsupport::Utf8(gbk)); });
+    return out;
+  };
+  const RowReport pushed = Row(RowOutcome::kPushed, u8"https://www.example.com/a.html", u8"校验通过", u8"提交成功");
+  EXPECT_EQ(line(pushed, u8"已提交"),
+            kTime + U8(u8"https://www.example.com/a.html,校验通过,已提交,api.indexnow.org,,quenlo-cli,IndexNow\r\n"));
+  RowReport repeated = Row(RowOutcome::kRepeated, u8"https://www.example.com/b.html", u8"", u8"重复提交");
+  repeated.validation.reset();
+  EXPECT_EQ(line(repeated, u8"IndexNow 拒绝：密钥无效 (403)"),
+            kTime + U8(u8"https://www.example.com/b.html,,IndexNow 拒绝：密钥无效 (403),api.indexnow.org,,quenlo-cli,"
+                       u8"IndexNow\r\n"));
 }
 
 struct TimeCase {

@@ -92,6 +92,35 @@ TEST(LedgerTally, ALineCutAtOneFilesEndIsNotJoinedToTheNext) {
   EXPECT_EQ(tally.days()[0].accepted, 2);
 }
 
+// A month file begun by the seven-cell header takes the eight-cell lines appended to it
+// later: both kinds are read, the old ones as MIP's, and an IndexNow line counts only in
+// its own count (an accepted one), whatever its words, never as a push or a failure.
+TEST(LedgerTally, ReadsSevenAndEightCellLinesAndCountsIndexNowApart) {
+  const auto withEngine = [](std::string line, std::string_view engine) {
+    return line.substr(0, line.size() - 2) + "," + std::string(engine) + "\r\n";
+  };
+  const std::string file =
+      "\xEF\xBB\xBF" + U8(u8"时间,网址,校验结果,推送结果,站点,剩余额度,程序\r\n") +
+      Line("2027-01-01T09:00:00+08:00", "http://a/1", u8"校验通过", u8"提交成功", "99") +
+      withEngine(Line("2027-01-01T10:00:00+08:00", "http://a/2", u8"校验通过", u8"提交成功", "98"), "MIP") +
+      withEngine(Line("2027-01-01T10:00:01+08:00", "http://a/1", u8"校验通过", u8"已提交"), "IndexNow") +
+      withEngine(Line("2027-01-01T10:00:01+08:00", "http://a/2", u8"", u8"已接收（待验证密钥）"), "IndexNow") +
+      withEngine(Line("2027-01-01T10:00:02+08:00", "http://a/3", u8"校验通过", u8"IndexNow 拒绝：密钥无效 (403)"),
+                 "IndexNow") +
+      withEngine(Line("2027-01-01T11:00:00+08:00", "http://a/4", u8"校验不通过", u8"校验不通过"), "MIP");
+  LedgerTally tally({2027, 1, 1}, 1);
+  tally.Feed(file);
+  ExpectDay(tally.days()[0], {2027, 1, 1}, 2, 1, 0, 98);
+  EXPECT_EQ(tally.days()[0].indexNow, 2);
+
+  LedgerListing listing({2027, 1, 1}, {2027, 1, 1});
+  listing.Feed(file);
+  ASSERT_EQ(listing.entries().size(), 6u);
+  const char* engines[] = {"MIP", "MIP", "IndexNow", "IndexNow", "IndexNow", "MIP"};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(listing.entries()[i].engine, engines[i]) << i;
+  EXPECT_EQ(listing.entries()[2].push, U8(u8"已提交"));
+}
+
 TEST(LedgerListing, GivesTheLinesOfTheDaysAskedForAsWritten) {
   LedgerListing listing({2027, 1, 1}, {2027, 1, 2});
   listing.Feed(JanuaryFile());

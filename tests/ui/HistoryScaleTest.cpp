@@ -40,7 +40,7 @@ constexpr Rule kRules[] = {
     {HistoryWindow::kIdSummary, {12, 438, 416, 458}, 0, 3, 3, 3},
     {HistoryWindow::kIdOpenFolder, {428, 434, 580, 462}, 3, 3, 3, 3},
 };
-constexpr int kDayColumns[] = {106, 107, 116, 96, 120};
+constexpr int kDayColumns[] = {96, 86, 96, 70, 96, 100};
 constexpr int kLineColumns[] = {140, 285, 120};  // the address takes the extra width
 
 RECT Expected(const Rule& rule, int dpi, SIZE extra) {
@@ -104,7 +104,7 @@ class HistoryScale : public uitest::HistoryWindowTest {
           << "control " << rule.id << " at " << dpi << " DPI with " << extra.cx << " x " << extra.cy
           << " more: " << RectText(shown) << ", expected " << RectText(expected);
     }
-    for (int column = 0; column < 5; ++column) {
+    for (int column = 0; column < 6; ++column) {
       EXPECT_NEAR(ListView_GetColumnWidth(Days(), column), Scaled(kDayColumns[column], dpi), tolerance) << column;
     }
     for (int column = 0; column < 3; ++column) {
@@ -221,7 +221,7 @@ TEST_F(HistoryScale, AResizedOrMaximizedWindowGivesItsRoomByTheRulesAndShowsMore
   ExpectControlsFollowTheRules(dpi, 1);
   // The tables with a day's rows and more lines than they show: no sideways scrolling.
   SelectRows(Days(), {0});
-  ExpectColumnsFit(Days(), 5);
+  ExpectColumnsFit(Days(), 6);
   ExpectColumnsFit(Lines(), 3);
   ::ShowWindow(History(), SW_RESTORE);
   uitest::Pump();
@@ -229,7 +229,7 @@ TEST_F(HistoryScale, AResizedOrMaximizedWindowGivesItsRoomByTheRulesAndShowsMore
   ::GetWindowRect(History(), &after);
   EXPECT_EQ(RectText(after), RectText(before));
   ExpectControlsFollowTheRules(dpi, dpi == 96 ? 0 : 1);
-  ExpectColumnsFit(Days(), 5);
+  ExpectColumnsFit(Days(), 6);
   ExpectColumnsFit(Lines(), 3);
 }
 

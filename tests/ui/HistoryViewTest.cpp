@@ -146,11 +146,12 @@ TEST(HistoryChartGeometry, DayLabelsAreThinnedOnlyWhenTheyWouldNotFit) {
 }
 
 TEST(HistoryTable, CellsShowTheDaysAndTheLinesAsTheTablesDo) {
-  const HistoryDay day{{2024, 3, 5}, 40, 2, 1, 4294967296LL};
+  const HistoryDay day{{2024, 3, 5}, 40, 2, 1, 4294967296LL, 12};
   const std::vector<Text> cells = {history::DayCell(day, history::kDate), history::DayCell(day, history::kPushed),
                                    history::DayCell(day, history::kInvalid), history::DayCell(day, history::kFailed),
-                                   history::DayCell(day, history::kRemain), history::DayCell(day, 5)};
-  EXPECT_EQ(cells, (std::vector<Text>{"2024-03-05", "40", "2", "1", "4294967296", ""}));
+                                   history::DayCell(day, history::kRemain), history::DayCell(day, history::kIndexNow),
+                                   history::DayCell(day, 6)};
+  EXPECT_EQ(cells, (std::vector<Text>{"2024-03-05", "40", "2", "1", "4294967296", "12", ""}));
   EXPECT_EQ(history::DayCell({{987, 1, 2}, 0, 0, 0, {}}, history::kRemain), "");  // no quota told
   EXPECT_EQ(history::DateText({987, 1, 2}), "0987-01-02");
   const HistoryLine line{"09:15:02", "https://admin:secret@quenlo.test/a.html?u=https://b:c@d/", Gbk(u8"提交成功")};

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/cli/CliArguments.h"
+#include "base/IndexNowKey.h"
 #include "base/ProgramVersion.h"
+#include "base/Settings.h"
 
 namespace {
 
@@ -161,8 +163,8 @@ CliOptions CheckOnly() {
   return o;
 }
 
-const CliDefaults kIni{L"http://p/from-ini", L"http://a/ini.xml", 6};
-const CliDefaults kEmptyIni{L"", L"", 4};
+const CliDefaults kIni{L"http://p/from-ini", L"http://a/ini.xml", 6, {}, {}, {}};
+const CliDefaults kEmptyIni{L"", L"", 4, {}, {}, {}};
 
 class CliPlanResolution : public testing::TestWithParam<ResolveCase> {};
 
@@ -191,14 +193,72 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"NoSource", Given(L"http://p/cli", 2), kEmptyIni, L"没有网址来源", std::nullopt, L"", 0},
         ResolveCase{"NoEndpoint", WithSitemap(L"http://a/cli.xml"), kEmptyIni, L"没有推送接口地址", std::nullopt,
                     L"", 0},
-        ResolveCase{"CheckingNeedsNoEndpoint", CheckOnly(), CliDefaults{L"", L"http://a/ini.xml", 4}, L"",
+        ResolveCase{"CheckingNeedsNoEndpoint", CheckOnly(), CliDefaults{L"", L"http://a/ini.xml", 4, {}, {}, {}}, L"",
                     L"http://a/ini.xml", L"", 4}));
+
+// IndexNow from the settings: on with a sound key (the endpoint's default when none is
+// set), off for a run with --no-indexnow or a check, and off with a warning for a key
+// or a key location that breaks its rule.
+TEST(CliPlanIndexNow, ComesFromTheSettingsUnlessTurnedOff) {
+  struct Case {
+    const char* name;
+    bool noIndexNow;
+    bool checkOnly;
+    Text key;
+    Text keyLocation;
+    Text url;
+    std::optional<IndexNowSettings> indexNow;
+    bool warned;
+  };
+  const IndexNowSettings onDefault{"Key-1234", "", Text(kDefaultIndexNowUrl)};
+  const IndexNowSettings onGiven{"Key-1234", "https://a/k/Key-1234.txt", "http://in/indexnow"};
+  const Case cases[] = {
+      {"NoKey", false, false, "", "", "", std::nullopt, false},
+      {"DefaultEndpoint", false, false, "Key-1234", "", "", onDefault, false},
+      {"EverySetting", false, false, "Key-1234", "https://a/k/Key-1234.txt", "http://in/indexnow", onGiven, false},
+      {"NoIndexNow", true, false, "Key-1234", "", "", std::nullopt, false},
+      {"CheckOnly", false, true, "Key-1234", "", "", std::nullopt, false},
+      {"ShortKey", false, false, "Key-123", "", "", std::nullopt, true},
+      {"BadCharacter", false, false, "Key_12345", "", "", std::nullopt, true},
+      {"LocationNotAnAddress", false, false, "Key-1234", "Key-1234.txt", "", std::nullopt, true},
+      {"BadKeyButTurnedOff", true, false, "Key_12345", "", "", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CliOptions options = WithSitemap(L"http://a/cli.xml");
+    options.noIndexNow = c.noIndexNow;
+    options.checkOnly = c.checkOnly;
+    const CliDefaults defaults{L"http://p/from-ini", L"", 4, c.key, c.keyLocation, c.url};
+    const CliResolve r = ResolveCliPlan(options, defaults);
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.plan.indexNow.has_value(), c.indexNow.has_value());
+    if (c.indexNow) {
+      EXPECT_EQ(r.plan.indexNow->key, c.indexNow->key);
+      EXPECT_EQ(r.plan.indexNow->keyLocation, c.indexNow->keyLocation);
+      EXPECT_EQ(r.plan.indexNow->url, c.indexNow->url);
+    }
+    EXPECT_EQ(!r.plan.indexNowWarning.empty(), c.warned) << r.plan.indexNowWarning;
+  }
+  const CliResolve bad = ResolveCliPlan(WithSitemap(L"http://a/cli.xml"), {L"http://p", L"", 4, "short", "", ""});
+  EXPECT_NE(bad.plan.indexNowWarning.find(kIndexNowKeyRule), std::string::npos);
+}
+
+TEST(CliArguments, NoIndexNowGoesWithABatchOnly) {
+  const std::vector<std::wstring> batch = {L"--sitemap", L"http://a/s.xml", L"--no-indexnow"};
+  const CliParse parsed = ParseCliArguments(batch);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_TRUE(parsed.options.noIndexNow);
+  const std::vector<std::wstring> history = {L"--history", L"--no-indexnow"};
+  EXPECT_FALSE(ParseCliArguments(history).ok());
+  const std::vector<std::wstring> valued = {L"--no-indexnow=1"};
+  EXPECT_FALSE(ParseCliArguments(valued).ok());
+}
 
 TEST(CliArguments, UsageNamesEveryOptionAndExitCode) {
   const std::wstring& usage = CliUsageText();
   for (const wchar_t* option :
        {L"--dir", L"--sitemap", L"--file", L"--endpoint", L"--threads", L"--check-only", L"--quiet",
-        L"--version", L"--history", L"--days", L"--urls", L"--since"}) {
+        L"--version", L"--history", L"--days", L"--urls", L"--since", L"--no-indexnow"}) {
     EXPECT_NE(usage.find(option), std::wstring::npos) << testing::PrintToString(std::wstring(option));
   }
   EXPECT_NE(usage.find(L"4 无法读取"), std::wstring::npos);

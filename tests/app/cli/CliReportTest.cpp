@@ -13,7 +13,7 @@ struct RowCase {
   RowOutcome outcome;
   Text validation;
   Text returned;
-  Text line;  // for the URL http://a/1
+  Text line;  // for the URL http://a/1, without the IndexNow field
   friend void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -21,7 +21,17 @@ class CliRowLines : public testing::TestWithParam<RowCase> {};
 
 TEST_P(CliRowLines, StatusFromTheOutcomeAndDetailFromTheCells) {
   const RowCase& c = GetParam();
-  EXPECT_EQ(RowLine(StatusOf(c.outcome), "http://a/1", c.validation, c.returned), c.line);
+  // Without an IndexNow text the fourth field is there, empty.
+  EXPECT_EQ(RowLine(StatusOf(c.outcome), "http://a/1", c.validation, c.returned), c.line + "\t");
+}
+
+TEST(CliReport, TheFourthFieldIsTheRowsIndexNowText) {
+  EXPECT_EQ(RowLine(RowStatus::kPushed, "http://a/1", Gbk(u8"校验通过"), Gbk(u8"提交成功"), Gbk(u8"已提交")),
+            Gbk(u8"pushed\thttp://a/1\t提交成功\t已提交"));
+  EXPECT_EQ(RowLine(RowStatus::kRepeated, "http://a/1", "", Gbk(u8"重复提交"), Gbk(u8"未提交（已提交过）")),
+            Gbk(u8"repeated\thttp://a/1\t重复提交\t未提交（已提交过）"));
+  // A network failure text over lines stays one field.
+  EXPECT_EQ(RowLine(RowStatus::kPushed, "http://a/1", "", "x", "a\tb\r\nc"), "pushed\thttp://a/1\tx\ta b  c");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,11 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CliReport, AUrlsUserAndPasswordAreNotPrinted) {
   EXPECT_EQ(RowLine(RowStatus::kFailed, "https://admin:secret@a/1", "", "{\"url\":\"https://admin:secret@a/1\"}"),
-            "failed\thttps://***@a/1\t{\"url\":\"https://***@a/1\"}");
+            "failed\thttps://***@a/1\t{\"url\":\"https://***@a/1\"}\t");
 }
 
 TEST(CliReport, UrlWithATabStaysOneField) {
-  EXPECT_EQ(RowLine(RowStatus::kPushed, "http://a/\tb\r\n", "", "x"), "pushed\thttp://a/ b  \tx");
+  EXPECT_EQ(RowLine(RowStatus::kPushed, "http://a/\tb\r\n", "", "x"), "pushed\thttp://a/ b  \tx\t");
 }
 
 TEST(CliReport, SummaryHasTheWindowsWordsAndEveryCount) {
@@ -68,6 +78,16 @@ TEST(CliReport, SummaryHasTheWindowsWordsAndEveryCount) {
   s.remain = 4996;
   EXPECT_EQ(SummaryLine(s, false),
             Gbk(u8"批量提交结束：提交成功 3 条，重复提交 1 条，校验不通过 1 条，失败 2 条，未提交 1 条，今日剩余额度 4996 条"));
+  // With IndexNow on, its count comes last, with its failures when there are some.
+  s.indexNowOn = true;
+  s.indexNowSubmitted = 3;
+  EXPECT_EQ(SummaryLine(s, false), Gbk(u8"批量提交结束：提交成功 3 条，重复提交 1 条，校验不通过 1 条，失败 2 条，未提交 1 条，"
+                                       u8"今日剩余额度 4996 条；IndexNow 已提交 3 条"));
+  s.indexNowFailed = 2;
+  s.remain.reset();
+  s.acceptedToday = 9;
+  EXPECT_EQ(SummaryLine(s, false), Gbk(u8"批量提交结束：提交成功 3 条，重复提交 1 条，校验不通过 1 条，失败 2 条，未提交 1 条，"
+                                       u8"今日共提交成功 9 条；IndexNow 已提交 3 条，失败 2 条"));
   BatchSummary checked;
   checked.valid = 4;
   checked.invalid = 1;
@@ -104,6 +124,13 @@ BatchSummary Refused(BatchSummary s) {
   return s;
 }
 
+// The same counts with an IndexNow submission that failed.
+BatchSummary IndexNowFailed(BatchSummary s) {
+  s.indexNowOn = true;
+  s.indexNowFailed = 1;
+  return s;
+}
+
 // The same counts with one of the rows not sent kept by another program.
 BatchSummary Held(BatchSummary s) {
   s.heldElsewhere = 1;
@@ -134,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                              kExitQuotaUsedUp},
                     ExitCase{"ASitemapOfTheIndexUnread", Counts(1, 0, 0, 0, 0), false, true, kExitSomeFailed},
                     ExitCase{"AUrlAnotherProgramKept", Held(Counts(2, 0, 0, 0, 1)), false, false, kExitSomeFailed},
+                    ExitCase{"AnIndexNowSubmissionFailed", IndexNowFailed(Counts(2, 0, 0, 0, 0)), false, false,
+                             kExitSomeFailed},
+                    ExitCase{"QuotaOverIndexNow", IndexNowFailed(Counts(2, 0, 0, 0, 1, 0, BatchEnd::kQuota)), false,
+                             false, kExitQuotaUsedUp},
                     ExitCase{"QuotaOverAUrlKept", Held(Counts(2, 0, 0, 0, 1, 0, BatchEnd::kQuota)), false, false,
                              kExitQuotaUsedUp},
                     // A token or a site the endpoint refuses is a setting to mend.
