@@ -45,6 +45,7 @@ class FakeWindow final : public BatchDisplay {
     }
     press.threads = 4;
     press.indexNow = indexNow;
+    press.indexNowRefusal = indexNowRefusal;
     if (press.refusal.empty()) TakeRowsToSubmit(rows, press);
     return press;
   }
@@ -78,6 +79,7 @@ class FakeWindow final : public BatchDisplay {
   // What the press reads of IndexNow's settings (the start button reads none for a
   // check; these rules must drop them all the same).
   std::optional<IndexNowSettings> indexNow;
+  Text indexNowRefusal;
   std::vector<Text> refusals;
   std::vector<Text> warnings;
   std::vector<Text> stored;
@@ -455,6 +457,18 @@ TEST_F(StartRulesTest, KeyProblemsFollowTheSummaryInOneBox) {
   view_.RunPosted();
   EXPECT_EQ(view_.summaries.size(), 2u);
   EXPECT_EQ(view_.warnings.size(), 1u);
+}
+
+// indexnow.txt there but not read whole: the press says why and pushes without IndexNow.
+TEST_F(StartRulesTest, AnIndexNowLogNotReadWholeTurnsIndexNowOffForThePress) {
+  view_.indexNow = SomeIndexNow();
+  view_.indexNowRefusal = "indexnow.txt 无法完整读取，为避免重复提交，本次不提交 IndexNow。";
+  Press();
+  ASSERT_EQ(runner_.jobs.size(), 1u);
+  EXPECT_FALSE(runner_.jobs[0].indexNow);
+  EXPECT_EQ(runner_.jobs[0].urls.size(), 3u);
+  EXPECT_EQ(view_.warnings, std::vector<Text>{view_.indexNowRefusal});
+  EXPECT_TRUE(rules_.Running());
 }
 
 struct SettingsCase {
