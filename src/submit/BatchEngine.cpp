@@ -200,6 +200,9 @@ void BatchEngine::Impl::CloseBatch() {
     if (batchAbandoned) return;
     taken.swap(indexNowTaken);
   }
+  // In the job's order, as the rows were given: the reports (and the console's lines
+  // that wait for them) follow it.
+  std::sort(taken.begin(), taken.end(), [](const RowReport& a, const RowReport& b) { return a.row < b.row; });
   IndexNowResult result;
   try {
     result = SubmitToIndexNow(taken);

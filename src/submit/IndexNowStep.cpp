@@ -131,10 +131,9 @@ class Step {
       const std::optional<std::chrono::seconds> wait = IndexNowRetryWait(posted.retryAfter, retry + 1);
       if (!wait || !ports_.WaitFor(*wait)) break;
     }
-    for (const std::size_t url : urls) {
-      if (IndexNowAccepted(verdict.outcome)) (void)log_.Append(urls_[url]);
-      SetUrl(url, verdict.outcome, verdict.text);
-    }
+    // The request's URLs go to the log in one write: a line each, flushed once.
+    if (IndexNowAccepted(verdict.outcome)) (void)log_.AppendAll(list);
+    for (const std::size_t url : urls) SetUrl(url, verdict.outcome, verdict.text);
   }
 
   void Set(std::size_t row, IndexNowOutcome outcome, std::string_view text) {

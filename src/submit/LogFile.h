@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,10 @@ class LogFile {
   // A URL the file could not take (read only, a failed write) is still made known to the
   // other programs on the log, as AppendedSince tells.
   AppendResult Append(std::string_view url);
+  // The same for many URLs at once, in one write and one flush (the IndexNow log takes
+  // a request's 10,000 URLs so): the lines another program appended meanwhile are left
+  // out; kFailed when any line is not on the disk.
+  AppendResult AppendLines(std::span<const std::string_view> urls);
 
   // While a Hold lives, no other program on this file and no other thread here holds
   // the same URL, whether this program may write the file, only read it, or (kNotCreated)

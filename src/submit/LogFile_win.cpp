@@ -324,6 +324,45 @@ LogFile::AppendResult LogFile::Append(std::string_view url) {
   return AppendResult::kWritten;
 }
 
+LogFile::AppendResult LogFile::AppendLines(std::span<const std::string_view> urls) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  Impl& s = *impl_;
+  const auto unlogged = [&s, urls] {
+    for (const std::string_view url : urls) s.unlogged.Add(url);
+    return AppendResult::kFailed;
+  };
+  if (!s.file || !s.writable) return unlogged();
+  const HANDLE file = s.file.get();
+  LogLock logLock(file);
+  if (!s.ReadNewEnd()) return unlogged();
+  std::string lines;
+  std::vector<std::string> added;
+  added.reserve(urls.size());
+  if (!s.endsWithLineEnd) lines.append("\r\n");
+  for (const std::string_view url : urls) {
+    std::string key(url);
+    if (url.empty() || s.appended.count(key) != 0) continue;
+    lines.append(url);
+    lines.append("\r\n");
+    s.appended.insert(key);  // taken back below if the write fails
+    added.push_back(std::move(key));
+  }
+  if (added.empty()) return AppendResult::kAlreadyThere;
+  unsigned long written = 0;
+  if (s.ops.WriteAt(file, s.known, lines.data(), static_cast<unsigned long>(lines.size()), written) != 0 ||
+      written != lines.size()) {
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(s.known);
+    if (::SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) ::SetEndOfFile(file);
+    for (const std::string& key : added) s.appended.erase(key);
+    return unlogged();
+  }
+  s.known += written;
+  s.endsWithLineEnd = true;
+  if (s.ops.Flush(file) != 0) return AppendResult::kFailed;
+  return AppendResult::kWritten;
+}
+
 LogFile::Hold LogFile::HoldUrl(std::string_view url, std::chrono::milliseconds timeout,
                                    const std::atomic<bool>* stop) {
   Hold hold;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <span>
 #include <string_view>
 
 // What holding a URL against the other programs that share the log came to.
@@ -21,6 +22,13 @@ class LogPort {
   // Puts the line on the disk before it returns; false when it did not get written (the
   // engine goes on all the same: the push was accepted).
   virtual bool Append(std::string_view url) = 0;
+  // Many at once, as the IndexNow step logs a request's URLs: one write and one trip to
+  // the disk where the log can. False when any of them did not get written.
+  virtual bool AppendAll(std::span<const std::string_view> urls) {
+    bool all = true;
+    for (const std::string_view url : urls) all = Append(url) && all;
+    return all;
+  }
   // Once a row has the URL in this run: keeps every other program on the same log (the
   // window and the console program on one folder) from submitting it until Release.
   // A wait for another program's hold gives up once stop is set. A log that no other

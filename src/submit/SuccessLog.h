@@ -91,6 +91,8 @@ class SuccessLog final : public LogPort {
   // program appended the same line meanwhile. False when the line is not in the file,
   // or the system could not put it on the disk.
   bool Append(std::string_view url) override;
+  // The same for many, in one write and one flush.
+  bool AppendAll(std::span<const std::string_view> urls) override;
   // Holds url against the other programs on this log until Release; waits for one that
   // has it in flight (at most a row's two requests and their time-outs), and no longer
   // once stop is set.

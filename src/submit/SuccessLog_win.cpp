@@ -60,6 +60,10 @@ bool SuccessLog::IsLogged(std::string_view url) {
 
 bool SuccessLog::Append(std::string_view url) { return file_.Append(url) != LogFile::AppendResult::kFailed; }
 
+bool SuccessLog::AppendAll(std::span<const std::string_view> urls) {
+  return file_.AppendLines(urls) != LogFile::AppendResult::kFailed;
+}
+
 LogHold SuccessLog::Hold(std::string_view url, const std::atomic<bool>& stop) {
   LogFile::Hold hold = file_.HoldUrl(url, kHoldWait, &stop);
   if (!hold.held()) return hold.cancelled() ? LogHold::kCancelled : LogHold::kBusy;

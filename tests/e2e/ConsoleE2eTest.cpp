@@ -47,7 +47,11 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// A row's whole line, its fourth field (IndexNow's) empty; and the start of one.
 std::string Row(const std::string& status, const std::string& url, const std::string& detail) {
+  return status + "\t" + url + "\t" + detail + "\t";
+}
+std::string RowStart(const std::string& status, const std::string& url, const std::string& detail) {
   return status + "\t" + url + "\t" + detail;
 }
 
@@ -105,12 +109,12 @@ TEST_F(ConsoleE2e, MixedSitemapGivesEachRowItsLineThenTheSummaryAndExitOne) {
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 6u) << run.out;
   EXPECT_EQ(lines[0], Row("pushed", Site("/news/1.html"), U8(u8"提交成功")));
-  EXPECT_EQ(lines[1].rfind(Row("invalid", Site("/invalid/2.html"), U8(u8"校验不通过 [{\"message\":\"标签 'html'")), 0),
+  EXPECT_EQ(lines[1].rfind(RowStart("invalid", Site("/invalid/2.html"), U8(u8"校验不通过 [{\"message\":\"标签 'html'")), 0),
             0u)
       << lines[1];
   EXPECT_EQ(lines[2], Row("repeated", logged, U8(u8"重复提交")));
   // The endpoint's answer as it came (its remain depends on which row went first).
-  EXPECT_EQ(lines[3].rfind(Row("failed", "http://SITE.quenlo.test:18201/case.html", "{\"success\":0,\"remain\":"), 0),
+  EXPECT_EQ(lines[3].rfind(RowStart("failed", "http://SITE.quenlo.test:18201/case.html", "{\"success\":0,\"remain\":"), 0),
             0u)
       << lines[3];
   EXPECT_EQ(lines[4], Row("pushed", chinese, U8(u8"提交成功")));
@@ -315,7 +319,7 @@ TEST_F(ConsoleE2e, CheckingOnlySendsNoPushAndWritesOnlyItsLedgerLines) {
   const std::vector<std::string> lines = Lines(fresh.out);
   ASSERT_EQ(lines.size(), 3u) << fresh.out;
   EXPECT_EQ(lines[0], Row("valid", Site("/c/1.html"), U8(u8"校验通过")));
-  EXPECT_EQ(lines[1].rfind(Row("invalid", Site("/invalid/c2.html"), U8(u8"校验不通过 [")), 0), 0u) << lines[1];
+  EXPECT_EQ(lines[1].rfind(RowStart("invalid", Site("/invalid/c2.html"), U8(u8"校验不通过 [")), 0), 0u) << lines[1];
   EXPECT_EQ(lines[2], U8(u8"校验结束：校验通过 1 条，重复提交 0 条，校验不通过 1 条，失败 0 条，未提交 0 条") + Today(0));
   EXPECT_FALSE(testsupport::FileExists(dir_.File(L"success.txt")));
   EXPECT_FALSE(testsupport::FileExists(dir_.File(L"mip_push.ini")));

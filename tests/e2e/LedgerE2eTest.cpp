@@ -85,9 +85,10 @@ TEST_F(SubmissionE2e, AWindowBatchThenTheConsolesHistoryTellsTheDay) {
   const ConsoleResult days = RunConsole({L"--dir", dir_.path(), L"--history", L"--days", L"3"});
   EXPECT_EQ(days.exitCode, 0u) << days.err;
   EXPECT_EQ(days.err, "");
-  const std::string none = U8(u8"\t提交成功 0\t校验不通过 0\t失败 0\t剩余额度 -");
+  const std::string none = U8(u8"\t提交成功 0\t校验不通过 0\t失败 0\t剩余额度 -\tIndexNow 0");
   EXPECT_EQ(ConsoleLines(days.out),
-            (std::vector<std::string>{LedgerDateText(Today()) + U8(u8"\t提交成功 2\t校验不通过 1\t失败 1\t剩余额度 998"),
+            (std::vector<std::string>{LedgerDateText(Today()) +
+                                          U8(u8"\t提交成功 2\t校验不通过 1\t失败 1\t剩余额度 998\tIndexNow 0"),
                                       LedgerDateText(AddDays(Today(), -1)) + none,
                                       LedgerDateText(AddDays(Today(), -2)) + none}));
   EXPECT_TRUE(days.out.ends_with("\r\n"));
@@ -102,7 +103,7 @@ TEST_F(SubmissionE2e, AWindowBatchThenTheConsolesHistoryTellsTheDay) {
   ASSERT_EQ(lines.size(), 4u) << urls.out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i], entries[i].time + "\t" + entries[i].url + "\t" + entries[i].validation + "\t" +
-                            entries[i].push + "\t" + U8(u8"窗口"));
+                            entries[i].push + "\t" + U8(u8"窗口") + "\tMIP");
     EXPECT_EQ(lines[i].rfind(LedgerDateText(Today()) + "T", 0), 0u) << lines[i];
   }
   // Read from the files alone: nothing went to the services.
@@ -203,7 +204,7 @@ TEST(LedgerFolder, AReadOnlyHistoryFolderStillPushesAndTheSummariesSaySo) {
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   const std::vector<std::string> lines = ConsoleLines(run.out);
   ASSERT_EQ(lines.size(), 2u) << run.out;
-  EXPECT_EQ(lines[0], "pushed\t" + consolePage + "\t" + U8(u8"提交成功"));
+  EXPECT_EQ(lines[0], "pushed\t" + consolePage + "\t" + U8(u8"提交成功") + "\t");
   EXPECT_EQ(WideOfUtf8(lines[1]), SummaryOf(1, 0, 0, 0, 0) + missed);
 
   EXPECT_EQ(peers.Accepted(), windowPage + "\r\n" + consolePage + "\r\n");

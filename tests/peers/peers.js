@@ -2,8 +2,9 @@
 // a module with a start(options) that resolves once all its ports listen, and runs on a
 // thread of its own, so that one busy with a 50 MB body never holds up another's answer:
 //   submission.js   the MIP validator (443), the test site (18201), the push endpoint
-//                   (18202, and HTTPS on 18203) and their control port (18200); lanes,
-//                   faults (faults.js)
+//                   (18202, and HTTPS on 18203), the IndexNow endpoint (18204, and
+//                   HTTPS on 18205) and their control port (18200); lanes, faults
+//                   (faults.js)
 //   http-client.js  the HTTP client's peers (18000 to 18012 and 8443; 18003, the
 //                   refused connection, and 18010 stay closed)
 //   sitemaps.js     the intake tests' sitemap documents and sites (18100 to 18109)

@@ -181,6 +181,8 @@ const kInvalidPage = fs.readFileSync(path.join(__dirname, 'pages', 'invalid.html
 function servePage(req, res) {
   const url = new URL(req.url, `http://${kSiteName}`);
   if (keyFiles.has(url.pathname)) return send(res, 200, keyFiles.get(url.pathname), 'text/plain; charset=utf-8');
+  // A text file nobody published is missing, as a key file not put up is.
+  if (url.pathname.endsWith('.txt')) return send(res, 404, 'no such file', 'text/plain');
   const name = decodeURIComponent(url.pathname);
   if (name.startsWith('/sitemap/')) {
     const doc = sitemaps.get(name.slice('/sitemap/'.length));

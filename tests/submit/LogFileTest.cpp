@@ -106,6 +106,21 @@ TEST_F(LogFileTest, ALastLineWithoutItsEndIsEndedInTheSameWrite) {
   EXPECT_TRUE(first_.AppendedSince("http://a/by-hand"));
 }
 
+// Many lines in one write (the IndexNow log's): after an open last line, without the
+// lines the other program appended meanwhile or a URL given twice, and learnt by it.
+TEST_F(LogFileTest, ManyLinesGoInOneWriteWithoutTheOnesAlreadyThere) {
+  ASSERT_NO_FATAL_FAILURE(OpenBoth("http://a/old"));
+  EXPECT_EQ(second_.Append("http://a/2"), LogFile::AppendResult::kWritten);
+  const std::string_view lines[] = {"http://a/1", "http://a/2", "http://a/3", "http://a/1", ""};
+  EXPECT_EQ(first_.AppendLines(lines), LogFile::AppendResult::kWritten);
+  EXPECT_EQ(ReadBytes(path_), "http://a/old\r\nhttp://a/2\r\nhttp://a/1\r\nhttp://a/3\r\n");
+  EXPECT_TRUE(second_.AppendedSince("http://a/1"));
+  EXPECT_TRUE(second_.AppendedSince("http://a/3"));
+  const std::string_view again[] = {"http://a/3", "http://a/2"};
+  EXPECT_EQ(second_.AppendLines(again), LogFile::AppendResult::kAlreadyThere);
+  EXPECT_EQ(ReadBytes(path_), "http://a/old\r\nhttp://a/2\r\nhttp://a/1\r\nhttp://a/3\r\n");
+}
+
 TEST_F(LogFileTest, AHeldUrlWaitsUntilTheOtherProgramLetsItGo) {
   ASSERT_NO_FATAL_FAILURE(OpenBoth());
   LogFile::Hold hold = first_.HoldUrl("http://a/1", 1s);

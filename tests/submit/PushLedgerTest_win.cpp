@@ -107,12 +107,12 @@ TEST(PushLedger, ANewMonthFileBeginsAtLocalMidnight) {
 
   EXPECT_EQ(LinesAfterStart(ReadBytes(MonthFile(dir, L"2027-01.csv"))),
             std::vector<std::string>{U8(u8"2027-01-31T23:59:59+08:00,http://a/jan,校验通过,提交成功,"
-                                        u8"push.test?site=www.example.com,,窗口")});
+                                        u8"push.test?site=www.example.com,,窗口,MIP")});
   EXPECT_EQ(LinesAfterStart(ReadBytes(MonthFile(dir, L"2027-02.csv"))),
             (std::vector<std::string>{
-                U8(u8"2027-02-01T00:00:00+08:00,http://a/feb,校验通过,提交成功,push.test?site=www.example.com,7,窗口"),
+                U8(u8"2027-02-01T00:00:00+08:00,http://a/feb,校验通过,提交成功,push.test?site=www.example.com,7,窗口,MIP"),
                 U8(u8"2027-02-01T00:00:00+08:00,http://a/feb-invalid,校验不通过,校验不通过,"
-                   u8"push.test?site=www.example.com,,窗口")}));
+                   u8"push.test?site=www.example.com,,窗口,MIP")}));
 
   // Read back: the two days, each from its month's file.
   const LedgerDaysRead read = LedgerDays(dir.path(), {2027, 2, 1}, 2);

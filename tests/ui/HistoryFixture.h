@@ -50,7 +50,7 @@ inline RecentHistory KnownMonth() {
   recent.today = {2024, 3, 5};
   recent.days = {
       {{2024, 2, 29}, 5, 1, 2, 495},   // column 24
-      {{2024, 3, 5}, 40, 2, 1, 100},   // column 29, today
+      {{2024, 3, 5}, 40, 2, 1, 100, 38},  // column 29, today; 38 IndexNow submissions
       {{2024, 2, 6}, 20, 0, 0, 200},   // column 1
       {{2024, 3, 1}, 25, 3, 0, {}},    // column 25, no quota told
       {{2024, 2, 20}, 0, 4, 0, {}},    // column 15, nothing accepted

@@ -120,14 +120,15 @@ TEST_F(HistoryTables, TheDaysTableShowsEveryDayNewestFirstWithItsFigures) {
     Header_GetItem(header, column, &item);
     headers.push_back(text);
   }
-  EXPECT_EQ(headers, (std::vector<std::wstring>{L"日期", L"提交成功", L"校验不通过", L"失败", L"剩余额度"}));
+  EXPECT_EQ(headers,
+            (std::vector<std::wstring>{L"日期", L"提交成功", L"校验不通过", L"失败", L"剩余额度", L"IndexNow"}));
   EXPECT_EQ(TableRows(Days()), (std::vector<std::wstring>{
-                                   L"2024-03-05\t40\t2\t1\t100",
-                                   L"2024-03-04\t10\t0\t0\t350",
-                                   L"2024-03-01\t25\t3\t0\t",  // no quota told that day
-                                   L"2024-02-29\t5\t1\t2\t495",
-                                   L"2024-02-20\t0\t4\t0\t",
-                                   L"2024-02-06\t20\t0\t0\t200",
+                                   L"2024-03-05\t40\t2\t1\t100\t38",
+                                   L"2024-03-04\t10\t0\t0\t350\t0",
+                                   L"2024-03-01\t25\t3\t0\t\t0",  // no quota told that day
+                                   L"2024-02-29\t5\t1\t2\t495\t0",
+                                   L"2024-02-20\t0\t4\t0\t\t0",
+                                   L"2024-02-06\t20\t0\t0\t200\t0",
                                }));
   EXPECT_EQ(ListView_GetItemCount(Lines()), 0);
   EXPECT_TRUE(source_.linesAsked.empty()) << "lines were asked before a day was selected";
@@ -195,10 +196,10 @@ TEST_F(HistoryTables, CtrlCAndTheMenuCopyTheSelectedRowsOfTheTableWithTheFocus) 
   SelectRows(Days(), {0});
   ::SetFocus(Days());
   PressKey(Days(), 'C', {VK_CONTROL});
-  EXPECT_EQ(ClipboardText(), L"2024-03-05\t40\t2\t1\t100\r\n");
+  EXPECT_EQ(ClipboardText(), L"2024-03-05\t40\t2\t1\t100\t38\r\n");
   SelectRows(Days(), {2, 4});
   PressKey(Days(), 'C', {VK_CONTROL});
-  EXPECT_EQ(ClipboardText(), L"2024-03-01\t25\t3\t0\t\r\n2024-02-20\t0\t4\t0\t\r\n");
+  EXPECT_EQ(ClipboardText(), L"2024-03-01\t25\t3\t0\t\t0\r\n2024-02-20\t0\t4\t0\t\t0\r\n");
 
   // The lines table, its day still the one selected above (1 March: none); the first
   // day's lines, two of them copied with the secrets hidden.
@@ -319,8 +320,9 @@ TEST_F(HistoryMenu, TheListsLastItemOpensTheWindowAndBringsItToTheFront) {
   Rows().Clear();
   Pump();
   const std::vector<MenuItemSeen> items = ListMenu();
-  ASSERT_EQ(items.size(), 7u);
+  ASSERT_EQ(items.size(), 8u);
   EXPECT_EQ(items[5].caption, L"只校验（不推送）");
+  EXPECT_EQ(items[6].caption, L"IndexNow 设置…");
   EXPECT_EQ(items.back(), (MenuItemSeen{L"推送记录…", false}));
   EXPECT_EQ(History(), nullptr);
 
@@ -363,7 +365,7 @@ class YearSource final : public HistorySource {
     for (int back = 0; back < 365; ++back) {
       if (back >= count) break;  // the year holds more; the window sees what it asks
       const HistoryDate date = DayBefore(back);
-      recent.days.push_back({date, 2600 - back, 100, 40, 100000 - 2600 + back});
+      recent.days.push_back({date, 2600 - back, 100, 40, 100000 - 2600 + back, 0});
     }
     return recent;
   }
