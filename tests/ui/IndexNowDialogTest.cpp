@@ -15,6 +15,7 @@
 
 #include "base/Encoding.h"
 #include "base/IndexNowKey.h"
+#include "harness/DesktopCase.h"
 #include "harness/MessageBoxWatcher.h"
 #include "harness/TestSupport.h"
 #include "harness/WindowWatcher.h"
@@ -100,9 +101,25 @@ TEST_F(IndexNowDialogCase, GenerateGivesAKeyOfTheRulesEachTimeAnother) {
   EXPECT_EQ(dialog_->kept()->url, "https://api.indexnow.org/indexnow");
 }
 
+// The focus cases run in a desktop of their own: on the test display another case's
+// window may take the activation, and with it this thread's focus, at any moment.
+class IndexNowDialogFocus : public IndexNowDialogCase {
+ protected:
+  void SetUp() override {
+    if (testsupport::InCaseDesktop()) IndexNowDialogCase::SetUp();
+  }
+  void TearDown() override {
+    if (testsupport::InCaseDesktop()) IndexNowDialogCase::TearDown();
+  }
+};
+
 // A key against the rules: 确定 shows the rule, keeps nothing, leaves the dialog open
 // with the focus in the key box; an emptied key then keeps IndexNow off.
-TEST_F(IndexNowDialogCase, AKeyAgainstTheRulesIsRefusedAndNotKept) {
+TEST_F(IndexNowDialogFocus, AKeyAgainstTheRulesIsRefusedAndNotKept) {
+  if (!testsupport::InCaseDesktop()) {
+    testsupport::RunCaseInADesktop(L"IndexNowDialogFocus.AKeyAgainstTheRulesIsRefusedAndNotKept");
+    return;
+  }
   ASSERT_NO_FATAL_FAILURE(OpenDialog({"a1B2-c3D4", "", ""}));
   const std::vector<std::wstring> bads = {L"short", L"has space-in-it", L"下划线_不行_下划线", std::wstring(129, L'a')};
   for (const std::wstring& bad : bads) {
