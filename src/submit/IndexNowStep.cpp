@@ -101,6 +101,11 @@ class Step {
       for (const std::size_t url : plan.urls) FailUrl(url, ConcatText(kTextIndexNowNotSubmittedPrefix, problem));
       return;
     }
+    // No time left for the request: its URLs are not even held.
+    if (Allowed(kIndexNowRequestDeadline) < std::chrono::seconds(1)) {
+      for (const std::size_t url : plan.urls) FailUrl(url, kTextIndexNowStopped);
+      return;
+    }
     // Held against the other program on the folder from here until the log has them.
     std::vector<std::size_t> held;
     held.reserve(plan.urls.size());

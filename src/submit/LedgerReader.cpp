@@ -203,6 +203,7 @@ void LedgerListing::Line(std::string_view line) {
   entry.site = CellText(cells[4]);
   entry.remain = CellNumber(cells[5]);
   entry.program = CellText(cells[6]);
-  entry.engine = cells[7].empty() ? std::string("MIP") : CellText(cells[7]);
+  entry.engine = CellText(cells[7]);
+  if (entry.engine.empty()) entry.engine = "MIP";  // a line of the seven cells, or an empty eighth
   entries_.push_back(std::move(entry));
 }

@@ -1,9 +1,11 @@
 // The summary line, the counting of outcomes into its groups, the rows never started,
-// and the `threads` setting's values.
+// the `threads` setting's values, and IndexNow's part: which rows it takes up, its
+// clause of the summary and the box of the hosts a key file kept back.
 #include <gtest/gtest.h>
 
 #include "harness/TestSupport.h"
 #include "submit/BatchReport.h"
+#include "submit/IndexNowReport.h"
 #include "submit/ThreadCount.h"
 
 namespace {
@@ -125,6 +127,55 @@ struct ThreadsCase {
   const char* value;
   int expected;
 };
+
+TEST(IndexNowReport, TakesUpThePassedRowsAndTheLoggedOnes) {
+  struct Case {
+    RowOutcome outcome;
+    std::optional<std::u8string_view> validation;
+    bool taken;
+  };
+  const Case cases[] = {
+      {RowOutcome::kPushed, u8"校验通过", true},
+      {RowOutcome::kRepeated, std::nullopt, true},
+      {RowOutcome::kPushRejected, u8"校验通过", true},  // any push outcome after the pass
+      {RowOutcome::kQuotaUsedUp, u8"校验通过", true},
+      {RowOutcome::kNotSent, u8"校验通过", true},  // validated, then the stop
+      {RowOutcome::kQuotaUsedUp, std::nullopt, false},
+      {RowOutcome::kNotSent, std::nullopt, false},
+      {RowOutcome::kInvalid, u8"[{\"code\":1}]", false},
+      {RowOutcome::kValidatorFailed, u8"712 服务器未响应!", false},
+      {RowOutcome::kNotConvertible, std::nullopt, false},
+      {RowOutcome::kHeldElsewhere, std::nullopt, false},
+      {RowOutcome::kValid, u8"校验通过", false},  // a check submits nothing
+  };
+  for (const Case& c : cases) {
+    RowReport report;
+    report.outcome = c.outcome;
+    if (c.validation) report.validation = Gbk(*c.validation);
+    EXPECT_EQ(TakenUpByIndexNow(report), c.taken) << static_cast<int>(c.outcome);
+  }
+}
+
+TEST(IndexNowReport, TheBoxNamesEachHostKeptBackOnALine) {
+  BatchSummary s;
+  EXPECT_EQ(IndexNowKeyProblemsText(s), "");
+  s.indexNowKeyProblems.push_back({"a.test", Gbk(u8"密钥文件无法获取（HTTP 404）：https://a.test/k.txt")});
+  s.indexNowKeyProblems.push_back({"b.test:8080", Gbk(u8"密钥文件的内容不是该密钥：http://b.test:8080/k.txt")});
+  EXPECT_EQ(IndexNowKeyProblemsText(s), Gbk(u8"IndexNow 未提交 a.test：密钥文件无法获取（HTTP 404）：https://a.test/k.txt\r\n"
+                                            u8"IndexNow 未提交 b.test:8080：密钥文件的内容不是该密钥：http://b.test:8080/k.txt"));
+}
+
+TEST(IndexNowReport, ACheckSummaryHasNoIndexNowClauseUnlessItWasOn) {
+  BatchSummary s;
+  s.valid = 2;
+  EXPECT_EQ(CheckSummaryText(s), Gbk(u8"校验结束：校验通过 2 条，重复提交 0 条，校验不通过 0 条，失败 0 条，未提交 0 条"));
+  s.pushed = 2;
+  s.valid = 0;
+  s.indexNowOn = true;
+  s.ledgerMissed = true;
+  EXPECT_EQ(SummaryText(s), Gbk(u8"批量提交结束：提交成功 2 条，重复提交 0 条，校验不通过 0 条，失败 0 条，未提交 0 条"
+                                u8"（推送记录未能写入）；IndexNow 已提交 0 条"));
+}
 
 TEST(ThreadCount, SettingGivesOneToSixteenElseFour) {
   const ThreadsCase cases[] = {

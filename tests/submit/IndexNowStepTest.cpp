@@ -284,6 +284,21 @@ TEST_F(IndexNowStep, AfterAStopTheRequestsKeepWithinTheStopsAllowance) {
   EXPECT_EQ(ports_.keyFileGets.size(), 1u);
 }
 
+// The key file checked with the first request of a host, the stop's time runs out: the
+// host's later requests are neither held nor sent.
+TEST_F(IndexNowStep, ARequestWithoutTimeLeftIsNotHeld) {
+  KeyFileAt("https://a.test/Key-12345678.txt");
+  std::vector<std::string> urls;
+  for (int i = 0; i < 10001; ++i) urls.push_back("https://a.test/p/" + std::to_string(i));
+  ports_.stoppedAt = ports_.now - 59s;  // the first POST takes the last second
+  stop_ = true;
+  const IndexNowResult result = Run(urls);
+  EXPECT_EQ(ports_.posts.size(), 1u);
+  EXPECT_EQ(result.submitted, 10000);
+  EXPECT_EQ(result.reports.back().text, "IndexNow 未提交：已停止");
+  EXPECT_EQ(log_.released.size(), 10000u);  // the second request's URL was never held
+}
+
 TEST_F(IndexNowStep, AUrlAnotherProgramHoldsOrLoggedIsNotSent) {
   KeyFileAt("https://a.test/Key-12345678.txt");
   log_.holdElsewhere["https://a.test/busy"] = LogHold::kBusy;
