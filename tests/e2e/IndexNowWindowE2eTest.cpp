@@ -14,6 +14,7 @@
 
 #include "SubmissionFixture.h"
 #include "base/Settings.h"
+#include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
 #include "ui/ScaleExpectations.h"
 #include "ui/WindowShot.h"
@@ -37,9 +38,19 @@ class IndexNowWindowE2e : public SubmissionE2e {
     keyFile_ = key + ".txt";
     ASSERT_TRUE(PeersClient::PutKeyFile(keyFile_, holds));
   }
-  // Keeps what the window shows now, over every other window for the moment.
+  // Keeps what the window shows now, over every other window for the moment, once the
+  // program's boxes have gone.
   void Capture(const std::wstring& name) {
     const HWND window = program_->window();
+    const DWORD process = program_->processId();
+    ASSERT_TRUE(program_->WaitUntil(
+        [&] {
+          for (const HWND w : testsupport::TopLevelWindowsOf(process)) {
+            if (::IsWindowVisible(w) && testsupport::ClassNameOf(w) == L"#32770") return false;
+          }
+          return true;
+        },
+        10000));
     ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     DWORD_PTR answer = 0;
     ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);  // painted
