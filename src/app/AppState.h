@@ -1,9 +1,9 @@
-// The program's state, each part holding its own: the success log, the push ledger, the
-// mapped skin kit, the last sitemap matches, the services the batches run over, the
-// start button and the fetch button. An ordinary object, made before the window and
-// destroyed after the message loop: every thread that touches a part is owned and joined
-// by that part (the batch engine's workers by the start button, each fetch's thread by
-// the fetch button).
+// The program's state, each part holding its own: the success log and the IndexNow log,
+// the push ledger, the mapped skin kit, the last sitemap matches, the services the
+// batches run over, the start button and the fetch button. An ordinary object, made
+// before the window and destroyed after the message loop: every thread that touches a
+// part is owned and joined by that part (the batch engine's workers by the start button,
+// each fetch's thread by the fetch button).
 #pragma once
 
 #include <memory>
@@ -23,6 +23,7 @@ struct AppState {
   AppState& operator=(const AppState&) = delete;
 
   SuccessLog successLog;  // opened when the window is created, with its snapshot
+  SuccessLog indexNowLog{kIndexNowLogName};  // opened by the first press with IndexNow on
   PushLedger ledger;      // the program folder's, its lines the window's
   // Never unmapped: the kit's hooks may be called until the process ends, and
   // destroying the module neither unmaps it nor tells it to detach.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "base/Files.h"
 #include "base/Messages.h"
 #include "base/Settings.h"
 #include "submit/ProgramServices.h"
@@ -28,8 +29,11 @@ constexpr std::string_view kCaptionStop = "停止 ";
 
 }  // namespace
 
-StartButton::StartButton(SuccessLog& log, RowRecorder& ledger, SubmitServices& services)
-    : log_(log), rules_(*this, &PostToUiThread), engine_(rules_, services, log, ledger) {
+StartButton::StartButton(SuccessLog& log, RowRecorder& ledger, SubmitServices& services, SuccessLog& indexNowLog)
+    : log_(log),
+      indexNowLog_(indexNowLog),
+      rules_(*this, &PostToUiThread),
+      engine_(rules_, services, log, ledger, indexNowLog) {
   rules_.SetRunner(&engine_);
 }
 
@@ -61,6 +65,18 @@ StartPress StartButton::Gather(bool checkOnly) {
     press.refusal = PushRefusalText(log_.ReopenForPush());
   }
   press.threads = ParseThreadCount(ReadSetting(kKeyThreads));
+  // IndexNow's settings as they stand at the press; a check submits nothing to it.
+  if (!checkOnly) {
+    press.indexNow = IndexNowSettingsOf(ReadSetting(kKeyIndexNowKey), ReadSetting(kKeyIndexNowKeyLocation),
+                                        ReadSetting(kKeyIndexNowUrl));
+  }
+  // indexnow.txt keeps what IndexNow took, so nothing goes twice: one that could not be
+  // read whole turns IndexNow off for the press.
+  if (press.indexNow && press.refusal.empty()) {
+    const LogOpening& opening = indexNowLogOpened_ ? indexNowLog_.ReopenForPush() : indexNowLog_.Open(RunDirectory());
+    indexNowLogOpened_ = true;
+    press.indexNowRefusal = IndexNowLogRefusalText(opening);
+  }
   // Only what a batch will push needs taking: a refused press takes no rows.
   if (press.refusal.empty()) TakeRowsToSubmit(window_->rows(), press);
   return press;
@@ -107,6 +123,8 @@ void StartButton::ShowRefusal(std::string_view text) { ShowMessage(text, kMessag
 void StartButton::ShowSummary(std::string_view text, bool failed) {
   ShowMessage(text, failed ? kMessageError : kMessageInformation);
 }
+
+void StartButton::ShowWarning(std::string_view text) { ShowMessage(text, kMessageWarning); }
 
 void CALLBACK StartButton::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
   // Nothing may leave a timer callback, not even a failed allocation.

@@ -1,9 +1,10 @@
 // The start button ("启动") and the list menu's "只校验（不推送）": a press gathers from
 // the window and the settings, once, what its batch takes (the endpoint, the threads,
-// the success log's refusal, the rows still to submit) and hands it to the start rules,
-// which run the batch on the engine; a timer shows its results while it runs, and one
-// box tells its end. Shaped like the fetch button: one object, from the press to what
-// the window shows, owned by the program's state.
+// IndexNow's settings, the success log's refusal, the rows still to submit) and hands it
+// to the start rules, which run the batch on the engine; a timer shows its results while
+// it runs, and one box tells its end (a second one the hosts whose IndexNow key file
+// failed). Shaped like the fetch button: one object, from the press to what the window
+// shows, owned by the program's state.
 #pragma once
 
 #include <windows.h>
@@ -16,7 +17,9 @@ class MainWindow;
 
 class StartButton final : private BatchDisplay {
  public:
-  StartButton(SuccessLog& log, RowRecorder& ledger, SubmitServices& services);
+  // The IndexNow log (indexnow.txt) is opened at the first press that submits to
+  // IndexNow, so a program without a key makes no such file.
+  StartButton(SuccessLog& log, RowRecorder& ledger, SubmitServices& services, SuccessLog& indexNowLog);
   // Stops a running batch and waits for its rows in flight (the engine's end).
   ~StartButton() override;
   StartButton(const StartButton&) = delete;
@@ -45,12 +48,15 @@ class StartButton final : private BatchDisplay {
   void ShowResults(std::span<KeyedCell> cells) override;
   void ShowRefusal(std::string_view text) override;
   void ShowSummary(std::string_view text, bool failed) override;
+  void ShowWarning(std::string_view text) override;
 
   static void CALLBACK OnTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
   void StopTimer();
 
   MainWindow* window_ = nullptr;
   SuccessLog& log_;
+  SuccessLog& indexNowLog_;
+  bool indexNowLogOpened_ = false;  // a press has opened it (once; later ones open it again)
   StartRules rules_;
   BatchEngine engine_;
   HWND timerWindow_ = nullptr;  // the timer's window while it runs

@@ -1,6 +1,7 @@
 // The press, the ticks, the reports by row key and the one end of each batch.
 #include "app/StartRules.h"
 
+#include "submit/IndexNowReport.h"
 #include "submit/SubmitRow.h"
 
 void TakeRowsToSubmit(const UrlList& list, StartPress& press) {
@@ -37,6 +38,11 @@ bool StartRules::Press(const Gather& gather) {
     return false;
   }
   press.checkOnly = false;
+  // The push goes ahead without IndexNow; the user is told why first.
+  if (!press.indexNowRefusal.empty()) {
+    press.indexNow.reset();
+    display_.ShowWarning(press.indexNowRefusal);
+  }
   return Start(std::move(press));
 }
 
@@ -51,8 +57,11 @@ void StartRules::PressCheckOnly(const Gather& gather) {
 bool StartRules::Start(StartPress press) {
   BatchJob job;
   job.checkOnly = press.checkOnly;
-  // A check sends nothing to the endpoint.
-  if (!press.checkOnly) job.endpoint = std::move(press.endpoint);
+  // A check sends nothing to the endpoint, nor to IndexNow.
+  if (!press.checkOnly) {
+    job.endpoint = std::move(press.endpoint);
+    job.indexNow = std::move(press.indexNow);
+  }
   job.threads = press.threads;
   job.urls = std::move(press.urls);
   keys_ = std::move(press.keys);
@@ -60,6 +69,11 @@ bool StartRules::Start(StartPress press) {
   if (!started) return false;
   current_ = started;
   currentChecks_ = press.checkOnly;
+  // The rows taken start without an IndexNow state: what shows there is this batch's.
+  std::vector<KeyedCell> cleared;
+  cleared.reserve(keys_.size());
+  for (const RowKey& key : keys_) cleared.push_back({key, kColumnIndexNow, {}});
+  if (!cleared.empty()) display_.ShowResults(cleared);
   display_.ShowRunning(true);
   display_.ShowProgress(runner_->Progress());
   return !press.checkOnly;
@@ -90,6 +104,10 @@ void StartRules::OnRowDone(BatchId batch, const RowReport& report) {
   pending_.Add(batch, report.row, kColumnReturned, report.returned);
 }
 
+void StartRules::OnIndexNowDone(BatchId batch, const IndexNowRowReport& report) {
+  pending_.Add(batch, report.row, kColumnIndexNow, report.text);
+}
+
 void StartRules::OnBatchEnded(BatchId batch, const BatchSummary& summary) {
   {
     std::lock_guard<std::mutex> lock(endMutex_);
@@ -117,6 +135,7 @@ void StartRules::Ended(BatchId batch, const BatchSummary& summary) {
   display_.ShowRunning(false);
   if (!closing_) {
     display_.ShowSummary(currentChecks_ ? CheckSummaryText(summary) : SummaryText(summary), summary.refusal.has_value());
+    if (!summary.indexNowKeyProblems.empty()) display_.ShowWarning(IndexNowKeyProblemsText(summary));
   }
 }
 

@@ -1,6 +1,7 @@
 // What the start button does, as rules of the window's thread. A press gathers, once,
-// everything a batch takes (StartPress: the endpoint, the threads, why no push may
-// start, and for each row still to submit its URL and its key in the list) and hands it
+// everything a batch takes (StartPress: the endpoint, the threads, IndexNow's settings,
+// why no push may start, and for each row still to submit its URL and its key in the
+// list) and hands it
 // here; the rules start the batch on the runner, hand the engine's results back by the
 // key each row had (so a result never lands in another row), and show one end per
 // batch, through a display of a few calls. Plain C++: tested with a stand-in runner and
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/IndexNowSettingsOf.h"
 #include "app/PendingCells.h"
 #include "base/PackedTexts.h"
 #include "base/Text.h"
@@ -30,6 +32,11 @@ struct StartPress {
   Text refusal;
   std::vector<RowKey> keys;  // the rows to submit, in list order...
   PackedTexts urls;          // ...and their URLs
+  // IndexNow's settings when it is on (the key is set); a check never takes them.
+  std::optional<IndexNowSettings> indexNow;
+  // Why IndexNow may not submit now (indexnow.txt is there but could not be opened, or
+  // not read whole), shown before the batch, which then pushes without IndexNow.
+  Text indexNowRefusal;
 };
 
 // The rows a press takes: every row with a URL cell the endpoint has not accepted
@@ -59,6 +66,9 @@ class BatchDisplay {
   virtual void ShowRefusal(std::string_view text) = 0;
   // The batch's end; failed: it ended on a refusal of the site or the token.
   virtual void ShowSummary(std::string_view text, bool failed) = 0;
+  // After the summary, the hosts whose IndexNow key file kept their rows back, and why;
+  // before a batch, why it pushes without IndexNow.
+  virtual void ShowWarning(std::string_view text) = 0;
 };
 
 class StartRules final : public EngineListener {
@@ -96,6 +106,7 @@ class StartRules final : public EngineListener {
   // EngineListener, on the engine's threads.
   void OnValidated(BatchId batch, int row) override;
   void OnRowDone(BatchId batch, const RowReport& report) override;
+  void OnIndexNowDone(BatchId batch, const IndexNowRowReport& report) override;
   void OnBatchEnded(BatchId batch, const BatchSummary& summary) override;
 
  private:

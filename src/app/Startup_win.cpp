@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/AppState.h"
+#include "app/KeyFileFetch_win.h"
 #include "app/LedgerHistorySource_win.h"
 #include "app/RetryRule.h"
 #include "base/Files.h"
@@ -14,6 +15,7 @@
 #include "submit/ProgramServices.h"
 #include "ui/Clipboard_win.h"
 #include "ui/HistoryWindow_win.h"
+#include "ui/IndexNowDialog_win.h"
 #include "ui/Instructions.h"
 #include "ui/MainWindow_win.h"
 #include "ui/UiThread_win.h"
@@ -51,6 +53,8 @@ class ProgramWindow {
     handlers.onHistory = [this] {
       if (window_) history_.Open(window_->hwnd());
     };
+    handlers.onIndexNowSettings = [this] { OnIndexNowSettings(); };
+    handlers.indexNowLeft = &RowLeftForIndexNow;
     handlers.onFilesDropped = [this](const std::vector<std::wstring>& paths) { OnFilesDropped(paths); };
     handlers.rowSucceeded = &RowNeedsNoRetry;
     return handlers;
@@ -62,6 +66,8 @@ class ProgramWindow {
     window.RestorePlace(ReadSetting(kKeyWindow));
     window.SetEndpointText(ReadSetting(kKeyApiUrl));
     window.SetSitemapAddressText(ReadSetting(kKeyXmlUrl));
+    // IndexNow's column is there while its key is set.
+    window.ShowIndexNowColumn(!TrimText(ReadSetting(kKeyIndexNowKey)).empty());
     app_.successLog.Open(RunDirectory());
     app_.start.Attach(&window);
     app_.sitemap.Attach(&window);
@@ -77,7 +83,10 @@ class ProgramWindow {
     const bool rowsEnded = app_.start.FinishAtClose();
     app_.start.Attach(nullptr);
     app_.sitemap.Attach(nullptr);
-    if (rowsEnded) app_.successLog.Close();
+    if (rowsEnded) {
+      app_.successLog.Close();
+      app_.indexNowLog.Close();
+    }
     if (window_) window_->RevokeDropTarget();
     window_ = nullptr;
     // Posts from other threads fail at once from now on.
@@ -108,6 +117,24 @@ class ProgramWindow {
     window_->rows().Replace(ReadDroppedFiles(paths));
   }
 
+  // "IndexNow 设置…": the dialog over the kept values; what 确定 keeps is written at once
+  // (the next press reads it) and shows or hides the list's IndexNow column.
+  void OnIndexNowSettings() {
+    if (!window_) return;
+    IndexNowDialogInput input;
+    input.fields = {ReadSetting(kKeyIndexNowKey), ReadSetting(kKeyIndexNowKeyLocation), ReadSetting(kKeyIndexNowUrl)};
+    if (window_->rows().RowCount() > 0) input.firstListUrl = window_->rows().GetCell(0, 0);
+    input.sitemapBox = window_->SitemapAddressText();
+    input.fetch = &FetchKeyFile;
+    IndexNowDialog dialog(std::move(input));
+    const std::optional<IndexNowFields> kept = dialog.Run(window_->hwnd());
+    if (!kept || !window_) return;
+    WriteSetting(kKeyIndexNowKey, kept->key);
+    WriteSetting(kKeyIndexNowKeyLocation, kept->keyLocation);
+    WriteSetting(kKeyIndexNowUrl, kept->url);
+    window_->ShowIndexNowColumn(!kept->key.empty());
+  }
+
   // The clipboard's text, one row per line as a dropped file's; no message.
   void OnPaste() {
     if (!ListMayChange()) return;
@@ -132,7 +159,7 @@ class ProgramWindow {
 AppState::AppState()
     : ledger(RunDirectory(), LedgerProgram::kWindow),
       services(MakeProgramServices()),
-      start(successLog, ledger, *services),
+      start(successLog, ledger, *services, indexNowLog),
       sitemap(sitemapMatches) {}
 
 int RunProgram() {

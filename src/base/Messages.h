@@ -9,6 +9,7 @@ void ProcessPendingMessages();
 
 inline constexpr unsigned kMessagePlain = 0;   // OK button, no icon
 inline constexpr unsigned kMessageError = 16;  // OK button, error icon
+inline constexpr unsigned kMessageWarning = 48;      // OK button, warning icon
 inline constexpr unsigned kMessageInformation = 64;  // OK button, information icon
 // A modal box without an owner; task-modal unless the style asks for system-modal.
 // Returns 0 OK, 1 Cancel, 2 Abort, 3 Retry, 4 Ignore, 5 Yes, 6 No.

@@ -77,9 +77,18 @@ void MainWindow::LayOut() {
 void MainWindow::ResetColumns() {
   if (!urlList_.hwnd()) return;
   const layout::Size extra = ExtraRoom();
-  for (int column = 0; column < static_cast<int>(layout::kColumns.size()); ++column) {
-    urlList_.SetColumnWidth(column, layout::ColumnWidth(column, dpi_, extra.width));
+  for (int column = 0; column < layout::ColumnCount(indexNowShown_); ++column) {
+    urlList_.SetColumnWidth(column, layout::ColumnWidth(column, dpi_, extra.width, indexNowShown_));
   }
+  listWidth_ = layout::PlaceControl(layout::kUrlList, dpi_, extra).width();
+}
+
+void MainWindow::ShowIndexNowColumn(bool shown) {
+  indexNowShown_ = shown;
+  resultsMenu_.SetIndexNowShown(shown);
+  if (!urlList_.hwnd()) return;
+  const layout::Size extra = ExtraRoom();
+  urlList_.ShowIndexNowColumn(shown, dpi_, extra.width);
   listWidth_ = layout::PlaceControl(layout::kUrlList, dpi_, extra).width();
 }
 

@@ -9,6 +9,8 @@ bool MainWindow::AttachResultParts() {
   actions.checkOnly = handlers_.onCheckOnly;
   actions.checkAllowed = handlers_.checkOnlyAllowed;
   actions.history = handlers_.onHistory;
+  actions.indexNowSettings = handlers_.onIndexNowSettings;
+  actions.indexNowLeft = handlers_.indexNowLeft;
   resultsMenu_.Attach(hwnd_, urlList_.hwnd(), rows_, handlers_.rowSucceeded, std::move(actions));
   // In the order the controls were made, which is the Tab order.
   const HWND controls[] = {endpointEdit_, sitemapEdit_, fetchButton_, urlList_.hwnd(), startButton_, helpButton_};

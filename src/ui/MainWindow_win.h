@@ -43,6 +43,12 @@ struct MainWindowHandlers {
   // "推送记录…", the last item of the list's menu, offered whenever it is given: the
   // history window's owner opens it (or brings the open one to the front).
   std::function<void()> onHistory;
+  // "IndexNow 设置…", just before it, offered whenever it is given: its owner opens the
+  // dialog (and shows or hides the IndexNow column by what it saved).
+  std::function<void()> onIndexNowSettings;
+  // Which rows "复制 IndexNow 未提交的网址" copies (the item is there while the IndexNow
+  // column is).
+  RowTest indexNowLeft;
   // Files dropped on the window (once the drop target is registered), full paths.
   std::function<void(const std::vector<std::wstring>&)> onFilesDropped;
   RowSucceededTest rowSucceeded;               // which column-2 texts need no retry
@@ -102,6 +108,11 @@ class MainWindow final : public UrlList::Observer {
   // The rows the list shows; the window's own, changed on the UI thread only.
   [[nodiscard]] UrlList& rows() { return rows_; }
   [[nodiscard]] const UrlList& rows() const { return rows_; }
+
+  // The list's fourth column, "IndexNow", shown while IndexNow is on: shown or hidden,
+  // every column takes the layout's width again.
+  void ShowIndexNowColumn(bool shown);
+  [[nodiscard]] bool IndexNowColumnShown() const { return indexNowShown_; }
 
   // Files dropped anywhere on the window (its controls included) go to onFilesDropped
   // from now on; false when OLE refuses.
@@ -164,6 +175,7 @@ class MainWindow final : public UrlList::Observer {
   Text startCaption_;
   Text fetchCaption_;
 
+  bool indexNowShown_ = false; // the list has IndexNow's column
   int listWidth_ = 0;          // the list's width when the columns last followed it
   RECT normalRect_{};          // the window's rect when last neither maximized nor minimized
   bool maximized_ = false;     // maximized when last not minimized

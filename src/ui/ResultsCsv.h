@@ -10,5 +10,7 @@
 #include "ui/ResultRows.h"
 
 // The whole file: the byte order mark, the header row and one row per list row, each
-// cell converted by toUtf8.
-[[nodiscard]] std::string ResultsCsv(std::span<const ResultRow> rows, const AppendUtf8Function& toUtf8);
+// cell converted by toUtf8; with indexNow (the list shows its column) a fourth column,
+// "IndexNow".
+[[nodiscard]] std::string ResultsCsv(std::span<const ResultRow> rows, const AppendUtf8Function& toUtf8,
+                                     bool indexNow = false);

@@ -50,19 +50,19 @@ std::optional<std::wstring> AskForExportPath(HWND owner) {
 
 }  // namespace
 
-Text ExportRowsToFile(const std::wstring& path, std::span<const ResultRow> rows) {
+Text ExportRowsToFile(const std::wstring& path, std::span<const ResultRow> rows, bool indexNow) {
   // A file others may read shows no more than the list does: no address's secrets.
   const std::string csv = ResultsCsv(rows, [](std::string& out, std::string_view text) {
     AppendUtf8FromGbk(out, HideCredentials(text));
-  });
+  }, indexNow);
   const unsigned long error = WriteFileReplacing(path, csv);
   if (!error) return {};
   return ConcatText("结果未能导出到 ", GbkFromUtf16(path), "\r\n", SystemErrorText(error));
 }
 
-void ExportResults(HWND owner, std::span<const ResultRow> rows) {
+void ExportResults(HWND owner, std::span<const ResultRow> rows, bool indexNow) {
   const std::optional<std::wstring> path = AskForExportPath(owner);
   if (!path) return;
-  const Text failure = ExportRowsToFile(*path, rows);
+  const Text failure = ExportRowsToFile(*path, rows, indexNow);
   if (!failure.empty()) ShowMessage(failure, kMessageError);
 }

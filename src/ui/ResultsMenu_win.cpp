@@ -4,6 +4,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "base/Encoding.h"
@@ -22,15 +24,22 @@ struct Item {
   int id;  // 0: a separator
   const char* caption;
 };
+// In the order the menu shows them; the IndexNow copy only while IndexNow is on.
 constexpr Item kItems[] = {
     {ResultsMenu::kIdCopyUrl, "复制网址"},
     {ResultsMenu::kIdCopyUnsuccessful, "复制未成功的网址"},
+    {ResultsMenu::kIdCopyIndexNowLeft, "复制 IndexNow 未提交的网址"},
     {ResultsMenu::kIdExportResults, "导出结果…"},
     {0, nullptr},
     {ResultsMenu::kIdPasteUrls, "粘贴网址"},
     {ResultsMenu::kIdCheckOnly, "只校验（不推送）"},
+    {ResultsMenu::kIdIndexNowSettings, "IndexNow 设置…"},
     {ResultsMenu::kIdHistory, "推送记录…"},
 };
+
+bool AnyRow(std::span<const ResultRow> rows, const RowTest& test) {
+  return test && std::any_of(rows.begin(), rows.end(), [&](const ResultRow& row) { return !row.url.empty() && test(row); });
+}
 
 }  // namespace
 
@@ -66,13 +75,16 @@ void ResultsMenu::Show(LPARAM screenPoint) const {
   const bool canCheck = actions_.checkOnly && !rows.empty() && (!actions_.checkAllowed || actions_.checkAllowed());
   const bool enabled[] = {SelectedRow() >= 0,
                           HasUnsuccessfulRow(rows, succeeded_),
+                          AnyRow(rows, actions_.indexNowLeft),
                           !rows.empty(),
                           false,
                           actions_.paste && ::IsClipboardFormatAvailable(CF_UNICODETEXT),
                           canCheck,
+                          static_cast<bool>(actions_.indexNowSettings),
                           static_cast<bool>(actions_.history)};
   static_assert(std::size(enabled) == std::size(kItems));
   for (std::size_t i = 0; i < std::size(kItems); ++i) {
+    if (kItems[i].id == kIdCopyIndexNowLeft && !indexNowShown_) continue;
     if (kItems[i].id == 0) {
       ::AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
       continue;
@@ -95,7 +107,13 @@ bool ResultsMenu::RunCommand(int id) const {
       CopyUnsuccessfulUrls();
       return true;
     case kIdExportResults:
-      if (rows_ && rows_->RowCount() > 0) ExportResults(owner_, rows_->Rows());
+      if (rows_ && rows_->RowCount() > 0) ExportResults(owner_, rows_->Rows(), indexNowShown_);
+      return true;
+    case kIdCopyIndexNowLeft:
+      CopyIndexNowLeftUrls();
+      return true;
+    case kIdIndexNowSettings:
+      if (actions_.indexNowSettings) actions_.indexNowSettings();
       return true;
     case kIdPasteUrls:
       if (actions_.paste) actions_.paste();
@@ -119,5 +137,11 @@ void ResultsMenu::CopySelectedUrl() const {
 void ResultsMenu::CopyUnsuccessfulUrls() const {
   if (!rows_) return;
   const std::string text = UnsuccessfulUrlText(rows_->Rows(), succeeded_);
+  if (!text.empty()) CopyTextToClipboard(owner_, text);
+}
+
+void ResultsMenu::CopyIndexNowLeftUrls() const {
+  if (!rows_ || !actions_.indexNowLeft) return;
+  const std::string text = UrlTextOf(rows_->Rows(), actions_.indexNowLeft);
   if (!text.empty()) CopyTextToClipboard(owner_, text);
 }

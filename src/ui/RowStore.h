@@ -1,4 +1,4 @@
-// The rows of the URL list: three texts a row, in insertion order.
+// The rows of the URL list: four texts a row (the URL and three results), in insertion order.
 #pragma once
 
 #include <array>
@@ -11,7 +11,7 @@
 
 class RowStore {
  public:
-  static constexpr int kColumns = 3;
+  static constexpr int kColumns = 4;
 
   void Clear();
   // Inserts before the row at position; a position out of range appends. Returns the new index.
@@ -26,8 +26,8 @@ class RowStore {
 
  private:
   // The URLs of all rows stand one after another in one buffer, so filling a long list
-  // costs no allocation per row. Most rows never get a result, so the two result cells
-  // are made when the first of them is written.
+  // costs no allocation per row. Most rows never get a result, so the result cells are
+  // made when the first of them is written.
   struct Row {
     std::uint32_t urlOffset;
     std::uint32_t urlLength;

@@ -30,3 +30,14 @@ bool HasUnsuccessfulRow(std::span<const ResultRow> rows, const RowSucceededTest&
   }
   return false;
 }
+
+std::string UrlTextOf(std::span<const ResultRow> rows, const RowTest& picked) {
+  std::string text;
+  if (!picked) return text;
+  for (const ResultRow& row : rows) {
+    if (row.url.empty() || !picked(row)) continue;
+    text.append(row.url);
+    text.append("\r\n");
+  }
+  return text;
+}

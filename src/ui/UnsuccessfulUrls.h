@@ -1,4 +1,5 @@
-// The URLs still to be pushed, as a text the drop import reads back row for row.
+// The URLs still to be pushed (or still to be submitted through IndexNow), as a text the
+// drop import reads back row for row.
 #pragma once
 
 #include <span>
@@ -11,3 +12,6 @@
 [[nodiscard]] std::string UnsuccessfulUrlText(std::span<const ResultRow> rows, const RowSucceededTest& succeeded);
 // Whether at least one such row is left (the menu greys its item otherwise).
 [[nodiscard]] bool HasUnsuccessfulRow(std::span<const ResultRow> rows, const RowSucceededTest& succeeded);
+// Column 0 of every row with a URL that the test picks, in list order, each followed
+// by CR LF.
+[[nodiscard]] std::string UrlTextOf(std::span<const ResultRow> rows, const RowTest& picked);

@@ -53,7 +53,7 @@ void UrlList::SetCells(std::span<const CellText> cells) {
 std::vector<ResultRow> UrlList::Rows() const {
   std::vector<ResultRow> rows(static_cast<std::size_t>(store_.Count()));
   for (int i = 0; i < store_.Count(); ++i) {
-    rows[static_cast<std::size_t>(i)] = {store_.Get(i, 0), store_.Get(i, 1), store_.Get(i, 2)};
+    rows[static_cast<std::size_t>(i)] = {store_.Get(i, 0), store_.Get(i, 1), store_.Get(i, 2), store_.Get(i, 3)};
   }
   return rows;
 }

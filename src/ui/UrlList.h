@@ -1,6 +1,6 @@
 // The rows model of the main window's URL list: rows addressed by a 0-based index,
-// three cells a row (0 the URL, 1 the validation result, 2 what the push service
-// returned). The window owns it and shows it; everything here runs on the UI thread.
+// four cells a row (0 the URL, 1 the validation result, 2 what the push service
+// returned, 3 how IndexNow took the row, shown while IndexNow is on). The window owns it and shows it; everything here runs on the UI thread.
 // Work that runs a while never holds a row index across changes: it takes a RowKey,
 // which stops naming any row once the rows are replaced or moved.
 #pragma once

@@ -1,4 +1,5 @@
-// The URL list view: report style, the layout's three columns, cells drawn from UrlList.
+// The URL list view: report style, the layout's three columns (four with IndexNow's),
+// cells drawn from UrlList.
 #include "ui/UrlListView_win.h"
 
 #include "base/Encoding.h"
@@ -29,17 +30,38 @@ bool UrlListView::Create(HWND parent, int id, int x, int y, int width, int heigh
   ListView_SetTextColor(hwnd_, RGB(0, 0, 0));
   ListView_SetTextBkColor(hwnd_, RGB(255, 255, 255));
   ListView_SetBkColor(hwnd_, RGB(255, 255, 255));
-  for (int i = 0; i < static_cast<int>(layout::kColumns.size()); ++i) {
-    std::wstring header = Utf16FromGbk(layout::kColumns[static_cast<std::size_t>(i)].header);
-    LVCOLUMNW column{};
-    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-    column.fmt = LVCFMT_LEFT;
-    column.cx = layout::ColumnWidth(i, dpi, 0);
-    column.pszText = header.data();
-    column.iSubItem = i;
-    ::SendMessageW(hwnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
-  }
+  for (int i = 0; i < layout::ColumnCount(false); ++i) InsertColumn(i, layout::ColumnWidth(i, dpi, 0));
   return true;
+}
+
+void UrlListView::InsertColumn(int index, int width) {
+  std::wstring header = Utf16FromGbk(layout::ColumnHeader(index, index >= layout::ColumnCount(false)));
+  LVCOLUMNW column{};
+  column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+  column.fmt = LVCFMT_LEFT;
+  column.cx = width;
+  column.pszText = header.data();
+  column.iSubItem = index;
+  ::SendMessageW(hwnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+}
+
+int UrlListView::ColumnCount() const {
+  if (!hwnd_) return 0;
+  const HWND header = ListView_GetHeader(hwnd_);
+  return header ? Header_GetItemCount(header) : 0;
+}
+
+void UrlListView::ShowIndexNowColumn(bool shown, int dpi, int extraWidth) {
+  if (!hwnd_) return;
+  const int indexNowColumn = layout::ColumnCount(false);
+  // The list never holds columns wider than itself on the way: the column goes before
+  // the others widen, and comes once they have narrowed.
+  if (!shown && ColumnCount() > indexNowColumn) ListView_DeleteColumn(hwnd_, indexNowColumn);
+  for (int i = 0; i < indexNowColumn; ++i) SetColumnWidth(i, layout::ColumnWidth(i, dpi, extraWidth, shown));
+  const int width = layout::ColumnWidth(indexNowColumn, dpi, extraWidth, true);
+  if (shown && ColumnCount() <= indexNowColumn) InsertColumn(indexNowColumn, width);
+  if (shown) SetColumnWidth(indexNowColumn, width);
+  ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 int UrlListView::ColumnWidth(int column) const {

@@ -15,6 +15,10 @@ class UrlListView {
   [[nodiscard]] HWND hwnd() const { return hwnd_; }
   [[nodiscard]] int ColumnWidth(int column) const;
   void SetColumnWidth(int column, int width);
+  // Adds IndexNow's fourth column or takes it away; either way every column takes the
+  // layout's width for dpi (the URL column with the extra width).
+  void ShowIndexNowColumn(bool shown, int dpi, int extraWidth);
+  [[nodiscard]] int ColumnCount() const;
 
   // Shows count rows and redraws them all; with fresh set, the selection and the
   // scroll position start over (the rows were replaced).
@@ -28,6 +32,8 @@ class UrlListView {
   bool HandleNotify(NMHDR* header, LRESULT& result) const;
 
  private:
+  void InsertColumn(int index, int width);
+
   HWND hwnd_ = nullptr;
   const UrlList* rows_ = nullptr;
 };

@@ -53,9 +53,29 @@ Rect PlaceControl(Slot slot, int dpi, const Size& extra) {
   return r;
 }
 
-int ColumnWidth(int column, int dpi, int extraWidth) {
-  if (column < 0 || column >= static_cast<int>(kColumns.size())) return 0;
-  const int width = Scale(kColumns[static_cast<std::size_t>(column)].width, dpi);
+namespace {
+
+const ColumnPlace* ColumnAt(int column, bool indexNow) {
+  if (column < 0 || column >= ColumnCount(indexNow)) return nullptr;
+  const auto at = static_cast<std::size_t>(column);
+  return indexNow ? &kColumnsWithIndexNow[at] : &kColumns[at];
+}
+
+}  // namespace
+
+int ColumnCount(bool indexNow) {
+  return static_cast<int>(indexNow ? kColumnsWithIndexNow.size() : kColumns.size());
+}
+
+std::string_view ColumnHeader(int column, bool indexNow) {
+  const ColumnPlace* place = ColumnAt(column, indexNow);
+  return place ? place->header : std::string_view();
+}
+
+int ColumnWidth(int column, int dpi, int extraWidth, bool indexNow) {
+  const ColumnPlace* place = ColumnAt(column, indexNow);
+  if (!place) return 0;
+  const int width = Scale(place->width, dpi);
   return column == 0 ? width + std::max(0, extraWidth) : width;
 }
 

@@ -96,6 +96,12 @@ struct ColumnPlace {
 // list of more rows than it shows needs no horizontal scroll bar. Scaled one by one they
 // still fit beside the scaled bar at 120, 144 and 192 DPI (the scale cases look).
 inline constexpr std::array<ColumnPlace, 3> kColumns = {{{"URL地址", 219}, {"校验结果", 100}, {"返回数据", 130}}};
+// While IndexNow is on the list has a fourth column, and the four share the same 449
+// pixels (each sum, scaled one by one, is the three columns' sum at every scale the
+// scale cases look at), so the list still needs no horizontal scroll bar. The long
+// texts of the narrower columns show whole in the cells' tips.
+inline constexpr std::array<ColumnPlace, 4> kColumnsWithIndexNow = {
+    {{"URL地址", 159}, {"校验结果", 80}, {"返回数据", 100}, {"IndexNow", 110}}};
 
 // value (pixels at fromDpi) at toDpi, rounded to the nearest pixel, halves away from
 // zero, as the platform's MulDiv rounds. A DPI of 0 or less leaves the value as it is.
@@ -119,8 +125,12 @@ inline constexpr std::array<ColumnPlace, 3> kColumns = {{{"URL地址", 219}, {"�
 
 // Where a control stands at dpi with that much extra room.
 [[nodiscard]] Rect PlaceControl(Slot slot, int dpi, const Size& extra);
+// How many columns the list has, with or without IndexNow's.
+[[nodiscard]] int ColumnCount(bool indexNow);
+// A column's header text.
+[[nodiscard]] std::string_view ColumnHeader(int column, bool indexNow);
 // A column's width as the layout makes it at dpi with that much extra width.
-[[nodiscard]] int ColumnWidth(int column, int dpi, int extraWidth);
+[[nodiscard]] int ColumnWidth(int column, int dpi, int extraWidth, bool indexNow = false);
 // The URL column when the list's width changes from before to now: it takes the whole
 // change, so widths the user set by dragging are kept; never below zero.
 [[nodiscard]] int FollowListWidth(int columnWidth, int listWidthBefore, int listWidthNow);

@@ -1,6 +1,7 @@
-// The start button's rules over a stand-in engine and window: what a press takes, where
-// the results go (never into a row the batch did not take), one end per batch, and a
-// press that comes before the UI thread has shown the last end.
+// The start button's rules over a stand-in engine and window: what a press takes (with
+// IndexNow's settings or without), where the results go (never into a row the batch did
+// not take, IndexNow's too), one end per batch with the box of IndexNow's key problems
+// after it, and a press that comes before the UI thread has shown the last end.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -43,6 +44,8 @@ class FakeWindow final : public BatchDisplay {
       press.refusal = refusal;
     }
     press.threads = 4;
+    press.indexNow = indexNow;
+    press.indexNowRefusal = indexNowRefusal;
     if (press.refusal.empty()) TakeRowsToSubmit(rows, press);
     return press;
   }
@@ -56,6 +59,7 @@ class FakeWindow final : public BatchDisplay {
     summaries.emplace_back(text);
     failedSummaries += failed;
   }
+  void ShowWarning(std::string_view text) override { warnings.emplace_back(text); }
   bool PostToUi(std::function<void()> fn) {
     if (!postsWork) return false;
     posted.push_back(std::move(fn));
@@ -72,7 +76,12 @@ class FakeWindow final : public BatchDisplay {
 
   Text endpoint = "http://push.test/urls?site=a&token=1";
   Text refusal;
+  // What the press reads of IndexNow's settings (the start button reads none for a
+  // check; these rules must drop them all the same).
+  std::optional<IndexNowSettings> indexNow;
+  Text indexNowRefusal;
   std::vector<Text> refusals;
+  std::vector<Text> warnings;
   std::vector<Text> stored;
   UrlList rows;
   std::vector<std::string> shown;
@@ -343,5 +352,156 @@ TEST_F(StartRulesTest, ARefusedSiteOrTokenEndsWithAFailedSummary) {
   EXPECT_EQ(view_.summaries[0].rfind("接口拒绝了本站点或 token，已停止：{\"error\":401", 0), 0u) << view_.summaries[0];
   EXPECT_EQ(view_.failedSummaries, 1);
 }
+
+IndexNowRowReport IndexNowDone(int row, std::string_view text) {
+  IndexNowRowReport report;
+  report.row = row;
+  report.outcome = IndexNowOutcome::kFailed;
+  report.text = Text(text);
+  return report;
+}
+
+IndexNowSettings SomeIndexNow() { return {"0123456789abcdef", "", "https://api.indexnow.org/indexnow"}; }
+
+// IndexNow's reports go to column 3 of the row each had, by its key; a new press clears
+// that column of the rows it takes, and of no other.
+TEST_F(StartRulesTest, IndexNowReportsLandInColumnThreeByTheRowsKey) {
+  view_.indexNow = SomeIndexNow();
+  view_.rows.SetCell(1, 2, "提交成功");
+  view_.rows.SetCell(1, 3, "已提交");  // an earlier batch's, not taken again
+  Press();
+  ASSERT_EQ(runner_.jobs.size(), 1u);
+  ASSERT_EQ(runner_.jobs[0].urls.size(), 2u);
+  rules_.OnRowDone(1, Done(0, "提交成功"));
+  rules_.OnRowDone(1, Done(1, "提交成功"));
+  rules_.OnIndexNowDone(1, IndexNowDone(0, "已提交"));
+  rules_.OnIndexNowDone(1, IndexNowDone(1, "密钥文件不符：site.test"));
+  rules_.Tick();
+  EXPECT_EQ(view_.rows.GetCell(0, 3), "已提交");
+  EXPECT_EQ(view_.rows.GetCell(1, 3), "已提交");
+  EXPECT_EQ(view_.rows.GetCell(2, 3), "密钥文件不符：site.test");  // the job's row 1
+  runner_.running = false;
+  rules_.OnBatchEnded(1, Pushed(2));
+  view_.RunPosted();
+
+  view_.rows.SetCell(2, 2, "校验不通过");  // taken again by the next press
+  Press();
+  ASSERT_EQ(runner_.jobs.size(), 2u);
+  EXPECT_EQ(view_.rows.GetCell(2, 3), "") << "the press left the last batch's IndexNow state";
+  EXPECT_EQ(view_.rows.GetCell(1, 3), "已提交");
+  EXPECT_EQ(view_.rows.GetCell(0, 3), "已提交");
+}
+
+TEST_F(StartRulesTest, IndexNowReportsForAReplacedListLandNowhere) {
+  view_.indexNow = SomeIndexNow();
+  Press();
+  rules_.OnRowDone(1, Done(0, "提交成功"));
+  rules_.OnIndexNowDone(1, IndexNowDone(0, "已提交"));
+  view_.rows.Clear();
+  for (const char* url : {"http://site.test/b0", "http://site.test/b1"}) view_.rows.InsertRow(-1, url);
+  rules_.OnBatchEnded(1, Pushed(1));
+  view_.RunPosted();
+  for (int row = 0; row < 2; ++row) EXPECT_EQ(view_.rows.GetCell(row, 3), "") << row;
+}
+
+// A press with the key set carries IndexNow's settings into its job as they were read;
+// a check never does, whatever it was handed.
+TEST_F(StartRulesTest, APressCarriesIndexNowsSettingsAndACheckNone) {
+  view_.indexNow = IndexNowSettingsOf("  0123456789abcdef ", "", "");
+  ASSERT_TRUE(view_.indexNow);
+  Press();
+  ASSERT_EQ(runner_.jobs.size(), 1u);
+  ASSERT_TRUE(runner_.jobs[0].indexNow);
+  EXPECT_EQ(runner_.jobs[0].indexNow->key, "0123456789abcdef");
+  EXPECT_EQ(runner_.jobs[0].indexNow->keyLocation, "");
+  EXPECT_EQ(runner_.jobs[0].indexNow->url, "https://api.indexnow.org/indexnow");
+  runner_.running = false;
+  rules_.OnBatchEnded(1, Pushed(3));
+  view_.RunPosted();
+
+  PressCheckOnly();
+  ASSERT_EQ(runner_.jobs.size(), 2u);
+  EXPECT_TRUE(runner_.jobs[1].checkOnly);
+  EXPECT_FALSE(runner_.jobs[1].indexNow) << "a check submits to IndexNow";
+  runner_.running = false;
+  rules_.OnBatchEnded(2, Pushed(3));
+  view_.RunPosted();
+
+  view_.indexNow.reset();  // no key: IndexNow is off
+  Press();
+  ASSERT_EQ(runner_.jobs.size(), 3u);
+  EXPECT_FALSE(runner_.jobs[2].indexNow);
+}
+
+// The hosts whose key file kept their rows back come in one box after the summary; a
+// batch without any shows none.
+TEST_F(StartRulesTest, KeyProblemsFollowTheSummaryInOneBox) {
+  view_.indexNow = SomeIndexNow();
+  Press();
+  runner_.running = false;
+  BatchSummary summary = Pushed(3);
+  summary.indexNowFailed = 3;
+  summary.indexNowKeyProblems = {{"site.test", "密钥文件的内容与密钥不符"}, {"other.test:8080", "HTTP 404"}};
+  rules_.OnBatchEnded(1, summary);
+  view_.RunPosted();
+  ASSERT_EQ(view_.summaries.size(), 1u);
+  ASSERT_EQ(view_.warnings.size(), 1u);
+  EXPECT_NE(view_.warnings[0].find("site.test"), std::string::npos) << view_.warnings[0];
+  EXPECT_NE(view_.warnings[0].find("密钥文件的内容与密钥不符"), std::string::npos) << view_.warnings[0];
+  EXPECT_NE(view_.warnings[0].find("other.test:8080"), std::string::npos) << view_.warnings[0];
+  EXPECT_NE(view_.warnings[0].find("HTTP 404"), std::string::npos) << view_.warnings[0];
+
+  Press();
+  runner_.running = false;
+  rules_.OnBatchEnded(2, Pushed(3));
+  view_.RunPosted();
+  EXPECT_EQ(view_.summaries.size(), 2u);
+  EXPECT_EQ(view_.warnings.size(), 1u);
+}
+
+// indexnow.txt there but not read whole: the press says why and pushes without IndexNow.
+TEST_F(StartRulesTest, AnIndexNowLogNotReadWholeTurnsIndexNowOffForThePress) {
+  view_.indexNow = SomeIndexNow();
+  view_.indexNowRefusal = "indexnow.txt 无法完整读取，为避免重复提交，本次不提交 IndexNow。";
+  Press();
+  ASSERT_EQ(runner_.jobs.size(), 1u);
+  EXPECT_FALSE(runner_.jobs[0].indexNow);
+  EXPECT_EQ(runner_.jobs[0].urls.size(), 3u);
+  EXPECT_EQ(view_.warnings, std::vector<Text>{view_.indexNowRefusal});
+  EXPECT_TRUE(rules_.Running());
+}
+
+struct SettingsCase {
+  const char* name;
+  const char* key;
+  const char* keyLocation;
+  const char* url;
+  bool on;
+  const char* keptKey;
+  const char* keptLocation;
+  const char* keptUrl;
+};
+
+class IndexNowSettingsOfTest : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(IndexNowSettingsOfTest, OnWhenTheKeyIsSet) {
+  const SettingsCase& c = GetParam();
+  const std::optional<IndexNowSettings> settings = IndexNowSettingsOf(c.key, c.keyLocation, c.url);
+  ASSERT_EQ(settings.has_value(), c.on);
+  if (!settings) return;
+  EXPECT_EQ(settings->key, c.keptKey);
+  EXPECT_EQ(settings->keyLocation, c.keptLocation);
+  EXPECT_EQ(settings->url, c.keptUrl);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, IndexNowSettingsOfTest,
+    testing::Values(
+        SettingsCase{"NoKey", "", "https://a.test/k.txt", "https://b.test/in", false, "", "", ""},
+        SettingsCase{"BlankKey", "   ", "", "", false, "", "", ""},
+        SettingsCase{"KeyAlone", "abcdefgh", "", "", true, "abcdefgh", "", "https://api.indexnow.org/indexnow"},
+        SettingsCase{"Everything", " abcdefgh ", " https://a.test/k.txt ", " https://b.test/in ", true, "abcdefgh",
+                     "https://a.test/k.txt", "https://b.test/in"}),
+    [](const testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The list's cell tips on the real window: the mouse resting on a cut cell shows its
-// whole text, on a validator's error list its messages one per line, on a cell that
-// fits nothing; leaving the cell hides the tip.
+// whole text (IndexNow's column's too), on a validator's error list its messages one per
+// line, on a cell that fits nothing; leaving the cell hides the tip.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -88,6 +88,20 @@ TEST_F(CellTips, CutCellsShowTheirWholeTextErrorListsTheirMessages) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(RestOn(c.row, c.column), c.tip);
   }
+}
+
+// IndexNow's column shows its long failure texts whole in the tip, as the other
+// columns do; a short text that fits shows none.
+TEST_F(CellTips, TheIndexNowColumnsLongTextsShowWhole) {
+  window_->ShowIndexNowColumn(true);
+  Rows().Clear();
+  Rows().InsertRow(1, "http://a/1");
+  Rows().SetCell(0, 3, Gbk(u8"IndexNow 拒绝：网址不属于该主机或密钥与协议不符 (422)"));
+  Rows().InsertRow(2, "http://a/2");
+  Rows().SetCell(1, 3, Gbk(u8"已提交"));
+  uitest::Pump();
+  EXPECT_EQ(RestOn(0, 3), L"IndexNow 拒绝：网址不属于该主机或密钥与协议不符 (422)");
+  EXPECT_EQ(RestOn(1, 3), L"(none)");
 }
 
 // Tips wrap at 460 pixels at 96 DPI, and at that width scaled at the display's DPI (the

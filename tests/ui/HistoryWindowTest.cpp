@@ -320,8 +320,9 @@ TEST_F(HistoryMenu, TheListsLastItemOpensTheWindowAndBringsItToTheFront) {
   Rows().Clear();
   Pump();
   const std::vector<MenuItemSeen> items = ListMenu();
-  ASSERT_EQ(items.size(), 7u);
+  ASSERT_EQ(items.size(), 8u);
   EXPECT_EQ(items[5].caption, L"只校验（不推送）");
+  EXPECT_EQ(items[6].caption, L"IndexNow 设置…");
   EXPECT_EQ(items.back(), (MenuItemSeen{L"推送记录…", false}));
   EXPECT_EQ(History(), nullptr);
 

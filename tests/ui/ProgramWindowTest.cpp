@@ -2,7 +2,8 @@
 // its one sample row and the window registered for dropped files, at the display's
 // scale; it keeps its place in mip_push.ini between runs, falling back to the centred
 // window for a place on no monitor or a value it cannot read; and the list's menu opens
-// its history window, skinned, over the program's history.
+// its history window, skinned, over the program's history, and its IndexNow settings,
+// whose key shows or hides the list's IndexNow column.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -15,6 +16,7 @@
 #include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
 #include "ui/HistoryWindow_win.h"
+#include "ui/IndexNowDialog_win.h"
 #include "ui/MainWindow_win.h"
 #include "ui/ResultsMenu_win.h"
 #include "ui/ScaleExpectations.h"
@@ -191,6 +193,62 @@ TEST(ProgramWindow, TheListsMenuOpensOneHistoryWindowOverTheProgramsHistory) {
     ASSERT_TRUE(boxes.WaitFor(1));
     EXPECT_EQ(boxes.Seen()[0].text, L"还没有推送记录：记录文件夹不存在。\n" + dir.path() + L"\\history");
   });
+}
+
+// IndexNow's column in the real program: there from the start while mip_push.ini holds a
+// key, never without one; the dialog opened from the list's menu (skinned, owned by the
+// window, which takes no input meanwhile) writes what 确定 keeps, and the column follows
+// at once: gone when the key is emptied, back when one is set, with the default endpoint
+// kept beside it.
+TEST(ProgramWindow, TheIndexNowColumnFollowsTheKeyTheDialogKeeps) {
+  testsupport::TempDir dir(L"IndexNow");
+  const auto columns = [](HWND window) {
+    const HWND list = ::GetDlgItem(window, MainWindow::kIdUrlList);
+    return static_cast<int>(::SendMessageW(reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0)),
+                                           HDM_GETITEMCOUNT, 0, 0));
+  };
+  WithProgram(dir.path(), [&](HWND window) { EXPECT_EQ(columns(window), 3); });
+  EXPECT_FALSE(testsupport::FileExists(dir.File(L"indexnow.txt")));
+  WriteSettingIn(dir.path(), kKeyIndexNowKey, "a1B2-c3D4e5F6g7H");
+  WithProgram(dir.path(), [&](HWND window) {
+    ASSERT_EQ(columns(window), 4);
+    const HWND list = ::GetDlgItem(window, MainWindow::kIdUrlList);
+    EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 3, 0), Scaled(110, DisplayDpi()));
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(window, &processId);
+    // Opens the dialog (showing the key kept), types the key and presses 确定; the
+    // command has returned once the window answers again.
+    const auto keep = [&](const std::wstring& shown, const std::wstring& key) {
+      ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(ResultsMenu::kIdIndexNowSettings, 0), 0);
+      HWND dialog = nullptr;
+      for (int i = 0; i < 1000 && !dialog; ++i) {
+        dialog = testsupport::FindVisibleWindow(processId, L"IndexNow 设置", L"QuenloIndexNowDialog");
+        if (!dialog) ::Sleep(10);
+      }
+      ASSERT_NE(dialog, nullptr) << "no dialog came";
+      EXPECT_EQ(::GetWindow(dialog, GW_OWNER), window);
+      EXPECT_FALSE(::IsWindowEnabled(window)) << "the window takes input under the dialog";
+      EXPECT_NE(::GetPropW(dialog, L"QuenloSkin.Kind"), nullptr) << "the dialog is not skinned";
+      EXPECT_EQ(testsupport::WindowTextOf(::GetDlgItem(dialog, IndexNowDialog::kIdKeyEdit)), shown);
+      ::SendMessageW(::GetDlgItem(dialog, IndexNowDialog::kIdKeyEdit), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(key.c_str()));
+      ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      for (int i = 0; i < 1000 && ::IsWindow(dialog); ++i) ::Sleep(10);
+      EXPECT_FALSE(::IsWindow(dialog));
+      DWORD_PTR answer = 0;
+      ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer);
+      EXPECT_TRUE(::IsWindowEnabled(window));
+    };
+    ASSERT_NO_FATAL_FAILURE(keep(L"a1B2-c3D4e5F6g7H", L""));
+    EXPECT_EQ(columns(window), 3);
+    EXPECT_EQ(ReadSettingIn(dir.path(), kKeyIndexNowKey), "");
+    EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), Scaled(219, DisplayDpi()));
+    ASSERT_NO_FATAL_FAILURE(keep(L"", L"a1B2-c3D4e5F6g7H"));
+    EXPECT_EQ(columns(window), 4);
+  });
+  EXPECT_EQ(ReadSettingIn(dir.path(), kKeyIndexNowKey), "a1B2-c3D4e5F6g7H");
+  EXPECT_EQ(ReadSettingIn(dir.path(), kKeyIndexNowUrl), "https://api.indexnow.org/indexnow");
+  EXPECT_EQ(ReadSettingIn(dir.path(), kKeyIndexNowKeyLocation), "");
 }
 
 }  // namespace

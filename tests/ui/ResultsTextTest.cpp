@@ -78,6 +78,28 @@ TEST(ResultsCsv, WholeFileHasMarkHeaderRowsAndCrLf) {
   EXPECT_EQ(ResultsCsv({}, mark), "\xEF\xBB\xBF" + U8(u8"URL地址,校验结果,返回数据") + "\r\n");
 }
 
+// With IndexNow's column shown the export has a fourth column; without, the file is the
+// three columns' whatever the rows hold in the fourth.
+TEST(ResultsCsv, TheIndexNowColumnIsWrittenWhenItIsShown) {
+  const std::vector<ResultRow> rows = {
+      {"http://a/1", "ok", "done", "已提交"},
+      {"http://a/2", "", "", ""},
+      {"http://a/3", "ok", "done", "HTTP 403, key\"bad\""},
+  };
+  const AppendUtf8Function same = [](std::string& out, std::string_view text) { out.append(text); };
+  EXPECT_EQ(ResultsCsv(rows, same, true), "\xEF\xBB\xBF" + U8(u8"URL地址,校验结果,返回数据,IndexNow") +
+                                              "\r\n"
+                                              "http://a/1,ok,done,已提交\r\n"
+                                              "http://a/2,,,\r\n"
+                                              "http://a/3,ok,done,\"HTTP 403, key\"\"bad\"\"\"\r\n");
+  EXPECT_EQ(ResultsCsv(rows, same, false), "\xEF\xBB\xBF" + U8(u8"URL地址,校验结果,返回数据") +
+                                               "\r\n"
+                                               "http://a/1,ok,done\r\n"
+                                               "http://a/2,,\r\n"
+                                               "http://a/3,ok,done\r\n");
+  EXPECT_EQ(ResultsCsv({}, same, true), "\xEF\xBB\xBF" + U8(u8"URL地址,校验结果,返回数据,IndexNow") + "\r\n");
+}
+
 struct ErrorListCase {
   const char* name;
   std::string text;

@@ -1,5 +1,6 @@
 // The list's result actions on the real window: the context menu's items and their
-// greying, opened by a right click and by the keys; the copies read back from the
+// greying (IndexNow's copy while its column is shown), opened by a right click and by
+// the keys; the copies read back from the
 // clipboard; the export driven through the real Save As dialog and its file read back
 // byte for byte; a cancelled export; a failing one (a read-only folder, a read-only
 // target) with its message and nothing left behind.
@@ -21,6 +22,7 @@
 #include "harness/TestSupport.h"
 #include "harness/WindowWatcher.h"
 #include "ui/ResultsMenu_win.h"
+#include "ui/SaveAsDriver.h"
 #include "ui/UiFixture.h"
 #include "ui/UrlList.h"
 
@@ -38,8 +40,12 @@ std::string U8(std::u8string_view s) { return std::string(reinterpret_cast<const
 // The worker's texts for a push that went through, as the program hands them in.
 bool Done(std::string_view returned) { return returned == "提交成功" || returned == "重复提交"; }
 
+// A stand-in for the program's IndexNow rule: a row whose fourth cell starts "IndexNow"
+// (the failures' texts do) is left.
+bool IndexNowLeft(const ResultRow& row) { return row.indexNow.starts_with("IndexNow"); }
+
 struct Row {
-  std::u8string url, validation, returned;
+  std::u8string url, validation, returned, indexNow;
 };
 
 void FillList(UrlList& list, const std::vector<Row>& rows) {
@@ -48,6 +54,7 @@ void FillList(UrlList& list, const std::vector<Row>& rows) {
     const int i = list.InsertRow(list.RowCount() + 1, Gbk(r.url));
     list.SetCell(i, 1, Gbk(r.validation));
     list.SetCell(i, 2, Gbk(r.returned));
+    list.SetCell(i, 3, Gbk(r.indexNow));
   }
   uitest::Pump();
 }
@@ -81,11 +88,14 @@ class ResultsWindow : public uitest::MainWindowTest {
     handlers.onCheckOnly = [this] { ++checks_; };
     handlers.checkOnlyAllowed = [this] { return checkAllowed_; };
     handlers.onHistory = [this] { ++histories_; };
+    handlers.onIndexNowSettings = [this] { ++indexNowSettings_; };
+    handlers.indexNowLeft = &IndexNowLeft;
     return handlers;
   }
   int pastes_ = 0;
   int checks_ = 0;
   int histories_ = 0;
+  int indexNowSettings_ = 0;
   bool checkAllowed_ = true;
   // The cases that read the menu (whose paste item follows the clipboard) or the
   // clipboard hold it for their length: every program on the display shares it. It
@@ -163,11 +173,12 @@ class ResultsWindow : public uitest::MainWindowTest {
 };
 
 // The menu's items in order (the separator has no caption); the clipboard holds text
-// in these cases, so the paste is offered; the history always is.
+// in these cases, so the paste is offered; the IndexNow settings and the history always
+// are.
 std::vector<MenuItemSeen> Items(bool copyGrey, bool unsuccessfulGrey, bool exportGrey, bool checkGrey) {
   return {{L"复制网址", copyGrey},   {L"复制未成功的网址", unsuccessfulGrey}, {L"导出结果…", exportGrey},
           {L"", false},              {L"粘贴网址", false},                    {L"只校验（不推送）", checkGrey},
-          {L"推送记录…", false}};
+          {L"IndexNow 设置…", false}, {L"推送记录…", false}};
 }
 
 TEST_F(ResultsWindow, MenuItemsInOrderGreyedWhenTheyHaveNothingToActOn) {
@@ -215,9 +226,61 @@ TEST_F(ResultsWindow, PasteAndCheckItemsFollowTheClipboardAndTheOwner) {
   Command(ResultsMenu::kIdPasteUrls);
   Command(ResultsMenu::kIdCheckOnly);
   Command(ResultsMenu::kIdHistory);
+  Command(ResultsMenu::kIdIndexNowSettings);
   EXPECT_EQ(pastes_, 1);
   EXPECT_EQ(checks_, 1);
   EXPECT_EQ(histories_, 1);
+  EXPECT_EQ(indexNowSettings_, 1);
+}
+
+// While IndexNow's column is shown the menu offers its copy just after the push's, greyed
+// while no row is left for it; chosen, it copies those rows' URLs in list order, and the
+// push's copy leaves out a pushed row whatever IndexNow said of it. Hidden again, the
+// menu is as it was.
+TEST_F(ResultsWindow, WithIndexNowTheMenuOffersItsCopyNextToThePushs) {
+  ASSERT_NO_FATAL_FAILURE(HoldTheClipboard());
+  window_->ShowIndexNowColumn(true);
+  Fill({
+      {u8"http://a/pushed", u8"校验通过", u8"提交成功", u8"已提交"},
+      {u8"http://a/key-wrong", u8"校验通过", u8"提交成功", u8"IndexNow 未提交：密钥文件不符"},
+      {u8"http://a/invalid", u8"x", u8"校验不通过", u8""},
+      {u8"http://a/refused", u8"校验通过", u8"提交成功", u8"IndexNow 拒绝：密钥无效 (403)"},
+  });
+  Select(0);
+  std::vector<MenuItemSeen> items = Items(false, false, false, false);
+  items.insert(items.begin() + 2, MenuItemSeen{L"复制 IndexNow 未提交的网址", false});
+  EXPECT_EQ(MenuFromContextMessage(), items);
+  Command(ResultsMenu::kIdCopyIndexNowLeft);
+  EXPECT_EQ(ClipboardText(), L"http://a/key-wrong\r\nhttp://a/refused\r\n");
+  Command(ResultsMenu::kIdCopyUnsuccessful);
+  EXPECT_EQ(ClipboardText(), L"http://a/invalid\r\n");
+
+  Fill({{u8"http://a/pushed", u8"校验通过", u8"提交成功", u8"已提交"}});
+  Select(0);
+  items = Items(false, true, false, false);
+  items.insert(items.begin() + 2, MenuItemSeen{L"复制 IndexNow 未提交的网址", true});
+  EXPECT_EQ(MenuFromContextMessage(), items);
+
+  window_->ShowIndexNowColumn(false);
+  EXPECT_EQ(MenuFromContextMessage(), Items(false, true, false, false));
+}
+
+// The export writes the fourth column while it is shown, and only then.
+TEST_F(ResultsWindow, ExportWritesTheIndexNowColumnWhileItIsShown) {
+  Fill({{u8"http://a/1", u8"校验通过", u8"提交成功", u8"已接收（待验证密钥）"}, {u8"http://a/2", u8"", u8"", u8""}});
+  TempDir dir(L"导出");
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    window_->ShowIndexNowColumn(shown);
+    const std::wstring target = dir.File(shown ? L"四列.csv" : L"三列.csv");
+    uitest::SaveAsDriver driver(target);
+    Command(ResultsMenu::kIdExportResults);
+    const std::string expected =
+        shown ? "\xEF\xBB\xBF" + U8(u8"URL地址,校验结果,返回数据,IndexNow\r\nhttp://a/1,校验通过,提交成功,已接收（待验证密钥）\r\n") +
+                    "http://a/2,,,\r\n"
+              : "\xEF\xBB\xBF" + U8(u8"URL地址,校验结果,返回数据\r\nhttp://a/1,校验通过,提交成功\r\n") + "http://a/2,,\r\n";
+    EXPECT_EQ(testsupport::ReadBytes(target), expected);
+  }
 }
 
 TEST_F(ResultsWindow, RightClickOnARowSelectsItAndOpensTheMenu) {
@@ -275,54 +338,6 @@ TEST_F(ResultsWindow, CopyUnsuccessfulUrlsLeavesOutDoneRowsInListOrder) {
   EXPECT_EQ(ClipboardText(), L"http://a/invalid\r\nhttp://a/网页\r\nhttp://a/quota\r\nhttp://a/answer\r\n");
 }
 
-// Drives the Save As dialog of the export: records the name and folder it offers, then
-// types a path and presses Save, or presses Cancel. Message boxes are recorded and
-// answered (Yes where they ask).
-class ExportDriver {
- public:
-  explicit ExportDriver(std::wstring path) : path_(std::move(path)), watcher_(L"#32770", [this](HWND w) { Act(w); }) {}
-
-  std::wstring offeredName, offeredFolder;
-  std::vector<std::wstring> messages;
-  int dialogs = 0;
-
- private:
-  static HWND NameBox(HWND dialog) {
-    for (const int id : {cmb13, edt1}) {
-      HWND box = ::GetDlgItem(dialog, id);
-      if (!box) continue;
-      if (ClassNameOf(box) == L"ComboBox") box = ::FindWindowExW(box, nullptr, L"Edit", nullptr);
-      if (box) return box;
-    }
-    return nullptr;
-  }
-  void Act(HWND w) {
-    if (HWND text = ::GetDlgItem(w, 0xFFFF)) {
-      messages.push_back(WindowTextOf(text));
-      const int answer = ::GetDlgItem(w, IDYES) ? IDYES : IDOK;
-      ::PostMessageW(w, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(w, answer)));
-      return;
-    }
-    HWND name = nullptr;
-    for (int i = 0; i < 100 && !(name = NameBox(w)); ++i) ::Sleep(20);
-    ++dialogs;
-    if (!name) return;
-    // The dialog fills its boxes as it starts; it answers a message once it has.
-    DWORD_PTR answer = 0;
-    ::SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer);
-    offeredName = WindowTextOf(name);
-    wchar_t folder[MAX_PATH] = {};
-    ::SendMessageW(w, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
-    offeredFolder = folder;
-    const int button = path_.empty() ? IDCANCEL : IDOK;
-    if (!path_.empty()) ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path_.c_str()));
-    ::PostMessageW(w, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(w, button)));
-  }
-
-  std::wstring path_;
-  WindowWatcher watcher_;
-};
-
 std::wstring Lower(std::wstring s) {
   for (auto& c : s) c = static_cast<wchar_t>(::towlower(c));
   while (!s.empty() && s.back() == L'\\') s.pop_back();
@@ -338,7 +353,7 @@ TEST_F(ResultsWindow, ExportWritesEveryRowAsCsvThroughTheSaveAsDialog) {
   });
   TempDir dir(L"导出");
   const std::wstring target = dir.File(L"结果.csv");
-  ExportDriver driver(target);
+  uitest::SaveAsDriver driver(target);
   Command(ResultsMenu::kIdExportResults);
 
   EXPECT_EQ(driver.dialogs, 1);
@@ -371,7 +386,7 @@ TEST_F(ResultsWindow, AnAddressesSecretsAreNeitherShownNorExported) {
   EXPECT_EQ(Rows().GetCell(0, 0), "https://admin:secret@a/1");
   TempDir dir(L"导出");
   const std::wstring target = dir.File(L"结果.csv");
-  ExportDriver driver(target);
+  uitest::SaveAsDriver driver(target);
   Command(ResultsMenu::kIdExportResults);
   const std::string csv = testsupport::ReadBytes(target);
   EXPECT_EQ(csv.find("secret"), std::string::npos) << csv;
@@ -390,7 +405,7 @@ TEST_F(ResultsWindow, CancelledExportWritesNothing) {
     return names;
   };
   const std::vector<std::wstring> before = exports();
-  ExportDriver driver(L"");
+  uitest::SaveAsDriver driver(L"");
   Command(ResultsMenu::kIdExportResults);
   EXPECT_EQ(driver.dialogs, 1);
   EXPECT_TRUE(driver.messages.empty());
@@ -403,7 +418,7 @@ TEST_F(ResultsWindow, ExportIntoAReadOnlyFolderSaysWhyAndLeavesNoFile) {
   ASSERT_TRUE(testsupport::FileExists(folder));
   ASSERT_FALSE(testsupport::WriteBytes(folder + L"\\probe.txt", "x")) << "the folder is not read-only";
   Fill({{u8"http://a/1", u8"", u8""}});
-  ExportDriver driver(folder + L"\\out.csv");
+  uitest::SaveAsDriver driver(folder + L"\\out.csv");
   Command(ResultsMenu::kIdExportResults);
   ASSERT_EQ(driver.messages.size(), 1u);
   const std::wstring& message = driver.messages[0];
@@ -422,7 +437,7 @@ TEST_F(ResultsWindow, ExportFillingTheDiskKeepsTheOldFileWhole) {
   for (int i = 1; i <= 2000; ++i)
     Rows().InsertRow(i, uitest::Numbered("http://site.quenlo.test/a/long/path/", i) + Text(40, 'x'));
   uitest::Pump();
-  ExportDriver driver(target);
+  uitest::SaveAsDriver driver(target);
   Command(ResultsMenu::kIdExportResults);
   const std::vector<std::wstring> left = FilesIn(folder);
   const std::string kept = testsupport::ReadBytes(target);

@@ -155,7 +155,7 @@ TEST_F(WindowKeys, MenuKeyAndShiftF10OpenTheListsMenu) {
   });
   Press(VK_APPS);
   EXPECT_EQ(watcher.handled(), 1);
-  EXPECT_EQ(items, 7);  // three result items, a separator, paste, check and history
+  EXPECT_EQ(items, 8);  // three result items, a separator, paste, check, IndexNow's settings and history
   Focus(MainWindow::kIdUrlList);
   Press(VK_F10, {VK_SHIFT});
   EXPECT_EQ(watcher.handled(), 2);

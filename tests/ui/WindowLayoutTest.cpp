@@ -144,6 +144,31 @@ TEST(WindowLayout, ALargerWindowsRoomGoesWhereTheRulesSay) {
   }
 }
 
+// With IndexNow's column the four columns take, at every scale, exactly the pixels the
+// three take without it, so the list that fits three beside its scroll bar fits four;
+// the URL column alone takes the extra width, and a column past the last is none.
+TEST(WindowLayout, TheFourColumnsTakeWhatTheThreeTakeAtEveryScale) {
+  EXPECT_EQ(layout::ColumnCount(false), 3);
+  EXPECT_EQ(layout::ColumnCount(true), 4);
+  EXPECT_EQ(layout::ColumnHeader(3, true), "IndexNow");
+  EXPECT_EQ(layout::ColumnHeader(3, false), "");
+  EXPECT_EQ(layout::ColumnHeader(2, true), layout::ColumnHeader(2, false));
+  for (const int dpi : {96, 120, 144, 168, 192, 240, 288}) {
+    SCOPED_TRACE(std::to_string(dpi) + " DPI");
+    int three = 0;
+    int four = 0;
+    for (int column = 0; column < 4; ++column) {
+      three += layout::ColumnWidth(column, dpi, 0, false);
+      four += layout::ColumnWidth(column, dpi, 0, true);
+    }
+    EXPECT_EQ(four, three);
+    EXPECT_EQ(layout::ColumnWidth(0, dpi, 37, true), layout::ColumnWidth(0, dpi, 0, true) + 37);
+    EXPECT_EQ(layout::ColumnWidth(3, dpi, 37, true), layout::ColumnWidth(3, dpi, 0, true));
+    EXPECT_EQ(layout::ColumnWidth(4, dpi, 0, true), 0);
+  }
+  EXPECT_EQ(layout::ColumnWidth(3, 96, 0, true), 110);
+}
+
 TEST(WindowLayout, ExtraRoomIsWhatTheClientAreaHasBeyondTheDesign) {
   struct Case {
     Size client;

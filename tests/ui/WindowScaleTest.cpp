@@ -221,6 +221,57 @@ TEST_F(WindowScaleTest, TheColumnsFitTheListBesideItsScrollBar) {
   expectFits("200 rows restored", true);
 }
 
+// IndexNow's column at the window's scale: four columns of the design's widths times
+// the scale filling the list beside its scroll bar (no horizontal one, with 200 rows,
+// maximized and restored too); taken away, the three are back at their own widths.
+TEST_F(WindowScaleTest, TheIndexNowColumnFitsBesideTheScrollBarAndGoesAgain) {
+  const int dpi = Dpi();
+  const HWND list = Control(MainWindow::kIdUrlList);
+  const HWND header = ListView_GetHeader(list);
+  Rows().Clear();
+  for (int i = 0; i < 200; ++i) Rows().InsertRow(i, uitest::Numbered("https://www.mipengine.org/page-", i));
+  window_->ShowIndexNowColumn(true);
+  uitest::Pump();
+  auto expectFour = [&](const std::string& what) {
+    SCOPED_TRACE(what + " at " + std::to_string(dpi) + " DPI");
+    ASSERT_EQ(Header_GetItemCount(header), 4);
+    wchar_t caption[32] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = caption;
+    item.cchTextMax = 32;
+    ASSERT_TRUE(Header_GetItem(header, 3, &item));
+    EXPECT_STREQ(caption, L"IndexNow");
+    const SIZE extra = uitest::ExtraRoomOf(Main(), dpi);
+    const int tolerance = dpi == 96 ? 0 : 1;
+    EXPECT_NEAR(ListView_GetColumnWidth(list, 0), Scaled(159, dpi) + extra.cx, tolerance);
+    EXPECT_NEAR(ListView_GetColumnWidth(list, 1), Scaled(80, dpi), tolerance);
+    EXPECT_NEAR(ListView_GetColumnWidth(list, 2), Scaled(100, dpi), tolerance);
+    EXPECT_NEAR(ListView_GetColumnWidth(list, 3), Scaled(110, dpi), tolerance);
+    const LONG style = ::GetWindowLongW(list, GWL_STYLE);
+    EXPECT_TRUE(style & WS_VSCROLL);
+    EXPECT_FALSE(style & WS_HSCROLL) << "the list scrolls sideways";
+    RECT client{};
+    ::GetClientRect(list, &client);
+    int columns = 0;
+    for (int column = 0; column < 4; ++column) columns += ListView_GetColumnWidth(list, column);
+    EXPECT_LE(columns, client.right);
+  };
+  expectFour("the design size");
+  ::ShowWindow(Main(), SW_MAXIMIZE);
+  uitest::Pump();
+  expectFour("maximized");
+  ::ShowWindow(Main(), SW_RESTORE);
+  uitest::Pump();
+  expectFour("restored");
+
+  window_->ShowIndexNowColumn(false);
+  uitest::Pump();
+  EXPECT_EQ(Header_GetItemCount(header), 3);
+  ExpectControlsFollowTheRules(dpi, dpi == 96 ? 0 : 1);
+  EXPECT_FALSE(::GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
+}
+
 TEST_F(WindowScaleTest, TheWindowIsNeverSmallerThanItsDesign) {
   const SIZE design = DesignOuter(Dpi());
   MINMAXINFO info{};

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The windows at the display scales users have: the main window's, the history window's
-# and the skin's scale cases,
-# which the suite runs at 96 DPI, run again under Wine at 120, 144 and 192 DPI, with the
-# program's own start at each (its size, and the place it keeps). Wine takes the scale from
-# HKCU\Control Panel\Desktop LogPixels when a program starts, so each scale runs in a
-# prefix of this test's own (a copy of the suite's, tools/scaled-prefix.sh), with its
-# own wineserver and its own Xvfb display: the suite's prefix keeps its 96 DPI and the
-# suite's windows never meet these. QUENLO_EXPECT_DPI tells the cases which scale was
-# set, so a LogPixels that did not take fails them instead of testing 96 again.
+# The windows at the display scales users have: the main window's, the history window's,
+# the IndexNow dialog's and the skin's scale cases, which the suite runs at 96 DPI, run
+# again under Wine at 120, 144 and 192 DPI, with the program's own start at each (its
+# size, and the place it keeps). Wine takes the scale from HKCU\Control Panel\Desktop
+# LogPixels when a program starts, so each scale runs in a prefix of this test's own (a
+# copy of the suite's, tools/scaled-prefix.sh), with its own wineserver and its own Xvfb
+# display: the suite's prefix keeps its 96 DPI and the suite's windows never meet these.
+# QUENLO_EXPECT_DPI tells the cases which scale was set, so a LogPixels that did not take
+# fails them instead of testing 96 again.
 # Usage: dpi-scales.sh BUILD_DIR UI_TESTS_EXE SKIN_TESTS_EXE
 set -euo pipefail
 build="$1" ui_tests="$2" skin_tests="$3"
@@ -30,7 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ui_cases='WindowScaleTest.*:WindowPaint.*:HistoryScale.*:HistoryPaint.*:CellTips.ATipWrapsAtItsWidthForTheDisplaysScale:ProgramWindow.StartsWithTheSampleRowAndTakesDrops:ProgramWindow.KeepsItsPlace*'
+ui_cases='WindowScaleTest.*:WindowPaint.*:HistoryScale.*:HistoryPaint.*:IndexNowDialogScale.*:IndexNowDialogPaint.*:CellTips.ATipWrapsAtItsWidthForTheDisplaysScale:ProgramWindow.StartsWithTheSampleRowAndTakesDrops:ProgramWindow.KeepsItsPlace*'
 skin_cases='Skin.CaptionShowsTheWindowsSmallIcon:Skin.SizingFrameAndCaptionButtonsAtTheDisplaysScale'
 failed=()
 for dpi in 120 144 192; do
