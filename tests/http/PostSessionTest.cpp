@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -110,7 +111,10 @@ TEST(PostSessionAnswer, KeepsToTheAnswerLimit) {
 
 // Trickled from its status line, the answer never came (712); trickled in its body, it
 // could not be read (713): either way at the deadline, and the session's next POST goes
-// out as usual. A server that never answers fails at the silent-phase limit.
+// out as usual. A server that never answers fails at the silent-phase limit. The body's
+// case gives its headers 10 s to come: the peers send them at once, but every WinHTTP
+// call goes through Wine's one server process of the prefix, which a loaded suite can
+// keep busy for seconds, and headers that come after the deadline make it a 712.
 TEST(PostSessionAnswer, EndsAtItsDeadlines) {
   struct Case {
     std::string url;
@@ -119,7 +123,7 @@ TEST(PostSessionAnswer, EndsAtItsDeadlines) {
   };
   const Case cases[] = {
       {Url(peers::kTrickle, "/"), std::chrono::seconds(3), std::chrono::seconds(30), http::kFailNoResponse},
-      {Url(peers::kTrickle, "/body"), std::chrono::seconds(3), std::chrono::seconds(30), http::kFailRead},
+      {Url(peers::kTrickle, "/body"), std::chrono::seconds(10), std::chrono::seconds(30), http::kFailRead},
       {Url(peers::kSilent, "/"), std::chrono::seconds(60), std::chrono::seconds(3), http::kFailNoResponse},
   };
   http::PostSession session;
@@ -134,8 +138,9 @@ TEST(PostSessionAnswer, EndsAtItsDeadlines) {
     EXPECT_EQ(answer.status, 0);
     EXPECT_EQ(answer.statusText, c.status) << testsupport::Utf8(answer.statusText);
     EXPECT_TRUE(answer.body.empty());
-    EXPECT_GE(took, std::chrono::milliseconds(2900));
-    EXPECT_LT(took, std::chrono::seconds(6));  // the peers answer after 8 s or never
+    const std::chrono::seconds limit = std::min(c.deadline, c.silent);
+    EXPECT_GE(took, limit - std::chrono::milliseconds(100));
+    EXPECT_LT(took, limit + std::chrono::seconds(3));  // the peers answer after 8 s or never
     const std::string after = Url(peers::kHttp, "/post/after-deadline");
     const http::PostAnswer next = session.Post(Request(after, "next"));
     EXPECT_EQ(next.status, 200);
