@@ -8,15 +8,20 @@
 # display: the suite's prefix keeps its 96 DPI and the suite's windows never meet these.
 # QUENLO_EXPECT_DPI tells the cases which scale was set, so a LogPixels that did not take
 # fails them instead of testing 96 again.
-# Usage: dpi-scales.sh BUILD_DIR UI_TESTS_EXE SKIN_TESTS_EXE
+# The suite runs one scale a test (ui_dpi_scales_120 and so on), side by side: each
+# scale's prefix, wineserver and display are its own.
+# Usage: dpi-scales.sh BUILD_DIR UI_TESTS_EXE SKIN_TESTS_EXE [DPI...] (default 120 144 192)
 set -euo pipefail
 build="$1" ui_tests="$2" skin_tests="$3"
+shift 3
+scales=("$@")
+[ ${#scales[@]} -gt 0 ] || scales=(120 144 192)
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 export QUENLO_BUILD="$build"
 source "$root/tools/wine-env.sh"
 suite_prefix="$WINEPREFIX"
-work="$build/tests/ui/dpi-scales"
+work="$build/tests/ui/dpi-scales-$(IFS=-; echo "${scales[*]}")"
 prefix="$work/wineprefix"
 mkdir -p "$work"
 
@@ -33,7 +38,7 @@ trap cleanup EXIT
 ui_cases='WindowScaleTest.*:WindowPaint.*:HistoryScale.*:HistoryPaint.*:IndexNowDialogScale.*:IndexNowDialogPaint.*:CellTips.ATipWrapsAtItsWidthForTheDisplaysScale:ProgramWindow.StartsWithTheSampleRowAndTakesDrops:ProgramWindow.KeepsItsPlace*'
 skin_cases='Skin.CaptionShowsTheWindowsSmallIcon:Skin.SizingFrameAndCaptionButtonsAtTheDisplaysScale'
 failed=()
-for dpi in 120 144 192; do
+for dpi in "${scales[@]}"; do
   echo "== $dpi DPI"
   bash "$root/tools/scaled-prefix.sh" "$suite_prefix" "$prefix" "$dpi"
   export WINEPREFIX="$prefix" QUENLO_EXPECT_DPI="$dpi"
