@@ -89,7 +89,7 @@ class HistoryPaint : public uitest::HistoryWindowTest {
     const HWND button = HistoryControl(HistoryWindow::kIdOpenFolder);
     RECT r{};
     ::GetClientRect(button, &r);
-    const COLORREF face = skin_.value[skin::kButtonFace];
+    const COLORREF face = uitest::ButtonFace(button, skin_);
     for (const POINT p : {POINT{2, 2}, POINT{r.right - 3, 2}, POINT{2, r.bottom - 3}, POINT{r.right - 3, r.bottom - 3}}) {
       EXPECT_TRUE(PixelIs(shot, button, p.x, p.y, face, "the face"));
     }

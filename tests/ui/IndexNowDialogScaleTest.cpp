@@ -132,8 +132,9 @@ TEST_F(IndexNowDialogPaint, TheSkinPaintsEveryControl) {
     const HWND button = Item(id);
     RECT r{};
     ::GetClientRect(button, &r);
-    EXPECT_TRUE(PixelIs(shot, button, 2, 2, skin.value[skin::kButtonFace], "the face"));
-    EXPECT_TRUE(PixelIs(shot, button, r.right - 3, r.bottom - 3, skin.value[skin::kButtonFace], "the face"));
+    const COLORREF face = uitest::ButtonFace(button, skin);
+    EXPECT_TRUE(PixelIs(shot, button, 2, 2, face, "the face"));
+    EXPECT_TRUE(PixelIs(shot, button, r.right - 3, r.bottom - 3, face, "the face"));
     EXPECT_TRUE(PixelIs(shot, button, r.right / 2, 0, skin.value[skin::kButtonBorder], "the border"));
   }
   for (const int id : {static_cast<int>(IndexNowDialog::kIdLocationEdit), static_cast<int>(IndexNowDialog::kIdUrlEdit)}) {

@@ -44,9 +44,9 @@ using uitest::WindowShot;
 
 // Every control as the skin paints it, at the place the layout gave it.
 void ExpectPainted(HWND main, const WindowShot& shot, const skin::Colours& skin, int dpi) {
-  const COLORREF face = skin.value[skin::kButtonFace];
   for (const int id : {MainWindow::kIdFetchButton, MainWindow::kIdStartButton, MainWindow::kIdHelpButton}) {
     const HWND button = ::GetDlgItem(main, id);
+    const COLORREF face = uitest::ButtonFace(button, skin);
     RECT r{};
     ::GetClientRect(button, &r);
     // The face inside the border, clear of the focus frame, at the four corners.

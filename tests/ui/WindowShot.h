@@ -29,6 +29,16 @@ inline skin::Colours CarriedColours() {
   return colours;
 }
 
+// The face a skinned button shows in the state it is in: the kit paints the hot face
+// while the pointer is on the button (its "QuenloSkin.Hot" property). Where the pointer
+// rests is not wholly a test's to say: in a Wine virtual desktop the desktop's process
+// may move it back to an earlier place after a move (PointerHand.h says why), so a check
+// of the paint reads the state when the window is captured, with no message handled in
+// between, and expects that state's face.
+inline COLORREF ButtonFace(HWND button, const skin::Colours& skin) {
+  return skin.value[::GetPropW(button, L"QuenloSkin.Hot") ? skin::kButtonHot : skin::kButtonFace];
+}
+
 // The one kit of this process, as the program holds one: it stays mapped for the
 // process's life, since every window of the thread runs its code from then on.
 inline MemoryModule& Kit() {
