@@ -111,10 +111,7 @@ TEST(PostSessionAnswer, KeepsToTheAnswerLimit) {
 
 // Trickled from its status line, the answer never came (712); trickled in its body, it
 // could not be read (713): either way at the deadline, and the session's next POST goes
-// out as usual. A server that never answers fails at the silent-phase limit. The body's
-// case gives its headers 10 s to come: the peers send them at once, but every WinHTTP
-// call goes through Wine's one server process of the prefix, which a loaded suite can
-// keep busy for seconds, and headers that come after the deadline make it a 712.
+// out as usual. A server that never answers fails at the silent-phase limit.
 TEST(PostSessionAnswer, EndsAtItsDeadlines) {
   struct Case {
     std::string url;
@@ -123,7 +120,7 @@ TEST(PostSessionAnswer, EndsAtItsDeadlines) {
   };
   const Case cases[] = {
       {Url(peers::kTrickle, "/"), std::chrono::seconds(3), std::chrono::seconds(30), http::kFailNoResponse},
-      {Url(peers::kTrickle, "/body"), std::chrono::seconds(10), std::chrono::seconds(30), http::kFailRead},
+      {Url(peers::kTrickle, "/body"), std::chrono::seconds(3), std::chrono::seconds(30), http::kFailRead},
       {Url(peers::kSilent, "/"), std::chrono::seconds(60), std::chrono::seconds(3), http::kFailNoResponse},
   };
   http::PostSession session;

@@ -150,12 +150,15 @@ function answerLate(s) {
 // promises; "/head" answers HEAD with a length and no body, as HEAD is answered.
 function cutBody(s) {
   // The answer waits for the whole request head: a socket closed with unread request
-  // bytes is reset, and the reset would take the answer with it.
+  // bytes is reset, and the reset would take the answer with it. A body may come in the
+  // head's piece (see trickle).
   let request = '';
+  let answered = false;
   s.on('data', (data) => {
-    if (request.endsWith('\r\n\r\n')) return;
+    if (answered) return;
     request += String(data);
-    if (!request.endsWith('\r\n\r\n')) return;
+    if (!request.includes('\r\n\r\n')) return;
+    answered = true;
     const target = request.split(' ')[1] || '/';
     const head = (length) => 'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: ' + length + '\r\n\r\n';
     const part = 'y'.repeat(100);
@@ -173,13 +176,17 @@ function cutBody(s) {
 // "/" trickles it from the status line on, "/body" sends the headers at once and
 // trickles the body. Each byte comes well within any time-out, so only a deadline for
 // the whole request ends it. The connection's end is logged with the time it lasted.
+// The request's head may come alone or with its body in one piece (a loaded machine
+// reads the two writes of the client at once), so its end is looked for anywhere.
 function trickle(s) {
   let request = '';
+  let answered = false;
   s.on('error', () => {});
   s.on('data', (data) => {
-    if (request.endsWith('\r\n\r\n')) return;
+    if (answered) return;
     request += String(data);
-    if (!request.endsWith('\r\n\r\n')) return;
+    if (!request.includes('\r\n\r\n')) return;
+    answered = true;
     const target = request.split(' ')[1] || '/';
     const head = 'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 10000000\r\n\r\n';
     let at = 0;

@@ -21,6 +21,7 @@
 
 #include "base/Encoding.h"
 #include "harness/Clipboard.h"
+#include "harness/DesktopCase.h"
 #include "harness/MessageBoxWatcher.h"
 #include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
@@ -170,7 +171,24 @@ TEST_F(HistoryTables, SelectingADayListsItsLinesAndOnlyThenAsksForThem) {
   EXPECT_EQ(source_.linesAsked.size(), 4u);
 }
 
-TEST_F(HistoryTables, AClickOnADaysColumnInTheChartSelectsThatDay) {
+// A click on the chart gives the days table the focus, which only the active window's
+// thread can take: the case runs in a desktop of its own, where no other case's window
+// takes the activation meanwhile.
+class HistoryChartClick : public HistoryTables {
+ protected:
+  void SetUp() override {
+    if (testsupport::InCaseDesktop()) HistoryTables::SetUp();
+  }
+  void TearDown() override {
+    if (testsupport::InCaseDesktop()) HistoryTables::TearDown();
+  }
+};
+
+TEST_F(HistoryChartClick, AClickOnADaysColumnSelectsThatDay) {
+  if (!testsupport::InCaseDesktop()) {
+    testsupport::RunCaseInADesktop(L"HistoryChartClick.AClickOnADaysColumnSelectsThatDay");
+    return;
+  }
   const HWND chart = HistoryControl(HistoryWindow::kIdChart);
   RECT r{};
   ::GetClientRect(chart, &r);
