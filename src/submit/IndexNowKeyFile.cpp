@@ -5,8 +5,6 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
 // Where the path of a URL starts (its first "/" after the host), or the URL's end.
 std::size_t PathStart(std::string_view url) {
   const std::size_t colon = url.find("://");
@@ -23,14 +21,6 @@ std::string KeyFileAddress(const IndexNowOrigin& origin, std::string_view key, s
   address.append(key);
   address.append(".txt");
   return address;
-}
-
-bool KeyFileHoldsKey(std::string_view file, std::string_view key) {
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (file.substr(0, kBom.size()) == kBom) file.remove_prefix(kBom.size());
-  while (!file.empty() && IsSpace(file.front())) file.remove_prefix(1);
-  while (!file.empty() && IsSpace(file.back())) file.remove_suffix(1);
-  return !key.empty() && file == key;
 }
 
 bool KeyLocationCovers(std::string_view keyLocation, std::string_view url) {

@@ -102,10 +102,10 @@ KeyFileChoice ChooseKeyFile(const IndexNowFields& fields, std::string_view first
 
 KeyFileVerdict JudgeKeyFile(std::string_view key, std::string_view address, const FetchedKeyFile& fetched) {
   if (!fetched.failure.empty()) return {false, ConcatText("未能取得密钥文件 ", address, "：", fetched.failure)};
+  if (KeyFileHoldsKey(fetched.body, Trimmed(key))) return {true, ConcatText("密钥文件正确：", address, " 的内容就是该密钥。")};
   std::string_view body = fetched.body;
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
   body = Trimmed(body);
-  if (body == Trimmed(key)) return {true, ConcatText("密钥文件正确：", address, " 的内容就是该密钥。")};
   if (body.empty()) return {false, ConcatText("密钥文件 ", address, " 是空的，应只含密钥本身。")};
   constexpr std::size_t kShown = 40;
   if (IsPlainAscii(body)) {
