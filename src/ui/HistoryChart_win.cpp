@@ -12,6 +12,7 @@
 #include "base/WinHandles_win.h"
 #include "base/Encoding.h"
 #include "ui/HistoryTable.h"
+#include "ui/OwnedWindowProc_win.h"
 
 namespace {
 
@@ -138,25 +139,7 @@ void HistoryChart::Select(const std::optional<HistoryDate>& day) {
 }
 
 LRESULT CALLBACK HistoryChart::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<HistoryChart*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (msg == WM_NCCREATE) {
-    self = static_cast<HistoryChart*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (!self) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-  LRESULT result = 0;
-  try {
-    result = self->HandleMessage(msg, wParam, lParam);
-  } catch (...) {
-    // Nothing may unwind through the system's dispatch; the message counts as handled.
-    result = 0;
-  }
-  if (msg == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-  }
-  return result;
+  return OwnedWindowProc(hwnd, msg, wParam, lParam, &HistoryChart::hwnd_, &HistoryChart::HandleMessage);
 }
 
 LRESULT HistoryChart::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

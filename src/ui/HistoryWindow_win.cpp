@@ -13,6 +13,7 @@
 #include "ui/Clipboard_win.h"
 #include "ui/HistoryChartLayout.h"
 #include "ui/HistoryTable.h"
+#include "ui/OwnedWindowProc_win.h"
 #include "ui/ProgramIcon.h"
 #include "ui/WindowDpi_win.h"
 
@@ -102,32 +103,18 @@ bool HistoryWindow::Open(HWND owner) {
 }
 
 LRESULT CALLBACK HistoryWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<HistoryWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (msg == WM_NCCREATE) {
-    self = static_cast<HistoryWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (!self) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-  LRESULT result = 0;
-  try {
-    result = self->HandleMessage(msg, wParam, lParam);
-  } catch (...) {
-    // Nothing may unwind through the system's dispatch; the message counts as handled.
-    result = 0;
-  }
-  if (msg == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    // Its controls went with it; a window opened later makes its own.
-    self->hwnd_ = nullptr;
-    self->days_.Forget();
-    self->lines_.Forget();
-    self->lastFocus_ = nullptr;
-    self->summary_ = nullptr;
-    self->openFolder_ = nullptr;
-    self->selectionPosted_ = false;  // a posted selection went with the window
-  }
-  return result;
+  return OwnedWindowProc(hwnd, msg, wParam, lParam, &HistoryWindow::hwnd_, &HistoryWindow::HandleMessage,
+                         &HistoryWindow::ForgetControls);
+}
+
+// Its controls went with the window; a window opened later makes its own.
+void HistoryWindow::ForgetControls() {
+  days_.Forget();
+  lines_.Forget();
+  lastFocus_ = nullptr;
+  summary_ = nullptr;
+  openFolder_ = nullptr;
+  selectionPosted_ = false;  // a posted selection went with the window
 }
 
 LRESULT HistoryWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -54,6 +54,7 @@ class HistoryWindow {
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  void ForgetControls();
   bool CreateControls();
   void ShowRecentDays();
   void OnCommand(int id, int code);

@@ -17,6 +17,7 @@
 #include "base/SystemError_win.h"
 #include "base/SystemRandom.h"
 #include "ui/ControlPlacement_win.h"
+#include "ui/OwnedWindowProc_win.h"
 #include "ui/ProgramIcon.h"
 #include "ui/WindowDpi_win.h"
 
@@ -131,25 +132,7 @@ std::optional<IndexNowFields> IndexNowDialog::Run(HWND owner) {
 }
 
 LRESULT CALLBACK IndexNowDialog::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<IndexNowDialog*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (msg == WM_NCCREATE) {
-    self = static_cast<IndexNowDialog*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (!self) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-  LRESULT result = 0;
-  try {
-    result = self->HandleMessage(msg, wParam, lParam);
-  } catch (...) {
-    // Nothing may unwind through the system's dispatch; the message counts as handled.
-    result = 0;
-  }
-  if (msg == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-  }
-  return result;
+  return OwnedWindowProc(hwnd, msg, wParam, lParam, &IndexNowDialog::hwnd_, &IndexNowDialog::HandleMessage);
 }
 
 LRESULT IndexNowDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -3,6 +3,7 @@
 #include "ui/MainWindow_win.h"
 
 #include "base/Encoding.h"
+#include "ui/OwnedWindowProc_win.h"
 #include "ui/ProgramIcon.h"
 #include "ui/WindowDpi_win.h"
 
@@ -73,25 +74,7 @@ void MainWindow::Show(int showCommand) {
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  MainWindow* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (msg == WM_NCCREATE) {
-    self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (!self) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-  LRESULT result = 0;
-  try {
-    result = self->HandleMessage(msg, wParam, lParam);
-  } catch (...) {
-    // Nothing may unwind through the system's dispatch; the message counts as handled.
-    result = 0;
-  }
-  if (msg == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-  }
-  return result;
+  return OwnedWindowProc(hwnd, msg, wParam, lParam, &MainWindow::hwnd_, &MainWindow::HandleMessage);
 }
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
