@@ -73,7 +73,7 @@ bash "$here/native-tests.sh" run "$@" || native_status=$?
 
 cd "$QUENLO_BUILD"
 wine_status=0
-# Each case runs once: a case that fails fails the run. The build names the resources'
-# spec for ctest, so the cases that must not run together never do (tests/README.md).
+# Each case runs once: a case that fails fails the run. The build names the resource
+# file for ctest, so the cases that must not run together never do (tests/README.md).
 ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || wine_status=$?
 [ "$native_status" -eq 0 ] && [ "$wine_status" -eq 0 ]
