@@ -14,7 +14,7 @@
 #include "ui/HistoryChartLayout.h"
 #include "ui/HistoryTable.h"
 #include "ui/OwnedWindowProc_win.h"
-#include "ui/ProgramIcon.h"
+#include "ui/ProgramWindowClass_win.h"
 #include "ui/WindowDpi_win.h"
 
 namespace {
@@ -74,21 +74,7 @@ bool HistoryWindow::Open(HWND owner) {
     return true;
   }
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = &HistoryWindow::WindowProc;
-  wc.hInstance = instance;
-  wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  // The program's icon, shared with the main window (owned by the system).
-  wc.hIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON,
-                                             ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), LR_SHARED));
-  wc.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON,
-                                               ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
-                                               LR_SHARED));
-  if (!wc.hIcon) wc.hIcon = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClassName;
-  ::RegisterClassExW(&wc);  // a window opened again finds the class registered
+  RegisterProgramWindowClass(kClassName, &HistoryWindow::WindowProc, ProgramIcons::kBoth);
 
   // Made at the design size for the system's DPI; once it knows its own DPI it takes the
   // size for that one, centred over its owner (WM_CREATE).

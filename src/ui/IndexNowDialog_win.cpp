@@ -18,7 +18,7 @@
 #include "base/SystemRandom.h"
 #include "ui/ControlPlacement_win.h"
 #include "ui/OwnedWindowProc_win.h"
-#include "ui/ProgramIcon.h"
+#include "ui/ProgramWindowClass_win.h"
 #include "ui/WindowDpi_win.h"
 
 namespace il = layout::indexnow;
@@ -76,17 +76,7 @@ bool IndexNowDialog::Open(HWND owner) {
   if (hwnd_) return true;
   owner_ = owner;
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = &IndexNowDialog::WindowProc;
-  wc.hInstance = instance;
-  wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON,
-                                               ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
-                                               LR_SHARED));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClassName;
-  ::RegisterClassExW(&wc);  // a dialog opened again finds the class registered
+  RegisterProgramWindowClass(kClassName, &IndexNowDialog::WindowProc, ProgramIcons::kSmallOnly);
 
   // Made at the size for the system's DPI; once it knows its own it takes the size for
   // that one, centred over its owner (WM_CREATE).

@@ -4,7 +4,7 @@
 
 #include "base/Encoding.h"
 #include "ui/OwnedWindowProc_win.h"
-#include "ui/ProgramIcon.h"
+#include "ui/ProgramWindowClass_win.h"
 #include "ui/WindowDpi_win.h"
 
 namespace {
@@ -37,22 +37,7 @@ MainWindow::~MainWindow() {
 
 bool MainWindow::Create() {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = &MainWindow::WindowProc;
-  wc.hInstance = instance;
-  wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  // The program's icon at the system's two sizes (caption, taskbar, Alt+Tab); shared
-  // images, owned by the system. An executable without it shows the system's default.
-  wc.hIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON,
-                                             ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), LR_SHARED));
-  wc.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON,
-                                               ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
-                                               LR_SHARED));
-  if (!wc.hIcon) wc.hIcon = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClassName;
-  ::RegisterClassExW(&wc);  // a second window in the same process finds the class registered
+  RegisterProgramWindowClass(kClassName, &MainWindow::WindowProc, ProgramIcons::kBoth);
 
   // Centred on the screen at its design size for the system's DPI; once it exists and
   // knows its own DPI it is centred again at the size for that one (WM_CREATE), and the
