@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "harness/WindowWatcher.h"
 #include "ui/HistoryChartLayout.h"
 #include "ui/HistoryFixture.h"
+#include "ui/PopupMenuReader.h"
 #include "ui/ResultsMenu_win.h"
 #include "ui/ScaleExpectations.h"
 
@@ -52,43 +52,8 @@ void PressKey(HWND control, UINT key, std::initializer_list<int> held = {}) {
   Pump();
 }
 
-struct MenuItemSeen {
-  std::wstring caption;
-  bool grayed;
-  bool operator==(const MenuItemSeen&) const = default;
-};
-
-// Runs open (which shows a popup menu and returns once it has closed) while a watcher
-// reads the menu's items and then closes it, or picks an item with the arrow keys and
-// Enter: up from none picks the last item, down the first.
-std::vector<MenuItemSeen> WithMenu(const std::function<void()>& open, UINT pickWith = 0) {
-  std::mutex mutex;
-  std::vector<MenuItemSeen> items;
-  testsupport::WindowWatcher watcher(L"#32768", [&](HWND menuWindow) {
-    const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
-    std::vector<MenuItemSeen> read;
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-      wchar_t caption[128] = {};
-      ::GetMenuStringW(menu, static_cast<UINT>(i), caption, 128, MF_BYPOSITION);
-      const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-      read.push_back({caption, (state & MF_SEPARATOR) == 0 && (state & MF_GRAYED) != 0});
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      items = read;
-    }
-    if (pickWith) {
-      ::PostMessageW(menuWindow, WM_KEYDOWN, pickWith, 0);
-      ::PostMessageW(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
-    } else {
-      ::EndMenu();
-    }
-  });
-  open();
-  Pump();
-  std::lock_guard<std::mutex> lock(mutex);
-  return items;
-}
+using uitest::MenuItemSeen;
+using uitest::WithMenu;
 
 class HistoryTables : public uitest::HistoryWindowTest {
  protected:

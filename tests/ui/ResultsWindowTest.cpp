@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "harness/Clipboard.h"
 #include "harness/TestSupport.h"
 #include "harness/WindowWatcher.h"
+#include "ui/PopupMenuReader.h"
 #include "ui/ResultsMenu_win.h"
 #include "ui/SaveAsDriver.h"
 #include "ui/UiFixture.h"
@@ -72,11 +72,7 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
   return names;
 }
 
-struct MenuItemSeen {
-  std::wstring caption;
-  bool grayed;
-  bool operator==(const MenuItemSeen&) const = default;
-};
+using uitest::MenuItemSeen;
 
 class ResultsWindow : public uitest::MainWindowTest {
  protected:
@@ -124,37 +120,10 @@ class ResultsWindow : public uitest::MainWindowTest {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
 
-  // Runs open (which shows the menu and returns once it has closed) while a watcher
-  // reads the menu's items and then either closes it or picks the first enabled item
-  // with the arrow and Enter keys.
+  // The menu's items (PopupMenuReader.h); with chooseFirst the first enabled item is
+  // picked with the arrow and Enter keys instead of closing it.
   std::vector<MenuItemSeen> WithMenu(const std::function<void()>& open, bool chooseFirst = false) {
-    std::mutex mutex;
-    std::vector<MenuItemSeen> items;
-    WindowWatcher watcher(L"#32768", [&](HWND menuWindow) {
-      const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
-      std::vector<MenuItemSeen> read;
-      for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-        wchar_t caption[128] = {};
-        ::GetMenuStringW(menu, static_cast<UINT>(i), caption, 128, MF_BYPOSITION);
-        const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        // A separator is never chosen; whether the system calls it greyed says nothing.
-        read.push_back({caption, (state & MF_SEPARATOR) == 0 && (state & MF_GRAYED) != 0});
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        items = read;
-      }
-      if (chooseFirst) {
-        ::PostMessageW(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
-        ::PostMessageW(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
-      } else {
-        ::EndMenu();
-      }
-    });
-    open();
-    uitest::Pump();
-    std::lock_guard<std::mutex> lock(mutex);
-    return items;
+    return uitest::WithMenu(open, chooseFirst ? VK_DOWN : 0);
   }
 
   std::vector<MenuItemSeen> MenuFromContextMessage() {
