@@ -2,11 +2,11 @@
 // a pasted text's rows, a sitemap fetched from bytes in hand, and the count message
 // that names the sitemaps a site's fetch used.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
 
+#include "intake/GzipText.h"
 #include "intake/PastedText.h"
 #include "intake/SitemapFetch.h"
 #include "intake/SitemapOutcome.h"
@@ -14,19 +14,7 @@
 
 namespace {
 
-std::string Gzip(std::string_view data) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+using intaketest::Gzip;
 
 std::string Utf16Le(std::u16string_view text) {
   std::string out = "\xFF\xFE";

@@ -1,12 +1,12 @@
 // The pure pieces of the intake: line trimming, document encodings, XML character data,
 // the root element, the location search and gzip inflation within its limit.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 
 #include "harness/TestSupport.h"
 #include "intake/ByteSearch.h"
+#include "intake/GzipText.h"
 #include "intake/ImportText.h"
 #include "intake/SitemapExtract.h"
 #include "intake/SitemapGunzip.h"
@@ -223,19 +223,7 @@ TEST(SitemapExtract, ManyUnclosedTagsEndQuickly) {
   EXPECT_EQ(Found(doc), (std::vector<std::string>{"first"}));
 }
 
-std::string Gzip(std::string_view data) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+using intaketest::Gzip;
 
 std::string AsString(const ByteBlock& b) { return std::string(b.begin(), b.end()); }
 

@@ -3,7 +3,6 @@
 // is read, the merge, the fallback and its failure text, the documents' limits,
 // children fetched a few at once, progress and cancel.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +13,7 @@
 #include <new>
 #include <set>
 
+#include "intake/GzipText.h"
 #include "intake/SiteAddress.h"
 #include "intake/SitemapFetch.h"
 
@@ -332,19 +332,8 @@ TEST(SiteFetch, FiveMegabyteRobotsTxtOfDuplicateLines) {
   EXPECT_EQ(docs.Asked().size(), 3u);
 }
 
-std::string Gzip(std::string_view data) {
-  z_stream z{};
-  deflateInit2(&z, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+// The fastest level: the documents here are large.
+std::string Gzip(std::string_view data) { return intaketest::Gzip(data, 1); }
 
 // A sitemap of `size` bytes exactly: one location, then spaces.
 std::string SitemapOfSize(std::size_t size, const char* location) {
