@@ -14,6 +14,7 @@
 
 #include "SubmissionFixture.h"
 #include "base/Settings.h"
+#include "harness/NamedLock.h"
 #include "harness/ProgramRun.h"
 #include "harness/TestSupport.h"
 #include "ui/ScaleExpectations.h"
@@ -39,8 +40,12 @@ class IndexNowWindowE2e : public SubmissionE2e {
     ASSERT_TRUE(PeersClient::PutKeyFile(keyFile_, holds));
   }
   // Keeps what the window shows now, over every other window for the moment, once the
-  // program's boxes have gone.
+  // program's boxes have gone. Standing over the others is what a drop of another case
+  // does too (ProgramDriver::DropFiles), whose files would then land in this window: the
+  // two take the pointer's lock in turn.
   void Capture(const std::wstring& name) {
+    const testsupport::PointerLock pointer;
+    ASSERT_TRUE(pointer.held()) << "the pointer lock was not taken";
     const HWND window = program_->window();
     const DWORD process = program_->processId();
     ASSERT_TRUE(program_->WaitUntil(
