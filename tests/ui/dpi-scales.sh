@@ -8,8 +8,6 @@
 # display: the suite's prefix keeps its 96 DPI and the suite's windows never meet these.
 # QUENLO_EXPECT_DPI tells the cases which scale was set, so a LogPixels that did not take
 # fails them instead of testing 96 again.
-# The suite runs one scale a test (ui_dpi_scales_120 and so on), side by side: each
-# scale's prefix, wineserver and display are its own.
 # Usage: dpi-scales.sh BUILD_DIR UI_TESTS_EXE SKIN_TESTS_EXE [DPI...] (default 120 144 192)
 set -euo pipefail
 build="$1" ui_tests="$2" skin_tests="$3"
