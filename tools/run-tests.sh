@@ -35,7 +35,8 @@ fi
 export QUENLO_TESTCA="$QUENLO_BUILD/testca"
 
 quenlo_start_xvfb
-trap 'quenlo_stop_wine; kill "$XVFB_PID" 2>/dev/null || true' EXIT
+WATCH_PID=
+trap 'kill $WATCH_PID 2>/dev/null; quenlo_stop_wine; kill "$XVFB_PID" 2>/dev/null || true' EXIT
 quenlo_start_wine
 quenlo_wine_unmanaged
 quenlo_hold_desktop
@@ -72,8 +73,20 @@ native_status=0
 bash "$here/native-tests.sh" run "$@" || native_status=$?
 
 cd "$QUENLO_BUILD"
+# A program that runs far past any case's length has the backtraces of every Wine
+# thread kept (tools/hang-watch.sh); they are printed after the run.
+rm -rf "$QUENLO_BUILD/hangs"
+bash "$here/hang-watch.sh" "$QUENLO_BUILD/hangs" &
+WATCH_PID=$!
 wine_status=0
 # Each case runs once: a case that fails fails the run. The build names the resource
 # file for ctest, so the cases that must not run together never do (tests/README.md).
 ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || wine_status=$?
+kill "$WATCH_PID" 2>/dev/null || true
+wait "$WATCH_PID" 2>/dev/null || true
+for dump in "$QUENLO_BUILD"/hangs/hang-*.txt; do
+  [ -e "$dump" ] || continue
+  echo "== a program ran far past its time; every Wine thread's backtrace at that moment ($dump):" >&2
+  cat "$dump" >&2
+done
 [ "$native_status" -eq 0 ] && [ "$wine_status" -eq 0 ]

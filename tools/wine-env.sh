@@ -33,7 +33,11 @@ quenlo_start_xvfb() {
   return 1
 }
 
-# Creates the prefix on first use and keeps a wineserver running for this prefix.
+# Creates the prefix on first use and keeps a wineserver running for this prefix, its
+# services started once before any test. The first program of a new server starts
+# them by itself; a "wineboot -i" then would start a second service manager beside
+# the first, and each service asked for later would start under either of them, some
+# twice (two device hosts, two plug-and-play services).
 quenlo_start_wine() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
@@ -41,7 +45,7 @@ quenlo_start_wine() {
     wineserver -w
   fi
   (wineserver -p >/dev/null 2>&1 &)
-  wineboot -i >/dev/null 2>&1 || true
+  wineboot >/dev/null 2>&1 || true
   quenlo_wine_fonts
 }
 

@@ -68,6 +68,11 @@ std::string PeersClient::Exchange(const std::string& method, const std::string& 
   address.sin_family = AF_INET;
   address.sin_port = htons(18200);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // Every control call is answered at once: one the peers leave unanswered fails the
+  // case that made it instead of holding it until its time-out, with nothing said.
+  const DWORD timeoutMs = 60000;
+  ::setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs), sizeof timeoutMs);
+  ::setsockopt(s.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeoutMs), sizeof timeoutMs);
   if (::connect(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
   const std::string request = method + " " + path +
                               " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
@@ -81,7 +86,12 @@ std::string PeersClient::Exchange(const std::string& method, const std::string& 
   char buffer[65536];
   for (;;) {
     const int n = ::recv(s.get(), buffer, sizeof buffer, 0);
-    if (n <= 0) break;
+    if (n < 0) {
+      std::fprintf(stderr, "peers: %s %s: no answer from the control port (error %d)\n", method.c_str(),
+                   path.c_str(), ::WSAGetLastError());
+      return {};
+    }
+    if (n == 0) break;
     answer.append(buffer, static_cast<std::size_t>(n));
   }
   const std::size_t headerEnd = answer.find("\r\n\r\n");
