@@ -178,12 +178,14 @@ HWND ProgramDriver::ButtonWithCaption(const std::wstring& caption) const {
   return nullptr;
 }
 
+// A program that does not take the text within ten seconds is not waited for longer:
+// what the case checks next then fails and says so.
 void ProgramDriver::SetEndpoint(const std::wstring& text) {
-  ::SendMessageW(endpoint_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  ::SendMessageTimeoutW(endpoint_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_BLOCK, 10000, nullptr);
 }
 
 void ProgramDriver::SetSitemapAddress(const std::wstring& text) {
-  ::SendMessageW(sitemap_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  ::SendMessageTimeoutW(sitemap_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_BLOCK, 10000, nullptr);
 }
 
 std::wstring ProgramDriver::Endpoint() const { return WindowTextOf(endpoint_); }

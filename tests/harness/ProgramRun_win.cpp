@@ -81,11 +81,20 @@ bool RunningProgram::CloseAndWait(DWORD timeoutMs) {
   return true;
 }
 
+// A window of another program whose thread does not answer within ten seconds reads
+// "<no answer>": the waits built on it then end at their own time-outs and say so,
+// where a plain send would hold the case until CTest ends it, with nothing said.
 std::wstring WindowTextOf(HWND hwnd) {
-  const int n = static_cast<int>(::SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+  constexpr UINT kHowLongMs = 10000;
+  DWORD_PTR n = 0;
+  if (!::SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, kHowLongMs, &n)) return L"<no answer>";
   std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-  const int got = static_cast<int>(::SendMessageW(hwnd, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(text.data())));
-  text.resize(static_cast<std::size_t>(std::max(got, 0)));
+  DWORD_PTR got = 0;
+  if (!::SendMessageTimeoutW(hwnd, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK, kHowLongMs,
+                             &got)) {
+    return L"<no answer>";
+  }
+  text.resize(std::min(static_cast<std::size_t>(got), text.size()));
   return text;
 }
 
