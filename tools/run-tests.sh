@@ -36,7 +36,7 @@ export QUENLO_TESTCA="$QUENLO_BUILD/testca"
 
 quenlo_start_xvfb
 WATCH_PID=
-trap 'kill $WATCH_PID 2>/dev/null; quenlo_stop_wine; kill "$XVFB_PID" 2>/dev/null || true' EXIT
+trap 'kill $WATCH_PID 2>/dev/null || true; quenlo_stop_wine; kill "$XVFB_PID" 2>/dev/null || true' EXIT
 quenlo_start_wine
 quenlo_wine_unmanaged
 quenlo_hold_desktop
