@@ -24,9 +24,14 @@ if [ -d "$dest" ]; then
 fi
 mkdir -p "$dest"
 # A file that changes or goes while it is read (another program's) is no error: tar
-# then ends with 1, a real failure with 2.
+# then ends with 1, a real failure with 2. Debian's Wine keeps in the prefix's file
+# "wineserver" the name of the folder under /tmp where the prefix's server has its
+# socket; a copy of it would put the copy's server in the source's folder, beside the
+# server of the run the copy was made from, and the two would share what each tidies
+# away when it ends. Without it the copy's first program makes a folder of its own.
 {
-  tar -C "$source_prefix" --exclude='./drive_c/users/*/Temp/*' --exclude='./drive_c/windows/temp/*' \
+  tar -C "$source_prefix" --exclude='./wineserver' --exclude='./drive_c/users/*/Temp/*' \
+    --exclude='./drive_c/windows/temp/*' \
     --ignore-failed-read --warning=no-file-changed --warning=no-file-removed -cf - . || [ $? -eq 1 ]
 } | tar -C "$dest" -xf -
 WINEPREFIX="$dest" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 || {

@@ -34,17 +34,19 @@ quenlo_start_xvfb() {
 }
 
 # Creates the prefix on first use and keeps a wineserver running for this prefix, its
-# services started once before any test. The first program of a new server starts
-# them by itself; a "wineboot -i" then would start a second service manager beside
-# the first, and each service asked for later would start under either of them, some
-# twice (two device hosts, two plug-and-play services).
+# services started once before any test. "wineserver -p" returns once its server
+# listens, so the programs after it find that one; started in the background instead,
+# it would lose to the next program's own server, which ends with its last program.
+# The first program of a new server starts the services by itself; a "wineboot -i"
+# then would start a second service manager beside the first, and each service asked
+# for later would start under either of them, some twice.
 quenlo_start_wine() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
-  (wineserver -p >/dev/null 2>&1 &)
+  wineserver -p >/dev/null 2>&1 || true
   wineboot >/dev/null 2>&1 || true
   quenlo_wine_fonts
 }
