@@ -192,6 +192,7 @@ TEST_F(ListSources, DroppedSitemapFilesFillTheListAsAFetch) {
   ASSERT_TRUE(testsupport::WriteBytes(feed, "<?xml version=\"1.0\"?>\r\n<rss>\r\n  <link>http://site.quenlo.test:18201/f</link>\r\n</rss>\r\n"));
   const std::size_t before = Boxes();
   ASSERT_TRUE(program_->DropFiles({feed}));
+  ASSERT_TRUE(program_->WaitUntil([&] { return program_->RowCount() == 4; }, 10000)) << program_->RowCount();
   EXPECT_EQ(Column0(), (std::vector<std::wstring>{L"<?xml version=\"1.0\"?>", L"<rss>",
                                                   L"<link>http://site.quenlo.test:18201/f</link>", L"</rss>"}));
   EXPECT_TRUE(BoxesUpToHelp(before).empty());
@@ -323,7 +324,8 @@ TEST_F(ListSources, FetchShowsItsProgressAndCancels) {
   const std::wstring file = files_.File(L"dropped.txt");
   ASSERT_TRUE(testsupport::WriteBytes(file, Site("/d/1.html") + "\r\n"));
   ASSERT_TRUE(program_->DropFiles({file}));
-  EXPECT_EQ(Column0(), std::vector<std::wstring>{WideOfUtf8(Site("/d/1.html"))});
+  ASSERT_TRUE(program_->WaitUntil([&] { return Column0() == std::vector<std::wstring>{WideOfUtf8(Site("/d/1.html"))}; },
+                                  10000));
   EXPECT_EQ(program_->FetchCaption(), L"获取数据");
   EXPECT_TRUE(program_->StartEnabled());
   ReleaseGate(second);

@@ -220,7 +220,9 @@ TEST_F(SubmissionE2e, ADroppedFileFillsTheListAlsoFromAFolderNamedOutsideGbk) {
   const std::wstring file = folder.File(L"网址.txt");
   ASSERT_TRUE(testsupport::WriteBytes(file, Site("/drop/0.html") + "\r\n" + Site("/drop/1.html") + "\r\n"));
   ASSERT_TRUE(program_->DropFiles({file}));
-  ASSERT_EQ(program_->RowCount(), 2);
+  // The list view takes a replaced list's count from a message the drop posts: a moment
+  // after the drop, as the paste's cases wait for it too.
+  ASSERT_TRUE(program_->WaitUntil([&] { return program_->RowCount() == 2; }, 10000)) << program_->RowCount();
   EXPECT_EQ(Cell(0, 0), WideOfUtf8(Site("/drop/0.html")));
   EXPECT_EQ(Cell(1, 0), WideOfUtf8(Site("/drop/1.html")));
   ASSERT_NO_FATAL_FAILURE(RunBatch());
