@@ -84,9 +84,15 @@ wine_status=0
 ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || wine_status=$?
 kill "$WATCH_PID" 2>/dev/null || true
 wait "$WATCH_PID" 2>/dev/null || true
+# Printed when a case failed; a run that passed names the files only (a long soak on a
+# slow machine passes the watcher's limit too).
 for dump in "$QUENLO_BUILD"/hangs/hang-*.txt; do
   [ -e "$dump" ] || continue
-  echo "== a program ran far past its time; every Wine thread's backtrace at that moment ($dump):" >&2
-  cat "$dump" >&2
+  if [ "$wine_status" -ne 0 ]; then
+    echo "== a program ran far past its time; every Wine thread's backtrace at that moment ($dump):" >&2
+    cat "$dump" >&2
+  else
+    echo "a program ran past the hang watcher's limit; its backtraces: $dump" >&2
+  fi
 done
 [ "$native_status" -eq 0 ] && [ "$wine_status" -eq 0 ]
