@@ -4,8 +4,8 @@
 # a case that hangs is then seen where it waits, and so is whatever it waits for in
 # another process. It only looks: a case still runs to its end or its time-out.
 # Usage: hang-watch.sh FOLDER [SECONDS]  (started in the background by run-tests.sh,
-# which prints what it kept after a run that failed). The dumps go to FOLDER/hang-*.txt; at most
-# three are made in a run, each for a program not yet dumped.
+# which prints what it kept after a run that failed). The dumps go to
+# FOLDER/hang-*.txt; at most three are made in a run, each for a program not yet dumped.
 set -uo pipefail
 folder="$1"
 limit="${2:-240}"
