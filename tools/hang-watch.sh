@@ -2,18 +2,46 @@
 # Watches the test run for a program that has run far longer than any case should and
 # keeps, once, the backtrace of every thread of every Wine process (winedbg's "bt all"):
 # a case that hangs is then seen where it waits, and so is whatever it waits for in
-# another process. It only looks: a case still runs to its end or its time-out.
+# another process. It also notes when the suite's wineserver ends before the run does
+# (Wine 8's server has been seen to crash mid-run, and every case then in flight waits
+# for it for good), with the programs running at that moment. It only looks: a case
+# still runs to its end or its time-out.
 # Usage: hang-watch.sh FOLDER [SECONDS]  (started in the background by run-tests.sh,
 # which prints what it kept after a run that failed). The dumps go to
 # FOLDER/hang-*.txt; at most three are made in a run, each for a program not yet dumped.
+# The server's end goes to FOLDER/server-ended.txt.
 set -uo pipefail
 folder="$1"
 limit="${2:-240}"
 mkdir -p "$folder"
+
+# The server of this run's prefix: the one wineserver whose environment names it.
+server_of_prefix() {
+  local p
+  for p in $(pgrep -f wineserver 2>/dev/null); do
+    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      echo "$p"
+      return
+    fi
+  done
+}
+server="$(server_of_prefix)"
+server_noted=0
+
 dumped=" "
 made=0
-while [ "$made" -lt 3 ]; do
-  sleep 10
+tick=0
+while :; do
+  sleep 1
+  tick=$((tick + 1))
+  if [ "$server_noted" = 0 ] && [ -n "$server" ] && ! kill -0 "$server" 2>/dev/null; then
+    server_noted=1
+    {
+      echo "== $(date -u '+%H:%M:%S') the suite's wineserver (pid $server) ended; the programs running then:"
+      ps -eo pid=,etimes=,args= 2>/dev/null | grep -F '.exe' | grep -v -e grep -e '\\windows\\'
+    } >"$folder/server-ended.txt" 2>&1
+  fi
+  [ $((tick % 10)) -eq 0 ] && [ "$made" -lt 3 ] || continue
   # The test programs and the programs they start: Windows programs run by Wine, whose
   # command line names an .exe.
   while read -r pid elapsed args; do

@@ -74,7 +74,8 @@ bash "$here/native-tests.sh" run "$@" || native_status=$?
 
 cd "$QUENLO_BUILD"
 # A program that runs far past any case's length has the backtraces of every Wine
-# thread kept (tools/hang-watch.sh); they are printed after the run.
+# thread kept, and an end of the suite's wineserver before the run's is noted with the
+# programs then running (tools/hang-watch.sh); they are printed after a run that failed.
 rm -rf "$QUENLO_BUILD/hangs"
 bash "$here/hang-watch.sh" "$QUENLO_BUILD/hangs" &
 WATCH_PID=$!
@@ -86,13 +87,13 @@ kill "$WATCH_PID" 2>/dev/null || true
 wait "$WATCH_PID" 2>/dev/null || true
 # Printed when a case failed; a run that passed names the files only (a long soak on a
 # slow machine passes the watcher's limit too).
-for dump in "$QUENLO_BUILD"/hangs/hang-*.txt; do
+for dump in "$QUENLO_BUILD"/hangs/server-ended.txt "$QUENLO_BUILD"/hangs/hang-*.txt; do
   [ -e "$dump" ] || continue
   if [ "$wine_status" -ne 0 ]; then
-    echo "== a program ran far past its time; every Wine thread's backtrace at that moment ($dump):" >&2
+    echo "== kept by the hang watcher ($dump):" >&2
     cat "$dump" >&2
   else
-    echo "a program ran past the hang watcher's limit; its backtraces: $dump" >&2
+    echo "kept by the hang watcher: $dump" >&2
   fi
 done
 [ "$native_status" -eq 0 ] && [ "$wine_status" -eq 0 ]
