@@ -43,10 +43,11 @@ while :; do
   fi
   [ $((tick % 10)) -eq 0 ] && [ "$made" -lt 3 ] || continue
   # The test programs and the programs they start: Windows programs run by Wine, whose
-  # command line names an .exe.
-  while read -r pid elapsed args; do
+  # command is an .exe (or Wine's loader with one), not a script that names one.
+  while read -r pid elapsed command first rest; do
     [ "$elapsed" -gt "$limit" ] || continue
-    [[ "$args" == *.exe* ]] || continue
+    [[ "$command" == *.exe || ( "$command" == */wine && "$first" == *.exe ) ]] || continue
+    args="$command $first $rest"
     [[ "$args" == *desktopholder.exe* || "$args" == *\\windows\\* ]] && continue
     [[ "$dumped" == *" $pid "* ]] && continue
     dumped+="$pid "
