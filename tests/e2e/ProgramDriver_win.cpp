@@ -49,11 +49,14 @@ class RemoteBuffer {
 // The drag's source: the mouse is let go over the target with no key held, once the
 // target under the pointer has shown at a look that it takes the files as a copy, as a
 // user waits for the copy cursor. A pointer found away from the point is put back and
-// the target is awaited again, at most until the deadline. The last looks are kept,
-// for a drag that still went astray.
+// the target is awaited again, at most until the deadline. So is the program's window
+// when another stands over it at the point (a window of another case's program, which
+// would take the files): the program's is raised again. The last looks are kept, for a
+// drag that still went astray.
 class DropWhenTaken final : public IDropSource {
  public:
-  DropWhenTaken(POINT at, DWORD timeoutMs) : at_(at), deadline_(::GetTickCount() + timeoutMs) {}
+  DropWhenTaken(POINT at, HWND window, DWORD timeoutMs)
+      : at_(at), window_(window), deadline_(::GetTickCount() + timeoutMs) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
@@ -75,6 +78,11 @@ class DropWhenTaken final : public IDropSource {
     if (!aimed_) {
       taken_ = false;
       ::SetCursorPos(at_.x, at_.y);
+    }
+    if (::GetAncestor(::WindowFromPoint(at_), GA_ROOT) != window_) {
+      Note("another window at the point");
+      taken_ = false;
+      ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     if (taken_) return DRAGDROP_S_DROP;
     return static_cast<LONG>(::GetTickCount() - deadline_) >= 0 ? DRAGDROP_S_CANCEL : S_OK;
@@ -99,6 +107,7 @@ class DropWhenTaken final : public IDropSource {
   }
   static constexpr std::size_t kNotesKept = 24;
   POINT at_;
+  HWND window_;
   DWORD deadline_;
   bool aimed_ = false;
   bool taken_ = false;
@@ -136,7 +145,7 @@ testing::AssertionResult ProgramDriver::DropFiles(const std::vector<std::wstring
   } else {
     auto* data = new testsupport::BlockDataObject;
     data->Add(CF_HDROP, testsupport::DropFilesBlock(paths));
-    DropWhenTaken source(at, 10000);
+    DropWhenTaken source(at, window_, 10000);
     DWORD effect = DROPEFFECT_NONE;
     const HRESULT hr = ::DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
     data->Release();
