@@ -40,9 +40,11 @@ class IndexNowDialogTest : public MainWindowTest {
   }
   // A press of the button, as a click sends it.
   void Press(int id) {
-    ::SendMessageW(Item(id), BM_CLICK, 0, 0);
+    Click(id);
     Pump();
   }
+  // The click alone: what it does at once, before any message it leads to is handled.
+  void Click(int id) { ::SendMessageW(Item(id), BM_CLICK, 0, 0); }
 
   std::unique_ptr<IndexNowDialog> dialog_;
 };

@@ -180,7 +180,8 @@ class IndexNowVerify : public IndexNowDialogCase, public testing::WithParamInter
 TEST_P(IndexNowVerify, FetchesTheKeyLocationAndSaysWhatItHolds) {
   const VerifyCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(OpenDialog({GbkFromUtf16(kKey), std::string(peers::kHttp) + c.location, ""}));
-  Press(IndexNowDialog::kIdVerify);
+  // The local peer answers at once: the status is read before its verdict can be shown.
+  Click(IndexNowDialog::kIdVerify);
   EXPECT_NE(Status().find(L"正在验证"), std::wstring::npos) << GbkFromUtf16(Status());
   ASSERT_TRUE(WaitForVerdict());
   const std::wstring status = Status();
