@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Watches the test run for a program that has run far longer than any case should and
-# keeps, once, the backtrace of every thread of every Wine process (winedbg's "bt all"):
-# a case that hangs is then seen where it waits, and so is whatever it waits for in
-# another process. It also notes when the suite's wineserver ends before the run does
+# Notes when the suite's wineserver ends before the run does
 # (Wine 8's server has been seen to crash mid-run, and every case then in flight waits
-# for it for good), with the programs running at that moment. It only looks: a case
-# still runs to its end or its time-out.
+# for it for good), with the programs running at that moment. With
+# QUENLO_HANG_BACKTRACES=1 it also keeps, once a program has run far longer than any
+# case should, the backtrace of every thread of every Wine process (winedbg's "bt all"):
+# a case that hangs is then seen where it waits, and so is whatever it waits for in
+# another process. A case still runs to its end or its time-out.
 # Usage: hang-watch.sh FOLDER [SECONDS]  (started in the background by run-tests.sh,
 # which prints what it kept after a run that failed). The dumps go to
 # FOLDER/hang-*.txt; at most three are made in a run, each for a program not yet dumped.
@@ -41,6 +41,10 @@ while :; do
       ps -eo pid=,etimes=,args= 2>/dev/null | grep -F '.exe' | grep -v -e grep -e '\\windows\\'
     } >"$folder/server-ended.txt" 2>&1
   fi
+  # The backtraces are taken only when asked for (QUENLO_HANG_BACKTRACES=1): winedbg
+  # attaches to every process of the session, the desktop's too, and one run lost every
+  # window case's window right after such a dump (of a program left from an earlier run).
+  [ "${QUENLO_HANG_BACKTRACES:-}" = 1 ] || continue
   [ $((tick % 10)) -eq 0 ] && [ "$made" -lt 3 ] || continue
   # The test programs and the programs they start: Windows programs run by Wine, whose
   # command is an .exe (or Wine's loader with one), not a script that names one.
